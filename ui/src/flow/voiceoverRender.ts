@@ -26,27 +26,27 @@ import { reviewEdl, summarizeReview } from "../lib/edl";
 import {
   cardOverlays,
   clipCards,
-  normalizeCardSpec,
+  drawTextCards,
   placeCards,
   renderCards,
   renderedCardFiles,
+  sceneCards,
+  sceneTextCardWords,
   type CardOverlay,
-  type CardSpec,
 } from "../lib/cards";
-import { renderDeviceFrames, type RecordingScene } from "../lib/finish/devices";
-import { pxRectOf } from "../lib/finish/rect";
+import {
+  captionBand,
+  recordingScenes,
+  renderDeviceFrames,
+  screenFrameOf,
+} from "../lib/finish/devices";
 import { voiceoverExportTimeline } from "../lib/export";
 import { finishKey, finishPlan } from "../lib/finish";
 import { brandColorOf, decorAccent } from "../lib/finish/paint";
 import { freezeSettings, freezesForEdl, renderFreezeCallouts } from "../lib/popups";
 import type { Branding } from "../lib/edl";
 import { BRAND_PREFIX, isBrandFont } from "../lib/fonts/catalogue";
-import {
-  exportFontData,
-  prepareFont,
-  shippedFontFiles,
-  type BrandFontFile,
-} from "../lib/fonts/loader";
+import { exportFontData, shippedFontFiles, type BrandFontFile } from "../lib/fonts/loader";
 import type { ExportFont } from "../lib/export/timeline";
 import { BEAT_CUT_MUSIC } from "../lib/music/beatCut";
 import { musicStatus, trackLabel } from "../lib/music/choice";
@@ -59,7 +59,7 @@ import {
   renderSummary,
 } from "../lib/output";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project/types";
-import { captionLook, isHexColor, mixColour, type CaptionLook } from "../lib/style";
+import { captionLook, type CaptionLook } from "../lib/style";
 import { cardTheme } from "../lib/style/cardTheme";
 import { channelBrandFonts } from "../lib/fonts/brandFonts";
 import { channelOf, type FlowHost, latestProject, projectFolder } from "./host";
@@ -68,7 +68,6 @@ import { channelLuts, clipColor } from "../lib/finish/color";
 import { renderedFile, startRenderJob } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
 import { voiceLengthTarget } from "./voiceoverRules";
-import { SCENE_CARD_MAX_SEC } from "./voiceoverSources";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -80,123 +79,6 @@ const safeId = (id: string) => id.replace(/[^A-Za-z0-9_-]/gu, "_");
 export function textCardPath(clipId: string, frame: { width: number; height: number }, id: string) {
   return `render/${clipId}/vo/${frame.width}x${frame.height}/card_${safeId(id)}.png`;
 }
-
-/** The card's words: whitespace collapsed, cut to 88 characters and "…" past 90. */
-export function textCardWords(scene: Pick<VoScene, "text"> & { onScreenText?: unknown }): string {
-  const source =
-    typeof scene.onScreenText === "string" && scene.onScreenText.trim()
-      ? scene.onScreenText
-      : scene.text;
-  const flat = source.replace(/\s+/gu, " ").trim();
-  const chars = [...flat];
-  return chars.length > 90 ? `${chars.slice(0, 88).join("")}…` : flat;
-}
-
-function wrap(ctx: CanvasRenderingContext2D, text: string, width: number): string[] {
-  const segmenter = new Intl.Segmenter("th", { granularity: "word" });
-  const lines: string[] = [];
-  let line = "";
-  for (const { segment } of segmenter.segment(text)) {
-    const next = line + segment;
-    if (line && ctx.measureText(next.trim()).width > width) {
-      lines.push(line.trim());
-      line = segment.trimStart();
-    } else line = next;
-  }
-  if (line.trim()) lines.push(line.trim());
-  return lines;
-}
-
-/** Draws a text card: the brand gradient and the words in white, centred a little above middle. */
-export function drawTextCard(
-  canvas: HTMLCanvasElement,
-  frame: { width: number; height: number },
-  words: string,
-  brandColor: string,
-  family: string,
-): void {
-  const { width: W, height: H } = frame;
-  canvas.width = W;
-  canvas.height = H;
-  const ctx = canvas.getContext("2d")!;
-  const brand = isHexColor(brandColor) ? brandColor : "#2563EB";
-  const gradient = ctx.createLinearGradient(0.3 * W, 0, 0.7 * W, H);
-  gradient.addColorStop(0, brand);
-  gradient.addColorStop(1, mixColour(brand, "#000000", 0.45));
-  ctx.fillStyle = gradient;
-  ctx.fillRect(0, 0, W, H);
-  const base = Math.min(W, (H * 9) / 16);
-  const size = Math.round(0.075 * base);
-  ctx.font = `700 ${size}px ${family}`;
-  ctx.fillStyle = "#FFFFFF";
-  ctx.textAlign = "center";
-  ctx.textBaseline = "middle";
-  const lines = wrap(ctx, words, 0.8 * base);
-  const step = size * 1.3;
-  const top = 0.42 * H - ((lines.length - 1) * step) / 2;
-  lines.forEach((line, i) => ctx.fillText(line, W / 2, top + i * step));
-}
-
-/** The scenes whose picture is a graphic card, each card by its key, cut to its longest. */
-export function sceneCards(scenes: readonly VoScene[]): { id: string; spec: CardSpec }[] {
-  const out: { id: string; spec: CardSpec }[] = [];
-  for (const scene of scenes) {
-    const v = scene.visual;
-    if (v?.kind !== "card") continue;
-    const spec = normalizeCardSpec(v.spec);
-    if (!spec) continue;
-    const id = typeof v.key === "string" && v.key ? v.key : scene.id;
-    out.push({
-      id,
-      spec: { ...spec, durationSec: Math.min(SCENE_CARD_MAX_SEC, spec.durationSec) },
-    });
-  }
-  return out;
-}
-
-/**
- * Where the captions' text sits in the frame, for the device frames to stay clear of: two lines
- * in portrait frames, one otherwise; none for captions in the middle or no captions at all.
- */
-export function captionBand(
-  look: Pick<CaptionLook, "position" | "sizePx">,
-  frame: { width: number; height: number },
-  captions: boolean,
-): { top: number; bottom: number } | undefined {
-  if (!captions || look.position === "middle") return undefined;
-  const portrait = frame.height > frame.width;
-  const block = Math.round(1.32 * look.sizePx) * (portrait ? 2 : 1);
-  const top =
-    look.position === "top"
-      ? frame.height * (portrait ? 0.14 : 0.08)
-      : frame.height * (portrait ? 0.8 : 0.9) - block;
-  return { top: Math.round(top), bottom: Math.round(top + block) };
-}
-
-/** The screen-recording scenes as the device frames read them. */
-export function recordingScenes(scenes: readonly VoScene[]): RecordingScene[] {
-  const out: RecordingScene[] = [];
-  for (const scene of scenes) {
-    const v = scene.visual;
-    if (v?.kind !== "video" || v.source !== "screen" || typeof v.path !== "string") continue;
-    const data = isRecord(v.data) ? v.data : {};
-    const screen = pxRectOf(v.screen);
-    out.push({
-      sceneId: scene.id,
-      file: v.path,
-      width: typeof v.width === "number" ? v.width : 0,
-      height: typeof v.height === "number" ? v.height : 0,
-      ...(screen ? { screen } : {}),
-      ...(typeof data.url === "string" ? { url: data.url } : {}),
-      label: v.label,
-    });
-  }
-  return out;
-}
-
-/** The frame choice of a clip's screen recordings: its own, else the channel's rule. */
-export const screenFrameOf = (clip: Clip, channel: Channel): unknown =>
-  clip.voiceover?.screenFrame ?? (channel.rules as Rec | undefined)?.screenFrame;
 
 /** A scene shows its own picture: anything but a card, or a card whose video was made. */
 function cardShown(
@@ -300,31 +182,22 @@ async function textCards(
   shown: (scene: VoScene) => boolean = (scene) => !!scene.visual,
 ): Promise<Record<string, string>> {
   const cards: Record<string, string> = {};
-  const raw = (clip.voiceover?.scenes ?? []).filter(isRecord);
-  const theme = cardTheme(channel.style, { channelName: channel.name });
-  let canvas: HTMLCanvasElement | undefined;
+  const drawn: { id: string; words: string }[] = [];
   for (const scene of scenes) {
     if (shown(scene)) continue;
-    const rel = textCardPath(clip.id, frame, scene.id);
-    cards[scene.id] = rel;
-    if (!draw || !projectDir) continue;
-    if (!canvas) {
-      canvas = document.createElement("canvas");
-      await prepareFont(theme.heading.font, 700, channelBrandFonts(channel)).catch(() => undefined);
-    }
-    const rawScene = raw.find((s) => s.id === scene.id) ?? {};
-    drawTextCard(
-      canvas,
-      frame,
-      textCardWords({ text: scene.text, onScreenText: rawScene.onScreenText }),
-      channel.style.brand?.color ?? "",
-      theme.heading.family,
-    );
-    await filesWritePng(projectDir, rel, canvas.toDataURL("image/png"));
+    cards[scene.id] = textCardPath(clip.id, frame, scene.id);
+    drawn.push({ id: scene.id, words: sceneTextCardWords(clip.voiceover?.scenes, scene) });
   }
-  if (canvas) {
-    canvas.width = 0;
-    canvas.height = 0;
+  if (draw && projectDir) {
+    const look = {
+      frame,
+      brandColor: channel.style.brand?.color ?? "",
+      theme: cardTheme(channel.style, { channelName: channel.name }),
+      brandFonts: channelBrandFonts(channel),
+    };
+    await drawTextCards(drawn, look, async (id, canvas) => {
+      await filesWritePng(projectDir, cards[id]!, canvas.toDataURL("image/png"));
+    });
   }
   return cards;
 }

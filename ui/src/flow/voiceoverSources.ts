@@ -4,7 +4,12 @@
 import { thVoiceover as T } from "../i18n/thVoiceover";
 import { designCard } from "../lib/aimedia/cards";
 import { registerAnimationSource } from "../lib/animation/source";
-import { cardTemplateText, type CardSpec, type CardTemplate } from "../lib/cards";
+import {
+  SCENE_CARD_MAX_SEC,
+  cardTemplateText,
+  type CardSpec,
+  type CardTemplate,
+} from "../lib/cards";
 import { registerVisualSource, type SceneVisual, type VisualSource } from "../lib/visuals/sources";
 
 /** The templates a scene's card may take: the ones that read at a glance over a narration. */
@@ -18,9 +23,6 @@ export const SCENE_CARD_TEMPLATES: readonly CardTemplate[] = [
   "bar-chart",
   "cta",
 ];
-
-/** A card plays at most this long, however long its scene. */
-export const SCENE_CARD_MAX_SEC = 15;
 
 const POSITIONS = ["first", "middle", "last"] as const;
 

@@ -239,7 +239,14 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
             source: "card",
             label: "การ์ดตัวเลขเด่น",
             key: "card-p3",
-            spec: { template: "stat", value: 30, suffix: "%", label: "ยอดขายโต", durationSec: 3 },
+            spec: {
+              template: "stat",
+              value: 30,
+              suffix: "%",
+              // Wider than the frame at the card's size: the render wraps it.
+              label: "ยอดขายกาแฟคั่วหอมเข้มถึงใจโตขึ้นทุกเดือนตลอดทั้งปีที่ผ่านมา",
+              durationSec: 3,
+            },
             durationSec: 3,
           },
         },
@@ -332,6 +339,7 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   );
   // Nothing changed: the lines are not voiced again, and the picture of scene 2 stays.
   assert.equal(voiced.clips[0].voiceover.scenes[1].visual.path, photo);
+  const previewed = await previewDrawsRenderCards(page);
   await page.close();
 
   const step = await open(
@@ -347,8 +355,11 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   assert.equal(rendered.status.text, "พร้อมส่งออก");
   const record = rendered.clips[0].renders["9:16"];
   await access(record.outPath);
-  // Scene 1 had no picture: its text card was drawn into the project.
-  await access(join(projectDir, "render", "clip-vo-1", "vo", "720x1280", "card_p1.png"));
+  // Scene 1 had no picture: its text card was drawn into the project, the very image the preview
+  // showed; so was the recording's browser frame.
+  const rendered_ = (...parts) => readFile(join(projectDir, "render", "clip-vo-1", ...parts));
+  assert.ok(dataBytes(previewed.textCard).equals(await rendered_("vo", "720x1280", "card_p1.png")));
+  assert.ok(dataBytes(previewed.device).equals(await rendered_("frames", "720x1280", "p4.png")));
   // The card scene plays the card's own video, and the recording sits in a browser frame.
   const cardVideos = (await readdir(join(projectDir, "cards"))).filter((f) =>
     /^stat-.+\.mp4$/.test(f),
@@ -369,6 +380,52 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   assert.deepEqual([...board.problems, ...step.problems], []);
   await step.page.close();
 });
+
+/**
+ * The board's preview shows the card scene, the scene without a picture and the screen recording
+ * as the render draws them: the card on its canvas (half the preview's frame), the text card and
+ * the device frame as the render's own images (answered, to be held against the render's files),
+ * and no text of the page's own that could run past the frame's edge.
+ */
+async function previewDrawsRenderCards(page) {
+  const player = page.locator(".vo-player");
+  const scene = (n) => player.getByRole("button", { name: new RegExp(`^ไปที่ฉาก ฉาก ${n} `) });
+  await scene(3).click();
+  const card = player.locator("canvas.vo-player__card");
+  await card.and(page.locator(":not([hidden])")).waitFor();
+  const shown = await page.evaluate(() => {
+    const frame = document.querySelector(".vo-player .scene-player__frame").getBoundingClientRect();
+    const canvas = document.querySelector(".vo-player__card");
+    const box = canvas.getBoundingClientRect();
+    const inside =
+      box.left >= frame.left - 1 &&
+      box.right <= frame.right + 1 &&
+      box.top >= frame.top - 1 &&
+      box.bottom <= frame.bottom + 1;
+    return {
+      size: [canvas.width, canvas.height],
+      inside,
+      css: document.querySelectorAll(".vo-player__text").length,
+    };
+  });
+  assert.deepEqual(shown, { size: [270, 480], inside: true, css: 0 });
+
+  await scene(1).click();
+  const still = player.locator('img.vo-player__image[src^="data:image/png"]:not([hidden])');
+  await still.waitFor();
+  assert.equal(await player.locator(".vo-player__text").count(), 0);
+  assert.equal(await card.isHidden(), true);
+  const textCard = await still.getAttribute("src");
+
+  await scene(4).click();
+  const device = player.locator('img.vo-player__device[src^="data:image/png"]:not([hidden])');
+  await device.waitFor();
+  assert.equal(await player.locator("canvas.vo-player__device").isHidden(), true);
+  return { textCard, device: await device.getAttribute("src") };
+}
+
+/** A data URL's bytes. */
+const dataBytes = (url) => Buffer.from(url.slice(url.indexOf(",") + 1), "base64");
 
 const taskOf = (request) =>
   /## Task \(([^)]+)\)/.exec(JSON.parse(request.body).instructions ?? "")?.[1];

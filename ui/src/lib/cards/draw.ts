@@ -266,16 +266,20 @@ function drawElement(
   }
 }
 
-/** Draws the card at `t` seconds onto a context the size of the scene's frame. */
+/**
+ * Draws the card at `t` seconds onto a context the size of the scene's frame, or `scale` times
+ * it: the same layout, drawn smaller.
+ */
 export function drawCardFrame(
   ctx: Ctx2D,
   scene: CardScene,
   t: number,
   assets: CardAssets = {},
+  scale = 1,
 ): void {
   const { width: W, height: H } = scene.frame;
   const p = scene.palette;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.setTransform(scale, 0, 0, scale, 0, 0);
   ctx.globalAlpha = 1;
   ctx.clearRect(0, 0, W, H);
   if (!scene.transparent) {

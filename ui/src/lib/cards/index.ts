@@ -55,3 +55,14 @@ export {
   renderCards,
 } from "./encode";
 export type { CardTransport, EncodeCardInput, EncodedCard, PreparedCard } from "./encode";
+export {
+  SCENE_CARD_MAX_SEC,
+  drawTextCard,
+  drawTextCards,
+  prepareSceneCards,
+  sceneCards,
+  sceneTextCardWords,
+  textCardLines,
+  textCardWords,
+} from "./sceneCards";
+export type { CardSceneLike, SceneCard } from "./sceneCards";

@@ -191,6 +191,9 @@ export interface ResolvedVisual {
 
 const DEFAULT_MOTIONS: readonly ImageMotion[] = ["zoom-in", "pan-right", "zoom-out", "pan-left"];
 
+/** The motion of a still that comes with none: the scene's place in the clip cycles four. */
+export const fallbackMotion = (index: number): ImageMotion => DEFAULT_MOTIONS[index % 4]!;
+
 function visualFile(v: SceneVisual): string | undefined {
   return (
     (typeof v.relPath === "string" && v.relPath) ||
@@ -215,8 +218,7 @@ export function resolveVisuals(
   scenes.forEach((scene, i) => {
     const still = fallbackStills[scene.id];
     const fallback = (): void => {
-      if (still)
-        visuals[scene.id] = { file: still, kind: "image", motion: DEFAULT_MOTIONS[i % 4]! };
+      if (still) visuals[scene.id] = { file: still, kind: "image", motion: fallbackMotion(i) };
       else missing.push(scene.id);
     };
     const v = scene.visual;

@@ -9,6 +9,10 @@ import { prepareFont } from "../fonts/loader";
 import { mixColour } from "../style";
 import { thEdit } from "../../i18n/thEdit";
 import { roundRect } from "../captions/canvas";
+import type { VoScene } from "../edl/voiceover";
+import type { Channel, Clip } from "../project/types";
+import type { CaptionLook } from "../style";
+import { pxRectOf } from "./rect";
 
 export type FrameChoice = "none" | "auto" | "phone" | "browser";
 
@@ -31,6 +35,54 @@ export interface RecordingScene {
   label?: string;
   mobile?: boolean;
 }
+
+/**
+ * Where the captions' text sits in the frame, for the device frames to stay clear of: two lines
+ * in portrait frames, one otherwise; none for captions in the middle or no captions at all.
+ */
+export function captionBand(
+  look: Pick<CaptionLook, "position" | "sizePx">,
+  frame: { width: number; height: number },
+  captions: boolean,
+): { top: number; bottom: number } | undefined {
+  if (!captions || look.position === "middle") return undefined;
+  const portrait = frame.height > frame.width;
+  const block = Math.round(1.32 * look.sizePx) * (portrait ? 2 : 1);
+  const top =
+    look.position === "top"
+      ? frame.height * (portrait ? 0.14 : 0.08)
+      : frame.height * (portrait ? 0.8 : 0.9) - block;
+  return { top: Math.round(top), bottom: Math.round(top + block) };
+}
+
+/** The screen-recording scenes as the device frames read them. */
+export function recordingScenes(scenes: readonly VoScene[]): RecordingScene[] {
+  const out: RecordingScene[] = [];
+  for (const scene of scenes) {
+    const v = scene.visual;
+    if (v?.kind !== "video" || v.source !== "screen" || typeof v.path !== "string") continue;
+    const data = (typeof v.data === "object" && v.data !== null ? v.data : {}) as Record<
+      string,
+      unknown
+    >;
+    const screen = pxRectOf(v.screen);
+    out.push({
+      sceneId: scene.id,
+      file: v.path,
+      width: typeof v.width === "number" ? v.width : 0,
+      height: typeof v.height === "number" ? v.height : 0,
+      ...(screen ? { screen } : {}),
+      ...(typeof data.url === "string" ? { url: data.url } : {}),
+      label: v.label,
+    });
+  }
+  return out;
+}
+
+/** The frame choice of a clip's screen recordings: its own, else the channel's rule. */
+export const screenFrameOf = (clip: Clip, channel: Channel): unknown =>
+  clip.voiceover?.screenFrame ??
+  (channel.rules as Record<string, unknown> | undefined)?.screenFrame;
 
 /** The page's rectangle in a recording: its own, else by the recording's exact size. */
 export function recordingScreen(scene: RecordingScene): PxRect | undefined {
@@ -249,6 +301,8 @@ export async function renderDeviceFrames(input: {
   font: string;
   captions?: { top: number; bottom: number };
   write?: PngWriter;
+  /** For a preview: each frame's image is answered as a data URL, and nothing is written. */
+  inline?: boolean;
 }): Promise<Record<string, RangeFrame>> {
   const choice = frameChoice(input.choice);
   const out: Record<string, RangeFrame> = {};
@@ -257,8 +311,15 @@ export async function renderDeviceFrames(input: {
   const write = input.write ?? filesWritePng;
   const { width: W, height: H } = input.frame;
   // Step labels are measured for the layout: a face still loading would size them in the
-  // fallback and draw them in the real one.
-  if (labels.size > 0) await prepareFont(input.font, 700);
+  // fallback and draw them in the real one. The bar's clock and address are drawn in the face
+  // too, so a frame never depends on whether the page had happened to load it.
+  if (input.scenes.length > 0) {
+    await Promise.all([
+      prepareFont(input.font, 500),
+      prepareFont(input.font, 600),
+      ...(labels.size > 0 ? [prepareFont(input.font, 700)] : []),
+    ]);
+  }
   for (const scene of input.scenes) {
     const rect = recordingScreen(scene);
     if (!rect) continue;
@@ -287,6 +348,10 @@ export async function renderDeviceFrames(input: {
     );
     drawDeviceFrame(ctx, input.frame, layout, input.color, input.font, hostOf(scene));
     const rel = `render/${input.clipId}/frames/${W}x${H}/${scene.sceneId.replace(/[^A-Za-z0-9_-]/g, "_")}.png`;
+    if (input.inline) {
+      out[scene.sceneId] = { image: canvas.toDataURL("image/png"), screen: layout.screen };
+      continue;
+    }
     if (input.projectDir) await write(input.projectDir, rel, canvas.toDataURL("image/png"));
     out[scene.sceneId] = { image: rel, screen: layout.screen };
   }

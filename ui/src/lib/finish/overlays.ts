@@ -132,17 +132,21 @@ function breakHook(ctx: Ctx2D, text: string, width: number): string[] {
   return lines;
 }
 
-/** Draws one frame of a plain hook over a transparent frame. */
+/**
+ * Draws one frame of a plain hook over a transparent frame, laid out for `frame`; a canvas
+ * `scale` times the frame gets the same lines, scaled.
+ */
 export function drawHookFrame(
   ctx: Ctx2D,
   frame: { width: number; height: number },
   hook: HookPlan,
   f: HookFrame,
   weight = 700,
+  scale = 1,
 ): void {
   const { width: W, height: H } = frame;
   const u = Math.min(W, H) / 270;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.setTransform(scale, 0, 0, scale, 0, 0);
   ctx.clearRect(0, 0, W, H);
   if (hook.dim) {
     const g = ctx.createLinearGradient(0, 0, 0, H / 2);
@@ -172,7 +176,8 @@ export function drawHookFrame(
   ctx.textBaseline = "middle";
   ctx.textAlign = "left";
   ctx.shadowColor = "rgba(0,0,0,0.9)";
-  ctx.shadowOffsetY = Math.max(1, Math.round(2 * u));
+  // Shadow offsets are not scaled by the transform.
+  ctx.shadowOffsetY = Math.max(1, Math.round(2 * u)) * scale;
   let drawn = 0;
   lines.forEach((line, i) => {
     const y = top + i * lineHeight + lineHeight / 2;
@@ -326,6 +331,11 @@ export interface BrandOverlaysInput {
   projectDir?: string | null;
   clipId: string;
   frame: { width: number; height: number };
+  /**
+   * The frame the hook's lines are laid out in when the images are drawn smaller than the
+   * render's (a preview): the render's frame, so the preview breaks the lines where it does.
+   */
+  layoutFrame?: { width: number; height: number };
   fps?: number;
   totalSec: number;
   hook: HookPlan | null;
@@ -361,6 +371,7 @@ export interface BrandOverlays {
 /** The hook, logo and bumper images of a clip's render, written and turned into overlays. */
 export async function renderBrandOverlays(input: BrandOverlaysInput): Promise<BrandOverlays> {
   const { frame } = input;
+  const layoutFrame = input.layoutFrame ?? frame;
   const folder = `render/${input.clipId}/brand/${frame.width}x${frame.height}`;
   const write = input.write ?? filesWritePng;
   const out: BrandOverlays = { overlays: [], warnings: [], previews: [] };
@@ -397,13 +408,18 @@ export async function renderBrandOverlays(input: BrandOverlaysInput): Promise<Br
         !hook.cover.lines.line1
           ? { ...hook.cover.lines, line1: hook.text, line2: "" }
           : hook.cover.lines;
-      const canvas = await renderTitleImage({
+      const drawn = await renderTitleImage({
         template: hook.cover.template,
-        frame,
+        frame: layoutFrame,
         lines,
         channelName: hook.cover.channelName,
         ...(input.brandFonts ? { brandFonts: input.brandFonts } : {}),
       });
+      let canvas = drawn;
+      if (layoutFrame !== frame) {
+        canvas = canvasOf(frame.width, frame.height);
+        canvas.getContext("2d")?.drawImage(drawn, 0, 0, frame.width, frame.height);
+      }
       await save(canvas, "hook_cover.png", { startInOutput: 0, duration: length, kind: "hook" });
     } else {
       await prepareFont(hook.font, 700, input.brandFonts ?? []);
@@ -412,7 +428,7 @@ export async function renderBrandOverlays(input: BrandOverlaysInput): Promise<Br
       const frames = hookFrames(hook.text, hook.effect, length, input.fps ?? 30);
       for (let i = 0; i < frames.length; i++) {
         const f = frames[i]!;
-        if (ctx) drawHookFrame(ctx, frame, hook, f);
+        if (ctx) drawHookFrame(ctx, layoutFrame, hook, f, 700, frame.width / layoutFrame.width);
         await save(canvas, `hook_${String(i).padStart(3, "0")}.png`, {
           startInOutput: f.start,
           duration: r3(f.end - f.start),

@@ -126,6 +126,15 @@ function scaleFor(frame: FrameSize, footage: { width: number; height: number }, 
   return fit === "crop-center" ? Math.max(sx, sy) : Math.min(sx, sy);
 }
 
+/** The frame a clip's render at a ratio is drawn in: the ratio at the effective resolution. */
+export function outputFrame(
+  channel: Channel | undefined,
+  clip: Clip,
+  ratio: Ratio | string,
+): FrameSize {
+  return frameSize(ratio, effectiveExportSettings(channel?.style?.export, clip.export).resolution);
+}
+
 /**
  * The output of a clip's render at a ratio: the effective settings, the frame of the ratio and
  * resolution, the frame rate (the main footage's snapped for `source`, probed when unknown),
@@ -147,7 +156,7 @@ export async function outputPlan(
     if (probed) main.fps = probed;
   }
   const hevc = (await d.hasHevc()) ?? true;
-  const frame = frameSize(ratio, settings.resolution);
+  const frame = outputFrame(channel, clip, ratio);
   let fps: number;
   if (settings.fps !== "source") fps = settings.fps;
   else if (main?.fps) fps = snapFps(main.fps);

@@ -102,6 +102,27 @@ describe("the voice-over player", () => {
     ).toBeNull();
   });
 
+  it("puts a recording in the render's screen rectangle when the render's frame is known", () => {
+    // A desktop page (192, 76, 1536 × 864 of the file) in the render's 720 × 1280 browser frame.
+    const placed = screenPlacement(
+      {
+        kind: "video",
+        path: "rec.mp4",
+        ranges: [],
+        sound: 0,
+        screen: { src: { w: 1920, h: 1080 } },
+      },
+      { width: 540, height: 960 },
+      "browser",
+      { frame: { width: 720, height: 1280 }, screen: { x: 32, y: 400, w: 656, h: 369 } },
+    )!;
+    expect(placed.device).toBeNull();
+    const s = (placed.video.width * 540) / 1920;
+    expect(s).toBeCloseTo(Math.max((656 * 0.75) / 1536, (369 * 0.75) / 864), 5);
+    expect(placed.video.left * 540 + 192 * s).toBeCloseTo(32 * 0.75, 5);
+    expect(placed.video.top * 960 + 76 * s).toBeLessThanOrEqual(400 * 0.75 + 1e-6);
+  });
+
   it.each([
     ["/p/one", "voice/a.mp3", "/p/one/voice/a.mp3"],
     ["/p/one/", "/voice/a.mp3", "/voice/a.mp3"],

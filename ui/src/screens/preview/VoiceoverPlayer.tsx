@@ -75,6 +75,7 @@ export function VoiceoverPlayer(props: VoiceoverPlayerProps) {
             ))}
             <canvas ref={refs.cardRef} className="vo-player__card" hidden />
             <canvas ref={refs.deviceRef} className="vo-player__device" hidden />
+            <img ref={refs.deviceImageRef} className="vo-player__device" alt="" hidden />
           </div>
         </div>
         <StageOverlays layers={frameLayers} />

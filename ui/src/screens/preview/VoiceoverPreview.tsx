@@ -1,7 +1,7 @@
 // The voice-over clip's preview as a screen shows it: the montage of its scenes with the finish
-// plan's decorations (captions, hook and logo, pop-ups, freezes, transitions, sounds, music),
-// files found in the project folder (own footage through its preview copy), and nothing playable
-// outside the desktop shell.
+// plan's decorations (captions, hook and logo, pop-ups, freezes, transitions, sounds, music), its
+// graphic and text cards and device frames as the render draws them, files found in the project
+// folder (own footage through its preview copy), and nothing playable outside the desktop shell.
 import { useMemo } from "react";
 import { assetUrl, isInShell } from "../../bridge";
 import { frameChoice } from "../../lib/finish/devices";
@@ -13,6 +13,8 @@ import { useDecorations, type PreviewShows } from "./useClipPreview";
 import { useProxies } from "../board/useProxies";
 import { useProjectFolder } from "./usePreviewServices";
 import { VoiceoverPlayer } from "./VoiceoverPlayer";
+import { useDeviceFrames } from "./useDeviceFrames";
+import { useSceneCards, withTextCards } from "./useSceneCards";
 
 const SHOWS: PreviewShows = {
   captions: true,
@@ -57,11 +59,23 @@ function Preview(props: VoiceoverPreviewProps & { board: NonNullable<Clip["voice
     [project, channel, clip, ratio],
   );
   const decoration = useDecorations(decor, channel, clip, SHOWS);
+  // Cards and text cards come from the render's own layout, so their lines break where it does.
+  const { cards, stills } = useSceneCards(channel, clip, ratio);
+  const montage = useMemo(() => withTextCards(decor.montage, stills), [decor.montage, stills]);
+  const devices = useDeviceFrames({
+    project,
+    channel,
+    clip,
+    ratio,
+    font: decor.finish.hookFont.font,
+    captions: decor.captions !== null,
+  });
   return (
     <VoiceoverPlayer
       {...decoration}
-      montage={decor.montage}
+      montage={montage}
       ratio={ratio}
+      cards={cards}
       {...(props.maxWidth ? { maxWidth: props.maxWidth } : {})}
       resolve={(path) => {
         // The creator's own footage plays from its preview copy when there is one.
@@ -72,6 +86,7 @@ function Preview(props: VoiceoverPreviewProps & { board: NonNullable<Clip["voice
       texts={decor.texts}
       {...(channel.style.brand?.color ? { brandColor: channel.style.brand.color } : {})}
       screenFrame={frameChoice(board.screenFrame ?? channel.rules?.screenFrame)}
+      devices={devices}
       estimated={decor.estimated}
       {...(props.play !== undefined ? { play: props.play } : {})}
       {...(props.seek !== undefined ? { seek: props.seek } : {})}

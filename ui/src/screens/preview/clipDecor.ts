@@ -15,6 +15,7 @@ import {
 import type { RangeZoom } from "../../bridge/commands.gen";
 import { finishPlan, type FinishPlan } from "../../lib/finish";
 import { freezeSettings } from "../../lib/popups";
+import { outputFrame } from "../../lib/output/plan";
 import { previewFrame } from "../../lib/players/rules";
 import {
   mergeSpeech,
@@ -46,6 +47,8 @@ export interface PreviewMusic {
 export interface PreviewDecor {
   /** The frame the preview's images are drawn in. */
   frame: { width: number; height: number };
+  /** The render's frame, which the hook's lines are laid out in. */
+  renderFrame: { width: number; height: number };
   totalSec: number;
   finish: FinishPlan;
   captions: { cues: readonly SubtitleCue[]; pops: readonly string[]; look: CaptionLook } | null;
@@ -163,6 +166,7 @@ export function previewDecor(input: {
   }));
   return {
     ...fromPlan(plan, channel, clip, totalSec, frame),
+    renderFrame: outputFrame(channel, clip, ratio),
     captions,
     zoomAt: zoom,
     zoomSpans,
@@ -188,7 +192,7 @@ function fromPlan(
   clip: Clip,
   totalSec: number,
   frame: { width: number; height: number },
-): Omit<PreviewDecor, "captions" | "zoomAt" | "zoomSpans"> {
+): Omit<PreviewDecor, "captions" | "zoomAt" | "zoomSpans" | "renderFrame"> {
   let music: PreviewMusic | null = null;
   if (plan.music && plan.track?.path) {
     const track: MusicTrack = {
@@ -280,6 +284,7 @@ export function voiceoverDecor(input: {
   });
   return {
     ...fromPlan(plan, channel, clip, montage.total, frame),
+    renderFrame: outputFrame(channel, clip, ratio),
     captions:
       spoken.cues.length > 0
         ? {

@@ -50,7 +50,7 @@ export type DecorationProps = Pick<
 >;
 
 /** Runs `make` whenever `key` changes and keeps its answer; a failure leaves `empty`. */
-function useKeyed<T>(key: string | null, empty: T, make: () => Promise<T>): T {
+export function useKeyed<T>(key: string | null, empty: T, make: () => Promise<T>): T {
   const [held, setHeld] = useState<{ key: string; value: T } | null>(null);
   const makeRef = useRef(make);
   makeRef.current = make;
@@ -113,6 +113,8 @@ async function drawImages(
     const brand = await renderBrandOverlays({
       clipId: clip.id,
       frame,
+      // The hook's lines break where the render's do, drawn at the preview's size.
+      layoutFrame: decor.renderFrame,
       fps: 30,
       totalSec: decor.totalSec,
       hook: finish.hook,
@@ -212,6 +214,7 @@ export function useDecorations(
       ? JSON.stringify([
           clip.id,
           decor.frame,
+          decor.renderFrame,
           decor.totalSec,
           shows.overlays ? [decor.finish.hook, decor.finish.logo, decor.finish.popups] : null,
           shows.motion ? decor.finish.freezes : null,

@@ -17,6 +17,7 @@ export function useVoiceoverPlayback(props: VoiceoverPlayerProps) {
   const imageRef = useRef<HTMLImageElement>(null);
   const cardRef = useRef<HTMLCanvasElement>(null);
   const deviceRef = useRef<HTMLCanvasElement>(null);
+  const deviceImageRef = useRef<HTMLImageElement>(null);
   const musicRef = useRef<HTMLAudioElement>(null);
   const rootRef = useRef<HTMLDivElement>(null);
   const playerRef = useRef<MontagePlayer | null>(null);
@@ -68,7 +69,7 @@ export function useVoiceoverPlayback(props: VoiceoverPlayerProps) {
   useEffect(() => {
     paint(playerRef.current?.time ?? 0);
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [props.overlays, props.cards, index, active]);
+  }, [props.overlays, props.cards, props.devices, index, active]);
 
   useEffect(() => {
     if (props.seek) goTo(props.seek.t ?? 0, false);
@@ -155,6 +156,7 @@ export function useVoiceoverPlayback(props: VoiceoverPlayerProps) {
         videos: videoRefs.map((ref) => ref.current),
         activeVideo: playerRef.current?.active ?? 0,
         device: deviceRef.current,
+        deviceImage: deviceImageRef.current,
         image: imageRef.current,
         card: cardRef.current,
       },
@@ -168,7 +170,7 @@ export function useVoiceoverPlayback(props: VoiceoverPlayerProps) {
   }
 
   return {
-    refs: { videoRefs, voiceRefs, imageRef, cardRef, deviceRef, musicRef, rootRef },
+    refs: { videoRefs, voiceRefs, imageRef, cardRef, deviceRef, deviceImageRef, musicRef, rootRef },
     frameLayers,
     time,
     playing,

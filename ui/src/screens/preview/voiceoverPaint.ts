@@ -5,7 +5,13 @@ import { drawCardFrame } from "../../lib/cards/draw";
 import type { Ctx2D } from "../../lib/captions";
 import { drawDeviceFrame } from "../../lib/finish/devices";
 import type { MontageSegment } from "../../lib/preview/clipPreview";
-import { motionStyle, screenPlacement, type VoiceoverPlayerProps } from "./voiceoverPlayerRules";
+import {
+  cardFrame,
+  cardTimeAt,
+  motionStyle,
+  screenPlacement,
+  type VoiceoverPlayerProps,
+} from "./voiceoverPlayerRules";
 
 type Frame = { width: number; height: number };
 type Placement = ReturnType<typeof screenPlacement>;
@@ -15,6 +21,8 @@ export interface PaintTargets {
   videos: readonly (HTMLVideoElement | null)[];
   activeVideo: number;
   device: HTMLCanvasElement | null;
+  /** The render's frame image, where the render's device frames are known. */
+  deviceImage?: HTMLImageElement | null;
   image: HTMLImageElement | null;
   card: HTMLCanvasElement | null;
 }
@@ -30,10 +38,24 @@ export function paintSegment(
 ): string | null {
   const visual = segment?.visual;
   const motion = segment ? motionStyle(segment, t) : { transform: "", transformOrigin: "" };
+  const given =
+    visual?.kind === "video" && visual.screen && props.devices
+      ? props.devices.scenes[segment!.sceneId]
+      : undefined;
   const placement =
     visual?.kind === "video" && visual.screen
-      ? screenPlacement(visual, frame, props.screenFrame ?? "none")
+      ? screenPlacement(
+          visual,
+          frame,
+          props.screenFrame ?? "none",
+          given ? { frame: props.devices!.frame, screen: given.screen } : undefined,
+        )
       : null;
+  const deviceImage = targets.deviceImage;
+  if (deviceImage) {
+    deviceImage.hidden = !given;
+    if (given && deviceImage.getAttribute("src") !== given.image) deviceImage.src = given.image;
+  }
   targets.videos.forEach((el, slot) => {
     if (el)
       paintVideo(el, visual?.kind === "video" && slot === targets.activeVideo, placement, motion);
@@ -107,10 +129,16 @@ function paintCard(
   const prepared = segment?.visual.kind === "card" ? props.cards?.[segment.sceneId] : undefined;
   card.hidden = !prepared;
   if (!prepared || !segment) return;
-  const { width, height } = prepared.scene.frame;
+  // Laid out in the render's frame, drawn smaller: the lines break where the render's do.
+  const { width, height } = cardFrame(props.ratio);
   if (card.width !== width) card.width = width;
   if (card.height !== height) card.height = height;
   const ctx = card.getContext("2d") as Ctx2D | null;
-  const into = Math.min(Math.max(0, t - segment.start), segment.end - segment.start - 0.02);
-  if (ctx) drawCardFrame(ctx, prepared.scene, Math.max(0, into), prepared.assets);
+  const into = cardTimeAt(
+    segment.end - segment.start,
+    prepared.scene.durationSec,
+    t - segment.start,
+  );
+  const scale = width / prepared.scene.frame.width;
+  if (ctx) drawCardFrame(ctx, prepared.scene, into, prepared.assets, scale);
 }
