@@ -4,12 +4,15 @@
 #include "screenrec/socket_site.hpp"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace zorvik::screenrec::testing {
@@ -133,7 +136,7 @@ constexpr const char* kProbeScript = R"JS(function zvProbe(who, done) {
           function () { post = 'failed'; finish(); });
   try {
     var s = new WebSocket('ws://live.shop.example/' + who);
-    s.onopen = function () { socket = 'open'; finish(); };
+    s.onopen = function () { s.send('rehearsal-write'); socket = 'open'; finish(); };
     s.onerror = function () { if (!socket) { socket = 'error'; finish(); } };
   } catch (e) { socket = e.name; finish(); }
   if (typeof WebSocketStream === 'undefined') {
@@ -147,6 +150,68 @@ constexpr const char* kProbeScript = R"JS(function zvProbe(who, done) {
   }
   finish();
 })JS";
+
+// Sandboxed frames whose document comes from `srcdoc` (an opaque origin, a process of its own):
+// one in the markup, one made by script. Each runs the probe, starts gathering ICE candidates
+// against a STUN server at the loopback port the address gives (`?udp=`, put in by the server),
+// and tells the page "<probe's answer> rtc=<the type of RTCPeerConnection> transport=<the type of
+// WebTransport>". `window.__reports` settles with both answers.
+constexpr const char* kSrcdocFrame = R"HTML(<script src="http://shop.example/probe.js"></script>
+<script>
+var rtc = typeof RTCPeerConnection, transport = typeof WebTransport;
+if (rtc === 'function') {
+  var pc = new RTCPeerConnection({ iceServers: [{ urls: 'stun:127.0.0.1:@UDP@' }] });
+  pc.createDataChannel('zv');
+  pc.createOffer().then(function (offer) { return pc.setLocalDescription(offer); });
+}
+zvProbe('@WHO@', function (t) {
+  parent.postMessage(t + ' rtc=' + rtc + ' transport=' + transport, '*');
+});
+</script>)HTML";
+
+constexpr const char* kSrcdocPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Frames</title></head><body>
+<h1>Frames</h1>
+<iframe sandbox="allow-scripts" srcdoc="@MARKUP@"></iframe>
+<script>
+var seen = {}, settle;
+window.__reports = new Promise(function (resolve) { settle = resolve; });
+window.addEventListener('message', function (e) {
+  var text = String(e.data);
+  seen[text.split(' ')[0]] = text;
+  if (seen['srcdoc-markup'] && seen['srcdoc-script']) settle(seen);
+});
+var made = document.createElement('iframe');
+made.sandbox = 'allow-scripts';
+made.srcdoc = @SCRIPTED@;
+document.body.appendChild(made);
+</script>
+</body></html>)HTML";
+
+std::string replaced(std::string text, std::string_view mark, std::string_view with) {
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size())) {
+    text.replace(at, mark.size(), with);
+  }
+  return text;
+}
+
+// The page of srcdoc frames for a STUN port: the markup frame's document as an attribute value,
+// the scripted one's as a script string.
+std::string srcdoc_page(const std::string& udp_port) {
+  std::string port;
+  for (const char c : udp_port) {
+    if (c >= '0' && c <= '9') {
+      port += c;
+    }
+  }
+  const auto frame = [&](std::string_view who) {
+    return replaced(replaced(kSrcdocFrame, "@UDP@", port.empty() ? "9" : port), "@WHO@", who);
+  };
+  std::string attribute = replaced(replaced(frame("srcdoc-markup"), "&", "&amp;"), "\"", "&quot;");
+  std::string literal = nlohmann::json(frame("srcdoc-script")).dump();
+  literal = replaced(literal, "</", "<\\/");
+  return replaced(replaced(kSrcdocPage, "@MARKUP@", attribute), "@SCRIPTED@", literal);
+}
 
 constexpr const char* kFramePage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Widget</title></head><body><p>Widget</p>
@@ -239,6 +304,10 @@ FixtureSite::FixtureSite() : impl_(std::make_unique<Impl>()) {
   };
   server.Get("/workers", page(kWorkersPage));
   server.Get("/frame", page(kFramePage));
+  server.Get("/srcdoc", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->record(request);
+    response.set_content(srcdoc_page(request.get_param_value("udp")), "text/html; charset=utf-8");
+  });
   server.Get("/probe.js", script(kProbeScript));
   server.Get("/worker.js", script(kDedicatedWorker));
   server.Get("/shared.js", script(kSharedWorker));

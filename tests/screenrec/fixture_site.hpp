@@ -2,7 +2,8 @@
 // a content-editable box, a script POST, a form submit, an off-site link, `window.open`, a
 // WebSocket constructor, an element that shows up late), a second page, a sign-in page that sets
 // a session cookie and a lasting one, a page that shows the cookies it was sent, and a page of
-// workers and a frame of another site that all write and open sockets. Plain HTTP:
+// workers and a frame of another site that all write and open sockets, and a page of sandboxed
+// `srcdoc` frames that write, open sockets and send to a STUN port. Plain HTTP:
 // the browser reaches it under the public-looking name `shop.example` through the test routing
 // (`ScopedFixtureRouting`), which also gives the name a documentation address for the guard.
 #pragma once
