@@ -64,6 +64,38 @@ setTimeout(function () {
 </script>
 </body></html>)HTML";
 
+// Forms aimed at new windows, each a way a page asks for one: a POST form and a GET form with
+// `target=_blank`, a submit button's own `formtarget`, a form sent by script, the document's
+// `<base target>` under a form and a link without targets of their own, and a window opened
+// empty and sent somewhere afterwards (the one the same-tab script cannot keep in the tab).
+constexpr const char* kFormsPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Orders</title><base target="_blank"></head><body>
+<h1>Orders</h1>
+<form action="/submit" method="post" target="_blank">
+  <input name="item" value="mango"><button type="submit">Send order</button>
+</form>
+<form action="/search" target="_blank">
+  <input name="q" value="mango"><button type="submit">Search</button>
+</form>
+<form action="/search" target="_self">
+  <input name="q" value="formtarget"><button type="submit" formtarget="_blank">Ask</button>
+</form>
+<form id="scripted" action="/search" target="_blank"><input name="q" value="scripted"></form>
+<button id="quick" type="button">Quick search</button>
+<form action="/search"><input name="q" value="base"><button type="submit">Base search</button></form>
+<a href="/next">Base link</a>
+<button id="blank" type="button">Empty window</button>
+<script>
+document.getElementById('quick').onclick = function () {
+  document.getElementById('scripted').submit();
+};
+document.getElementById('blank').onclick = function () {
+  var w = window.open();
+  if (w) w.location.href = '/next';
+};
+</script>
+</body></html>)HTML";
+
 constexpr const char* kNextPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Next</title></head>
 <body><h1>Next</h1><p>The second page</p></body></html>)HTML";
@@ -261,8 +293,8 @@ struct FixtureSite::Impl {
 
   void record(const httplib::Request& request) {
     std::lock_guard lock(mutex);
-    requests.push_back(
-        {request.method, request.path, request.get_header_value("Cookie"), request.body});
+    requests.push_back({request.method, request.path, request.get_header_value("Cookie"),
+                        request.body, request.target});
     arrived.notify_all();
   }
 };
@@ -278,6 +310,13 @@ FixtureSite::FixtureSite() : impl_(std::make_unique<Impl>()) {
   };
   server.Get("/", page(kFormPage));
   server.Get("/next", page(kNextPage));
+  server.Get("/forms", page(kFormsPage));
+  server.Get("/search", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->record(request);
+    response.set_content("<!doctype html><html><body><h1>Results</h1><p>Found " +
+                             request.get_param_value("q") + "</p></body></html>",
+                         "text/html; charset=utf-8");
+  });
   server.Get("/login", [impl](const httplib::Request& request, httplib::Response& response) {
     impl->record(request);
     response.set_header("Set-Cookie", "sid=abc123; Path=/; HttpOnly");

@@ -3,7 +3,8 @@
 // WebSocket constructor, an element that shows up late), a second page, a sign-in page that sets
 // a session cookie and a lasting one, a page that shows the cookies it was sent, and a page of
 // workers and a frame of another site that all write and open sockets, and a page of sandboxed
-// `srcdoc` frames that write, open sockets and send to a STUN port. Plain HTTP:
+// `srcdoc` frames that write, open sockets and send to a STUN port; a page of forms and a link
+// aimed at new windows in every way a page can ask for one, and their results page. Plain HTTP:
 // the browser reaches it under the public-looking name `shop.example` through the test routing
 // (`ScopedFixtureRouting`), which also gives the name a documentation address for the guard.
 #pragma once
@@ -19,6 +20,7 @@ struct SiteRequest {
   std::string path;
   std::string cookie;  // the Cookie header
   std::string body;
+  std::string target;  // the path with its query
 };
 
 class FixtureSite {
