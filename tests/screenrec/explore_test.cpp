@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 namespace zorvik::screenrec {
 namespace {
@@ -182,6 +184,29 @@ TEST_F(ExploreTest, FormsAndLinksAimedAtNewWindowsStayInTheTab) {
   EXPECT_FALSE(blank->ok);
   EXPECT_EQ(blank->error, "ขั้นนี้เปิดหน้าต่างใหม่ ซึ่งการอัดตามไปไม่ได้ ให้เปิดลิงก์นั้นด้วยขั้น \"เปิดหน้า\" แทน");
   close_explore_session(id);
+}
+
+// The page ends a rehearsal without waiting for the close, then opens the channel's browser
+// again (to record): the new browser waits for the old one to let go of the profile.
+TEST_F(ExploreTest, AChannelsBrowserOpensOnceAClosingOneHasLetGoOfTheProfile) {
+  auto first = explore_open({"main_01", FixtureSite::url("/"), LayoutKind::desktop, {}});
+  ASSERT_TRUE(first) << first.error().message;
+  const std::string id = first->session_id;
+  // A step under way holds the session, so its close is still going on when the next opening
+  // comes.
+  auto stepping = std::async(std::launch::async, [&] {
+    return explore_act(id, step(R"({"action":{"type":"wait","ms":3000}})"));
+  });
+  auto closing = std::async(std::launch::async, [&] { close_explore_session(id); });
+  while (explore_session_listed_for_testing(id)) {
+    std::this_thread::yield();
+  }
+  auto second = explore_open({"main_01", FixtureSite::url("/next"), LayoutKind::desktop, {}});
+  ASSERT_TRUE(second) << second.error().code << " " << second.error().message;
+  EXPECT_EQ(second->snapshot.url, "http://shop.example/next");
+  closing.get();
+  (void)stepping.get();
+  close_explore_session(second->session_id);
 }
 
 TEST_F(ExploreTest, ASecondSessionOfAChannelClosesTheFirst) {
