@@ -248,14 +248,26 @@ constexpr std::string_view kPageHelper = R"JS((function () {
 })();)JS";
 
 // A link or form goes where its own target says, else where the document's `<base target>` says
-// (a form's submit button may name its own); every one of them is turned to "_self" before the
-// browser reads it: links at the click, forms in the submit event (which comes before the target
-// is read) and in `submit()`, which sends without that event. Attributes are read and written as
-// attributes: a form's `target` property may be one of its own fields of that name.
+// (a form's submit button may name its own); each one that would open a new window is turned to
+// "_self" before the browser reads it (one naming a frame of the page still loads there): links at
+// the click, forms in the submit event (which comes before the target is read) and in `submit()`,
+// which sends without that event. Attributes are read and written as attributes: a form's `target`
+// property may be one of its own fields of that name.
 constexpr std::string_view kSameTab = R"JS((function () {
   if (window.__zvrecSameTab) return;
   Object.defineProperty(window, '__zvrecSameTab', { value: true, writable: false });
-  function away(target) { return !!target && target !== '_self'; }
+  function isWindow(w) {
+    try { return !!w && w.window === w; } catch (e) { return false; }
+  }
+  // A target that would open a new window: "_blank", or a name no window or frame has yet.
+  function away(target) {
+    if (!target) return false;
+    var t = String(target).toLowerCase();
+    if (t === '_self' || t === '_parent' || t === '_top') return false;
+    if (t === '_blank') return true;
+    if (window.name === target || isWindow(window.frames[target])) return false;
+    try { return !isWindow(window.top.frames[target]); } catch (e) { return true; }
+  }
   function baseTarget() {
     var base = document.querySelector('base[target]');
     return base ? base.getAttribute('target') : '';

@@ -177,6 +177,14 @@ TEST_F(ExploreTest, FormsAndLinksAimedAtNewWindowsStayInTheTab) {
     EXPECT_EQ(sent->outcome->url, c.url) << c.text;
   }
 
+  // A form aimed at a frame of the page loads there; the tab stays.
+  back();
+  auto framed = click("Frame search");
+  ASSERT_TRUE(framed && framed->ok)
+      << (framed ? framed->error.value_or("") : framed.error().message);
+  EXPECT_EQ(framed->outcome->url, "http://shop.example/forms");
+  EXPECT_TRUE(site_.wait_for("/search?q=framed"));
+
   // A window opened empty and sent on is not followed: the step says so rather than passing.
   back();
   auto blank = click("Empty window");

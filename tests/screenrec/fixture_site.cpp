@@ -67,7 +67,8 @@ setTimeout(function () {
 // Forms aimed at new windows, each a way a page asks for one: a POST form and a GET form with
 // `target=_blank`, a submit button's own `formtarget`, a form sent by script, the document's
 // `<base target>` under a form and a link without targets of their own, and a window opened
-// empty and sent somewhere afterwards (the one the same-tab script cannot keep in the tab).
+// empty and sent somewhere afterwards (the one the same-tab script cannot keep in the tab); and a
+// form aimed at a frame of the page, which loads there.
 constexpr const char* kFormsPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Orders</title><base target="_blank"></head><body>
 <h1>Orders</h1>
@@ -84,6 +85,8 @@ constexpr const char* kFormsPage = R"HTML(<!doctype html>
 <button id="quick" type="button">Quick search</button>
 <form action="/search"><input name="q" value="base"><button type="submit">Base search</button></form>
 <a href="/next">Base link</a>
+<form action="/search" target="results"><input name="q" value="framed"><button type="submit">Frame search</button></form>
+<iframe name="results"></iframe>
 <button id="blank" type="button">Empty window</button>
 <script>
 document.getElementById('quick').onclick = function () {
@@ -399,8 +402,9 @@ std::vector<SiteRequest> FixtureSite::requests() const {
 bool FixtureSite::wait_for(const std::string& path) const {
   std::unique_lock lock(impl_->mutex);
   return impl_->arrived.wait_for(lock, std::chrono::seconds(30), [&] {
-    return std::ranges::any_of(impl_->requests,
-                               [&](const SiteRequest& request) { return request.path == path; });
+    return std::ranges::any_of(impl_->requests, [&](const SiteRequest& request) {
+      return request.path == path || request.target == path;
+    });
   });
 }
 

@@ -37,7 +37,7 @@ class FixtureSite {
   int port() const;
   static std::string url(const std::string& path);  // "http://shop.example<path>"
   std::vector<SiteRequest> requests() const;
-  // Waits (a hang guard of 30 s) until a request for `path` has come.
+  // Waits (a hang guard of 30 s) until a request for `path` (with or without its query) has come.
   bool wait_for(const std::string& path) const;
 
   // The test host's options that route the site ("--route", "--resolve").
