@@ -34,12 +34,14 @@ nlohmann::json add_script(std::string_view source) {
   return params;
 }
 
-// A guard script for every new document of a page or frame, and at once for the document it has
-// now: a frame attached while it already runs (Chromium does not hold every kind of frame at its
-// start) is guarded from here on rather than only from its next document.
-nlohmann::json guard_script(std::string_view source) {
+// A guard script for every new document of a page or frame and, when the target already runs,
+// at once for the document it holds, which is guarded from here on rather than only from its
+// next one. A held target's document is the empty first one, and runs nothing.
+nlohmann::json guard_script(std::string_view source, TargetStart start) {
   nlohmann::json params = add_script(source);
-  params["runImmediately"] = true;
+  if (start == TargetStart::running) {
+    params["runImmediately"] = true;
+  }
   return params;
 }
 
@@ -101,11 +103,18 @@ void dispatch_session_events(const std::shared_ptr<CdpEvents>& events,
         target.target_id = json_str(*info, "targetId");
         target.type = json_str(*info, "type");
       }
+      // Unless the browser says it holds the target, it may be running.
+      const auto waiting =
+          e.params.is_object() ? e.params.find("waitingForDebugger") : e.params.end();
+      const TargetStart start = e.params.is_object() && waiting != e.params.end() &&
+                                        waiting->is_boolean() && waiting->get<bool>()
+                                    ? TargetStart::paused
+                                    : TargetStart::running;
       shared.targets->attach(session_id, target);
       core::Runtime::instance().spawn_blocking([connection = shared.connection,
-                                                targets = shared.targets, session_id, target,
+                                                targets = shared.targets, session_id, target, start,
                                                 real = shared.scope->real] {
-        setup_attached_target(connection, session_id, target.target_id, target.type, real,
+        setup_attached_target(connection, session_id, target.target_id, target.type, start, real,
                               *targets);
       });
     } else if (e.method == "Fetch.requestPaused") {
@@ -183,7 +192,8 @@ std::vector<std::string> pin_arguments(const GuardedUrl& start) {
 // the only thing that stops them.
 void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
                            const std::string& session_id, const std::string& target_id,
-                           const std::string& type, bool real, TargetTable& targets) {
+                           const std::string& type, TargetStart start, bool real,
+                           TargetTable& targets) {
   const auto connection = weak_connection.lock();
   if (!connection) {
     return;
@@ -219,9 +229,9 @@ void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
   const auto guarded = [&] {
     if (type == "page" || type == "iframe") {
       (void)call("Page.enable", no_params());
-      (void)call("Page.addScriptToEvaluateOnNewDocument", guard_script(same_tab_script()));
-      if (!real &&
-          !call("Page.addScriptToEvaluateOnNewDocument", guard_script(no_sockets_script()))) {
+      (void)call("Page.addScriptToEvaluateOnNewDocument", guard_script(same_tab_script(), start));
+      if (!real && !call("Page.addScriptToEvaluateOnNewDocument",
+                         guard_script(no_sockets_script(), start))) {
         return false;
       }
       if (!call("Fetch.enable", intercept_params())) {

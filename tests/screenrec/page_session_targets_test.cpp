@@ -36,6 +36,7 @@ struct SetupCase {
   bool answers_after_run = false;  // a service worker answers nothing while it waits
   std::vector<std::string> calls;  // as sent; browser-level ones marked " @browser"
   bool ready = false;
+  TargetStart start = TargetStart::paused;
 };
 
 // Plays the browser for one target's set-up and gives the calls it was sent.
@@ -58,6 +59,9 @@ std::vector<std::string> play_setup(const SetupCase& c, bool& ready) {
       std::string call = method;
       if (source == "self.close()") {
         call += " self.close()";
+      }
+      if (params.value("runImmediately", false)) {
+        call += " now";
       }
       if (!sent.contains("sessionId")) {
         call += " @browser";
@@ -85,7 +89,7 @@ std::vector<std::string> play_setup(const SetupCase& c, bool& ready) {
     }
   });
   TargetTable targets;
-  setup_attached_target(connection, "S1", "T1", c.type, c.real, targets);
+  setup_attached_target(connection, "S1", "T1", c.type, c.start, c.real, targets);
   {
     std::lock_guard lock(state->mutex);
     state->sent.emplace_back(R"({"stop":true})");
@@ -104,6 +108,14 @@ TEST(SetupAttachedTarget, GuardsEachKindOfTargetThenLetsItRunOrClosesIt) {
   const SetupCase cases[] = {
       {"page", false, {}, false, {"Page.enable", add, add, "Fetch.enable", attach, run}, true},
       {"iframe", true, {}, false, {"Page.enable", add, "Fetch.enable", attach, run}, true},
+      // A frame attached while it runs: the guards go into the document it holds as well.
+      {"iframe",
+       false,
+       {},
+       false,
+       {"Page.enable", add + " now", add + " now", "Fetch.enable", attach, run},
+       true,
+       TargetStart::running},
       {"page",
        false,
        {"Fetch.enable"},
