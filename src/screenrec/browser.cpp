@@ -142,6 +142,18 @@ std::optional<std::uint32_t> reported_browser_pid(CdpConnection& connection) {
   return std::nullopt;
 }
 
+// The fixed features switched off, then the caller's.
+std::string disabled_features_switch(const std::vector<std::string>& extra) {
+  std::string text =
+      "--disable-features=Translate,msEdgeSidebarV2,msUndersideButton,msShowcaseFeature,"
+      "AutofillServerCommunication,MediaRouter";
+  for (const auto& feature : extra) {
+    text += ',';
+    text += feature;
+  }
+  return text;
+}
+
 }  // namespace
 
 const core::record::Table& BrowserInfo::fields() {
@@ -207,8 +219,7 @@ std::vector<std::string> browser_arguments(const LaunchOptions& options) {
       "--disable-background-timer-throttling",
       "--disable-backgrounding-occluded-windows",
       "--disable-renderer-backgrounding",
-      "--disable-features=Translate,msEdgeSidebarV2,msUndersideButton,msShowcaseFeature,"
-      "AutofillServerCommunication,MediaRouter",
+      disabled_features_switch(options.disabled_features),
       "--hide-crash-restore-bubble",
       "--password-store=basic",
       "--lang=th-TH",

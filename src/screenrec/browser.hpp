@@ -56,6 +56,9 @@ struct LaunchOptions {
   // Variables set for the browser and what it starts, over our own. Without TMPDIR here the
   // launch makes the browser a private one that goes with its handle.
   std::vector<std::pair<std::string, std::string>> environment;
+  // Browser features switched off beside the fixed ones. They join the fixed list in one
+  // `--disable-features` switch: the browser reads only the last such switch.
+  std::vector<std::string> disabled_features;
 };
 
 // The argument list of a launch (without the program).

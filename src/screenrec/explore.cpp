@@ -6,9 +6,12 @@
 #include "screenrec/screenrec_texts.hpp"
 #include "screenrec/url_guard.hpp"
 
+#include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace zorvik::screenrec {
 namespace {
@@ -31,6 +34,39 @@ std::map<std::string, std::shared_ptr<ExploreSession>>& registry() {
   static std::map<std::string, std::shared_ptr<ExploreSession>> sessions;  // registry_mutex
   return sessions;
 }
+
+// The closes under way by profile folder (lexically normal): a session leaves the registry
+// when its close begins, yet its browser holds the profile until the close ends. Fired at every
+// end.
+std::map<std::filesystem::path, std::size_t>& closing() {
+  static std::map<std::filesystem::path, std::size_t> closes;  // registry_mutex
+  return closes;
+}
+std::condition_variable close_ended;
+
+// Counts one close of a profile's session from its start to the end of its browser.
+class CloseUnderWay {
+ public:
+  // Under registry_mutex.
+  explicit CloseUnderWay(std::filesystem::path profile) : profile_(std::move(profile)) {
+    ++closing()[profile_];
+  }
+  ~CloseUnderWay() {
+    {
+      std::lock_guard lock(registry_mutex);
+      const auto found = closing().find(profile_);
+      if (found != closing().end() && --found->second == 0) {
+        closing().erase(found);
+      }
+    }
+    close_ended.notify_all();
+  }
+  CloseUnderWay(const CloseUnderWay&) = delete;
+  CloseUnderWay& operator=(const CloseUnderWay&) = delete;
+
+ private:
+  std::filesystem::path profile_;
+};
 
 core::AppError closed_error(bool looked_up) {
   return core::app_error_new("session_closed", looked_up
@@ -222,6 +258,7 @@ core::Result<std::string> explore_screenshot(const std::string& session_id) {
 
 void close_explore_session(const std::string& session_id) {
   std::shared_ptr<ExploreSession> session;
+  std::optional<CloseUnderWay> under_way;
   {
     std::lock_guard lock(registry_mutex);
     const auto found = registry().find(session_id);
@@ -230,9 +267,11 @@ void close_explore_session(const std::string& session_id) {
     }
     session = std::move(found->second);
     registry().erase(found);
+    under_way.emplace(session->profile_dir.lexically_normal());
   }
   std::unique_ptr<PageSession> page;
   {
+    // A command under way on the session ends first.
     std::lock_guard slot(session->slot_mutex);
     page = std::move(session->page);
   }
@@ -240,6 +279,9 @@ void close_explore_session(const std::string& session_id) {
     close_browser(*page->browser);
     // The background tasks end as the connection closes; the rest goes with the session.
   }
+  // The browser's handle goes here, and with it the profile, before the close counts as ended.
+  page.reset();
+  session.reset();
 }
 
 core::AppError login_busy_error() {
@@ -263,6 +305,16 @@ void close_profile_sessions(const std::filesystem::path& profile_dir) {
   for (const auto& id : ids) {
     close_explore_session(id);
   }
+  // A close begun elsewhere (the page ends its rehearsal without waiting for the answer, then
+  // asks for a recording) still holds the profile: the caller's browser would be refused it.
+  const auto key = profile_dir.lexically_normal();
+  std::unique_lock lock(registry_mutex);
+  close_ended.wait(lock, [&] { return !closing().contains(key); });
+}
+
+bool explore_session_listed_for_testing(const std::string& session_id) {
+  std::lock_guard lock(registry_mutex);
+  return registry().contains(session_id);
 }
 
 void age_explore_session_for_testing(const std::string& session_id, std::chrono::seconds idle_for) {

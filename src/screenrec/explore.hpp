@@ -39,6 +39,8 @@ core::Result<PageSnapshot> explore_snapshot(const std::string& session_id);
 // A JPEG data URL of the visible viewport.
 core::Result<std::string> explore_screenshot(const std::string& session_id);
 void close_explore_session(const std::string& session_id);
+// Closes the profile's sessions and waits for every close of one of them to end (one begun
+// elsewhere too), so the profile is free for a browser of the caller's when it returns.
 void close_profile_sessions(const std::filesystem::path& profile_dir);
 
 // The refusals explore and recordings share: the channel's login browser is open (`busy`), no
@@ -48,5 +50,7 @@ core::AppError no_browser_error();
 
 // Tests only: moves a session's last use into the past, as if it had been idle that long.
 void age_explore_session_for_testing(const std::string& session_id, std::chrono::seconds idle_for);
+// Tests only: whether the session is still in the registry (it leaves when its close begins).
+bool explore_session_listed_for_testing(const std::string& session_id);
 
 }  // namespace zorvik::screenrec

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
+#include <string_view>
 
 namespace zorvik::screenrec {
 namespace {
@@ -17,8 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kCardCallLimit = 30s;
 constexpr auto kCardTabReadyLimit = 10s;
-constexpr int kTitleChecks = 50;
-constexpr auto kTitlePause = 50ms;
+constexpr std::string_view kCardDrawn =
+    "new Promise(function (done) { (function look() {"
+    " if (document.title === 'ready' || document.readyState === 'complete') done(true);"
+    " else setTimeout(look, 20); })(); })";
 
 bool hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -182,17 +184,13 @@ std::expected<std::string, std::string> draw_frame_card(const PageSession& sessi
     if (auto set = call("Page.setDocumentContent", std::move(content)); !set) {
       return std::unexpected(set.error().text());
     }
-    for (int i = 0; i < kTitleChecks; ++i) {
-      auto title =
-          call("Runtime.evaluate", {{"expression", "document.title"}, {"returnByValue", true}});
-      if (!title) {
-        return std::unexpected(title.error().text());
-      }
-      const auto result = title->find("result");
-      if (result != title->end() && json_str(*result, "value") == "ready") {
-        break;
-      }
-      std::this_thread::sleep_for(kTitlePause);
+    // The card's script ends by naming the page "ready"; the picture waits for that, or for the
+    // document to be complete (its script has then run, or failed and left what it drew).
+    if (auto drawn =
+            call("Runtime.evaluate",
+                 {{"expression", kCardDrawn}, {"awaitPromise", true}, {"returnByValue", true}});
+        !drawn) {
+      return std::unexpected(drawn.error().text());
     }
     auto shot = call("Page.captureScreenshot", {{"format", "png"}, {"fromSurface", true}});
     if (!shot) {

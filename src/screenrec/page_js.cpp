@@ -247,13 +247,53 @@ constexpr std::string_view kPageHelper = R"JS((function () {
   });
 })();)JS";
 
+// A link or form goes where its own target says, else where the document's `<base target>` says
+// (a form's submit button may name its own); each one that would open a new window is turned to
+// "_self" before the browser reads it (one naming a frame of the page still loads there): links at
+// the click, forms in the submit event (which comes before the target is read) and in `submit()`,
+// which sends without that event. Attributes are read and written as attributes: a form's `target`
+// property may be one of its own fields of that name.
 constexpr std::string_view kSameTab = R"JS((function () {
   if (window.__zvrecSameTab) return;
   Object.defineProperty(window, '__zvrecSameTab', { value: true, writable: false });
+  function isWindow(w) {
+    try { return !!w && w.window === w; } catch (e) { return false; }
+  }
+  // A target that would open a new window: "_blank", or a name no window or frame has yet.
+  function away(target) {
+    if (!target) return false;
+    var t = String(target).toLowerCase();
+    if (t === '_self' || t === '_parent' || t === '_top') return false;
+    if (t === '_blank') return true;
+    if (window.name === target || isWindow(window.frames[target])) return false;
+    try { return !isWindow(window.top.frames[target]); } catch (e) { return true; }
+  }
+  function baseTarget() {
+    var base = document.querySelector('base[target]');
+    return base ? base.getAttribute('target') : '';
+  }
+  function keep(el, attribute) {
+    var own = el.hasAttribute(attribute);
+    if (away(own ? el.getAttribute(attribute) : baseTarget())) el.setAttribute(attribute, '_self');
+  }
   document.addEventListener('click', function (e) {
-    var t = e.target, a = t && t.closest ? t.closest('a[target]') : null;
-    if (a && a.target && a.target !== '_self') a.target = '_self';
+    var t = e.target, a = t && t.closest ? t.closest('a[href], area[href]') : null;
+    if (a) keep(a, 'target');
   }, true);
+  function keepForm(form, submitter) {
+    if (!(form instanceof HTMLFormElement)) return;
+    if (submitter && submitter.hasAttribute('formtarget') &&
+        away(submitter.getAttribute('formtarget'))) {
+      submitter.setAttribute('formtarget', '_self');
+    }
+    keep(form, 'target');
+  }
+  document.addEventListener('submit', function (e) { keepForm(e.target, e.submitter); }, true);
+  var submit = HTMLFormElement.prototype.submit;
+  HTMLFormElement.prototype.submit = function () {
+    keepForm(this, null);
+    return submit.apply(this, arguments);
+  };
   var open = window.open;
   window.open = function (url) {
     if (url) {

@@ -34,6 +34,17 @@ nlohmann::json add_script(std::string_view source) {
   return params;
 }
 
+// A guard script for every new document of a page or frame and, when the target already runs,
+// at once for the document it holds, which is guarded from here on rather than only from its
+// next one. A held target's document is the empty first one, and runs nothing.
+nlohmann::json guard_script(std::string_view source, TargetStart start) {
+  nlohmann::json params = add_script(source);
+  if (start == TargetStart::running) {
+    params["runImmediately"] = true;
+  }
+  return params;
+}
+
 nlohmann::json auto_attach_params() {
   return {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}};
 }
@@ -92,11 +103,18 @@ void dispatch_session_events(const std::shared_ptr<CdpEvents>& events,
         target.target_id = json_str(*info, "targetId");
         target.type = json_str(*info, "type");
       }
+      // Unless the browser says it holds the target, it may be running.
+      const auto waiting =
+          e.params.is_object() ? e.params.find("waitingForDebugger") : e.params.end();
+      const TargetStart start = e.params.is_object() && waiting != e.params.end() &&
+                                        waiting->is_boolean() && waiting->get<bool>()
+                                    ? TargetStart::paused
+                                    : TargetStart::running;
       shared.targets->attach(session_id, target);
       core::Runtime::instance().spawn_blocking([connection = shared.connection,
-                                                targets = shared.targets, session_id, target,
+                                                targets = shared.targets, session_id, target, start,
                                                 real = shared.scope->real] {
-        setup_attached_target(connection, session_id, target.target_id, target.type, real,
+        setup_attached_target(connection, session_id, target.target_id, target.type, start, real,
                               *targets);
       });
     } else if (e.method == "Fetch.requestPaused") {
@@ -157,7 +175,9 @@ std::vector<std::string> pin_arguments(const GuardedUrl& start) {
 // Every target auto-attach brings in is paused at its start; it is let go once its guard is in
 // place, or closed when the guard cannot be set. What each kind of target supports (as Chromium
 // answers):
-// - pages and frames intercept their own requests and take scripts for every new document;
+// - pages and frames intercept their own requests and take scripts for every new document, run
+//   at once in the document they hold too (a frame whose document commits without a network
+//   load may be attached already running);
 // - a dedicated worker has no Fetch domain ("'Fetch.enable' wasn't found") and no Page domain:
 //   its requests pause at the page or frame that owns it, and the no-sockets script is evaluated
 //   in it before it runs;
@@ -172,7 +192,8 @@ std::vector<std::string> pin_arguments(const GuardedUrl& start) {
 // the only thing that stops them.
 void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
                            const std::string& session_id, const std::string& target_id,
-                           const std::string& type, bool real, TargetTable& targets) {
+                           const std::string& type, TargetStart start, bool real,
+                           TargetTable& targets) {
   const auto connection = weak_connection.lock();
   if (!connection) {
     return;
@@ -208,9 +229,9 @@ void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
   const auto guarded = [&] {
     if (type == "page" || type == "iframe") {
       (void)call("Page.enable", no_params());
-      (void)call("Page.addScriptToEvaluateOnNewDocument", add_script(same_tab_script()));
-      if (!real &&
-          !call("Page.addScriptToEvaluateOnNewDocument", add_script(no_sockets_script()))) {
+      (void)call("Page.addScriptToEvaluateOnNewDocument", guard_script(same_tab_script(), start));
+      if (!real && !call("Page.addScriptToEvaluateOnNewDocument",
+                         guard_script(no_sockets_script(), start))) {
         return false;
       }
       if (!call("Fetch.enable", intercept_params())) {
@@ -279,6 +300,11 @@ std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
   LaunchOptions launch;
   launch.browser_path = request.browser_path;
   launch.extra_args = pin_arguments(request.start);
+  // A sandboxed frame of an opaque origin (a `srcdoc` one above all) would get a process and a
+  // target of its own, attached only once its document already runs: its first scripts would
+  // open sockets before any guard. In the process of the frame that made it, that frame's
+  // scripts for every new document run in it before its own.
+  launch.disabled_features = {"IsolateSandboxedIframes"};
   launch.profile_dir = request.profile_dir;
   launch.width = std::max<std::uint32_t>(layout.viewport_w, 800);
   launch.height = std::max<std::uint32_t>(layout.viewport_h, 600);

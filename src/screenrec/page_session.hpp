@@ -52,11 +52,17 @@ struct PageSession {
 std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
     const PageSessionRequest& request);
 
-// The set-up of one target auto-attach brought in (paused at its start): its guard by the kind of
-// target, then let go and marked ready; a target whose guard cannot be set is closed instead.
+// How auto-attach brought a target in: held at its start, or already running (Chromium holds
+// only targets whose first document comes from the network; another may have run a while).
+enum class TargetStart { paused, running };
+
+// The set-up of one target auto-attach brought in: its guard by the kind of target (in a running
+// page or frame, for the document it holds too), then let go and marked ready; a target whose
+// guard cannot be set is closed instead.
 void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
                            const std::string& session_id, const std::string& target_id,
-                           const std::string& type, bool real, TargetTable& targets);
+                           const std::string& type, TargetStart start, bool real,
+                           TargetTable& targets);
 
 // The user agent a session sends: the browser's own with "HeadlessChrome" made "Chrome"
 // (desktop), or a phone's with the browser's major version (mobile, "131" when unreadable).

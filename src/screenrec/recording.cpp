@@ -27,7 +27,6 @@ namespace zorvik::screenrec {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kFirstFrameLimit = 8s;
 constexpr auto kLeadIn = 600ms;
 constexpr auto kTail = 900ms;
 constexpr auto kRaceLook = 25ms;
@@ -77,7 +76,20 @@ class Capture {
         start_frame_pump(session.browser->shared_connection(), session.tab_session, fps, channel_);
   }
 
-  bool wait_first_frame() { return pump_.frames->wait_for(kFirstFrameLimit); }
+  // Waits for the first frame for as long as the pump runs (on a busy machine the first picture
+  // may take a while, and a browser that has gone ends the pump) and the job is not cancelled.
+  enum class FirstFrame { came, pump_ended, cancelled };
+  FirstFrame wait_first_frame(const core::CancelFlag& cancel) {
+    while (!pump_.frames->wait_for(kRaceLook)) {
+      if (cancel.is_set()) {
+        return FirstFrame::cancelled;
+      }
+      if (pump_.done.wait_for(0ms) == std::future_status::ready) {
+        return pump_.frames->wait_for(0ms) ? FirstFrame::came : FirstFrame::pump_ended;
+      }
+    }
+    return FirstFrame::came;
+  }
 
   // Stops the pump at `stop_time` and answers its end.
   std::expected<PumpResult, std::string> stop(double stop_time) {
@@ -324,8 +336,12 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
         recording_browser_error(fmt::format(texts::kScreencastStartFailed, started.error())));
   }
   (void)page_eval(control, kHideCursor);
-  if (!capture.wait_first_frame()) {
+  if (const auto first = capture.wait_first_frame(plan.job.cancel);
+      first != Capture::FirstFrame::came) {
     (void)page_call(control, "Page.stopScreencast", nlohmann::json::object());
+    if (first == Capture::FirstFrame::cancelled) {
+      return std::unexpected(core::cancelled_error());
+    }
     return std::unexpected(recording_browser_error(std::string(texts::kNoScreencastFrames)));
   }
 

@@ -30,6 +30,8 @@ inline constexpr std::string_view kKeyFailed = "กดปุ่ม {} ไม่�
 inline constexpr std::string_view kNoSuchOption = "ไม่มีตัวเลือก \"{}\" ในรายการ";
 inline constexpr std::string_view kTargetHidden = "สิ่งที่จะกดถูกซ่อนอยู่หรือมองไม่เห็น";
 inline constexpr std::string_view kStepTookTooLong = "ขั้นนี้ใช้เวลานานเกินไป";
+inline constexpr std::string_view kStepOpenedWindow =
+    "ขั้นนี้เปิดหน้าต่างใหม่ ซึ่งการอัดตามไปไม่ได้ ให้เปิดลิงก์นั้นด้วยขั้น \"เปิดหน้า\" แทน";
 // A target as the failure names it, and the failure: the target's description comes first.
 inline constexpr std::string_view kTargetByText = "ข้อความ \"{}\"";
 inline constexpr std::string_view kTargetNotFound = "หา {} บนหน้าเว็บไม่เจอ";

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <set>
 
 namespace zorvik::screenrec {
 namespace {
@@ -16,6 +17,7 @@ using namespace std::chrono_literals;
 constexpr auto kFindAllowed = 10s;
 constexpr auto kStepSettleLimit = 25s;
 constexpr std::size_t kTypedOneByOne = 60;
+constexpr auto kBrowserCallLimit = 30s;
 
 struct KeySpec {
   std::string_view name;
@@ -36,6 +38,26 @@ constexpr std::array<KeySpec, 9> kKeyTable = {{
     {"ArrowRight", "ArrowRight", "ArrowRight", 39, ""},
     {"Backspace", "Backspace", "Backspace", 8, ""},
 }};
+
+// The browser's pages (tabs and windows) by target id; none when the browser does not answer.
+std::optional<std::set<std::string>> page_targets(const Page& page) {
+  const auto listed = cdp_call(*page.connection, "Target.getTargets", nlohmann::json::object(),
+                               std::nullopt, kBrowserCallLimit);
+  if (!listed || !listed->is_object()) {
+    return std::nullopt;
+  }
+  const auto infos = listed->find("targetInfos");
+  if (infos == listed->end() || !infos->is_array()) {
+    return std::nullopt;
+  }
+  std::set<std::string> pages;
+  for (const auto& info : *infos) {
+    if (json_str(info, "type") == "page") {
+      pages.emplace(json_str(info, "targetId"));
+    }
+  }
+  return pages;
+}
 
 std::optional<std::string> failure(const std::expected<nlohmann::json, std::string>& result) {
   if (!result) {
@@ -279,6 +301,7 @@ std::expected<StepOutcome, std::string> run_step(const PageSession& session, con
   const std::uint64_t started = session.main_frame->loads_started.load();
   const std::uint64_t stopped = session.main_frame->loads_stopped.load();
   const std::size_t blocked_before = session.tally->blocked().size();
+  const auto pages_before = page_targets(page);
 
   StepOutcome outcome;
   std::optional<Marked> marked;
@@ -331,6 +354,23 @@ std::expected<StepOutcome, std::string> run_step(const PageSession& session, con
   const auto blocked = session.tally->blocked();
   if (blocked.size() > blocked_before) {
     return std::unexpected(offsite_message(blocked.back()));
+  }
+  // A window the same-tab script could not keep in the tab (one opened empty, then sent on) is
+  // not in the video, and what it would load or send is not the step's: it is closed and the
+  // step fails rather than pass as done. The browser makes a window before the script that asks
+  // for it goes on, so one opened by the action itself is listed by now.
+  if (const auto pages_after = page_targets(page); pages_before && pages_after) {
+    bool opened = false;
+    for (const auto& target_id : *pages_after) {
+      if (!pages_before->contains(target_id)) {
+        opened = true;
+        (void)cdp_call(*page.connection, "Target.closeTarget", {{"targetId", target_id}},
+                       std::nullopt, kBrowserCallLimit);
+      }
+    }
+    if (opened) {
+      return std::unexpected(std::string(texts::kStepOpenedWindow));
+    }
   }
   outcome.url = current_page_url(session);
   return outcome;

@@ -276,7 +276,8 @@ TEST(AnimationSandbox, SwitchesSeeksAndPageTexts) {
                                                   .height = 600,
                                                   .start_url = std::nullopt,
                                                   .headless = true,
-                                                  .environment = {}});
+                                                  .environment = {},
+                                                  .disabled_features = {}});
   ASSERT_GE(args.size(), 2u);
   EXPECT_EQ(args[args.size() - 2], switches.back());
   EXPECT_EQ(args.back(), "about:blank");

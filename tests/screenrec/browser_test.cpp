@@ -115,6 +115,16 @@ TEST(BrowserArguments, PutTheCallersSwitchesAfterTheWindowAndTheAddressLast) {
   args = browser_arguments(options);
   EXPECT_EQ(args.back(), "about:blank");  // a headless browser ignores the start address
   EXPECT_NE(std::find(args.begin(), args.end(), "--headless=new"), args.end());
+
+  // The caller's features join the fixed ones in the one switch the browser reads.
+  options.disabled_features = {"IsolateSandboxedIframes"};
+  args = browser_arguments(options);
+  const auto is_features = [](const std::string& arg) {
+    return arg.starts_with("--disable-features=");
+  };
+  ASSERT_EQ(std::ranges::count_if(args, is_features), 1);
+  EXPECT_TRUE(std::ranges::find_if(args, is_features)
+                  ->ends_with(",AutofillServerCommunication,MediaRouter,IsolateSandboxedIframes"));
 }
 
 bool group_gone(pid_t group) {

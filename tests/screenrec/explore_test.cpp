@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 namespace zorvik::screenrec {
 namespace {
@@ -133,6 +135,86 @@ TEST_F(ExploreTest, AFormPageIsReadStepByStepInRehearsal) {
   auto gone = explore_snapshot(id);
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().message, "หน้าต่างสำรวจเว็บถูกปิดไปแล้ว เริ่มใหม่อีกครั้ง");
+}
+
+TEST_F(ExploreTest, FormsAndLinksAimedAtNewWindowsStayInTheTab) {
+  auto opened = explore_open({"main_01", FixtureSite::url("/forms"), LayoutKind::desktop, {}});
+  ASSERT_TRUE(opened) << opened.error().message;
+  const std::string id = opened->session_id;
+  const auto back = [&] {
+    auto went = explore_act(id, step(R"({"action":{"type":"navigate","url":"/forms"}})"));
+    ASSERT_TRUE(went && went->ok) << (went ? went->error.value_or("") : went.error().message);
+  };
+  const auto click = [&](const std::string& text) {
+    return explore_act(id,
+                       step(R"({"action":{"type":"click","target":{"text":")" + text + R"("}}})"));
+  };
+
+  // The POST is answered here: the page stays and the site gets nothing.
+  auto ordered = click("Send order");
+  ASSERT_TRUE(ordered && ordered->ok)
+      << (ordered ? ordered->error.value_or("") : ordered.error().message);
+  EXPECT_EQ(ordered->outcome->url, "http://shop.example/forms");
+  EXPECT_EQ(ordered->snapshot->echoed_writes, 1U);
+  EXPECT_EQ(posts(), 0U);
+
+  struct Case {
+    const char* text;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"Search", "http://shop.example/search?q=mango"},
+      {"Ask", "http://shop.example/search?q=formtarget"},
+      {"Quick search", "http://shop.example/search?q=scripted"},
+      {"Base search", "http://shop.example/search?q=base"},
+      {"Base link", "http://shop.example/next"},
+  };
+  for (const auto& c : cases) {
+    back();
+    auto sent = click(c.text);
+    ASSERT_TRUE(sent && sent->ok) << c.text << ": "
+                                  << (sent ? sent->error.value_or("") : sent.error().message);
+    EXPECT_EQ(sent->outcome->url, c.url) << c.text;
+  }
+
+  // A form aimed at a frame of the page loads there; the tab stays.
+  back();
+  auto framed = click("Frame search");
+  ASSERT_TRUE(framed && framed->ok)
+      << (framed ? framed->error.value_or("") : framed.error().message);
+  EXPECT_EQ(framed->outcome->url, "http://shop.example/forms");
+  EXPECT_TRUE(site_.wait_for("/search?q=framed"));
+
+  // A window opened empty and sent on is not followed: the step says so rather than passing.
+  back();
+  auto blank = click("Empty window");
+  ASSERT_TRUE(blank);
+  EXPECT_FALSE(blank->ok);
+  EXPECT_EQ(blank->error, "ขั้นนี้เปิดหน้าต่างใหม่ ซึ่งการอัดตามไปไม่ได้ ให้เปิดลิงก์นั้นด้วยขั้น \"เปิดหน้า\" แทน");
+  close_explore_session(id);
+}
+
+// The page ends a rehearsal without waiting for the close, then opens the channel's browser
+// again (to record): the new browser waits for the old one to let go of the profile.
+TEST_F(ExploreTest, AChannelsBrowserOpensOnceAClosingOneHasLetGoOfTheProfile) {
+  auto first = explore_open({"main_01", FixtureSite::url("/"), LayoutKind::desktop, {}});
+  ASSERT_TRUE(first) << first.error().message;
+  const std::string id = first->session_id;
+  // A step under way holds the session, so its close is still going on when the next opening
+  // comes.
+  auto stepping = std::async(std::launch::async, [&] {
+    return explore_act(id, step(R"({"action":{"type":"wait","ms":3000}})"));
+  });
+  auto closing = std::async(std::launch::async, [&] { close_explore_session(id); });
+  while (explore_session_listed_for_testing(id)) {
+    std::this_thread::yield();
+  }
+  auto second = explore_open({"main_01", FixtureSite::url("/next"), LayoutKind::desktop, {}});
+  ASSERT_TRUE(second) << second.error().code << " " << second.error().message;
+  EXPECT_EQ(second->snapshot.url, "http://shop.example/next");
+  closing.get();
+  (void)stepping.get();
+  close_explore_session(second->session_id);
 }
 
 TEST_F(ExploreTest, ASecondSessionOfAChannelClosesTheFirst) {

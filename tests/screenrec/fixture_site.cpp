@@ -4,12 +4,15 @@
 #include "screenrec/socket_site.hpp"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace zorvik::screenrec::testing {
@@ -58,6 +61,41 @@ setTimeout(function () {
   b.textContent = 'Late offer';
   document.body.appendChild(b);
 }, 800);
+</script>
+</body></html>)HTML";
+
+// Forms aimed at new windows, each a way a page asks for one: a POST form and a GET form with
+// `target=_blank`, a submit button's own `formtarget`, a form sent by script, the document's
+// `<base target>` under a form and a link without targets of their own, and a window opened
+// empty and sent somewhere afterwards (the one the same-tab script cannot keep in the tab); and a
+// form aimed at a frame of the page, which loads there.
+constexpr const char* kFormsPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Orders</title><base target="_blank"></head><body>
+<h1>Orders</h1>
+<form action="/submit" method="post" target="_blank">
+  <input name="item" value="mango"><button type="submit">Send order</button>
+</form>
+<form action="/search" target="_blank">
+  <input name="q" value="mango"><button type="submit">Search</button>
+</form>
+<form action="/search" target="_self">
+  <input name="q" value="formtarget"><button type="submit" formtarget="_blank">Ask</button>
+</form>
+<form id="scripted" action="/search" target="_blank"><input name="q" value="scripted"></form>
+<button id="quick" type="button">Quick search</button>
+<form action="/search"><input name="q" value="base"><button type="submit">Base search</button></form>
+<a href="/next">Base link</a>
+<form action="/search" target="results"><input name="q" value="framed"><button type="submit">Frame search</button></form>
+<iframe name="results"></iframe>
+<button id="blank" type="button">Empty window</button>
+<script>
+document.getElementById('quick').onclick = function () {
+  document.getElementById('scripted').submit();
+};
+document.getElementById('blank').onclick = function () {
+  var w = window.open();
+  if (w) w.location.href = '/next';
+};
 </script>
 </body></html>)HTML";
 
@@ -133,7 +171,7 @@ constexpr const char* kProbeScript = R"JS(function zvProbe(who, done) {
           function () { post = 'failed'; finish(); });
   try {
     var s = new WebSocket('ws://live.shop.example/' + who);
-    s.onopen = function () { socket = 'open'; finish(); };
+    s.onopen = function () { s.send('rehearsal-write'); socket = 'open'; finish(); };
     s.onerror = function () { if (!socket) { socket = 'error'; finish(); } };
   } catch (e) { socket = e.name; finish(); }
   if (typeof WebSocketStream === 'undefined') {
@@ -147,6 +185,68 @@ constexpr const char* kProbeScript = R"JS(function zvProbe(who, done) {
   }
   finish();
 })JS";
+
+// Sandboxed frames whose document comes from `srcdoc` (an opaque origin, a process of its own):
+// one in the markup, one made by script. Each runs the probe, starts gathering ICE candidates
+// against a STUN server at the loopback port the address gives (`?udp=`, put in by the server),
+// and tells the page "<probe's answer> rtc=<the type of RTCPeerConnection> transport=<the type of
+// WebTransport>". `window.__reports` settles with both answers.
+constexpr const char* kSrcdocFrame = R"HTML(<script src="http://shop.example/probe.js"></script>
+<script>
+var rtc = typeof RTCPeerConnection, transport = typeof WebTransport;
+if (rtc === 'function') {
+  var pc = new RTCPeerConnection({ iceServers: [{ urls: 'stun:127.0.0.1:@UDP@' }] });
+  pc.createDataChannel('zv');
+  pc.createOffer().then(function (offer) { return pc.setLocalDescription(offer); });
+}
+zvProbe('@WHO@', function (t) {
+  parent.postMessage(t + ' rtc=' + rtc + ' transport=' + transport, '*');
+});
+</script>)HTML";
+
+constexpr const char* kSrcdocPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Frames</title></head><body>
+<h1>Frames</h1>
+<iframe sandbox="allow-scripts" srcdoc="@MARKUP@"></iframe>
+<script>
+var seen = {}, settle;
+window.__reports = new Promise(function (resolve) { settle = resolve; });
+window.addEventListener('message', function (e) {
+  var text = String(e.data);
+  seen[text.split(' ')[0]] = text;
+  if (seen['srcdoc-markup'] && seen['srcdoc-script']) settle(seen);
+});
+var made = document.createElement('iframe');
+made.sandbox = 'allow-scripts';
+made.srcdoc = @SCRIPTED@;
+document.body.appendChild(made);
+</script>
+</body></html>)HTML";
+
+std::string replaced(std::string text, std::string_view mark, std::string_view with) {
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size())) {
+    text.replace(at, mark.size(), with);
+  }
+  return text;
+}
+
+// The page of srcdoc frames for a STUN port: the markup frame's document as an attribute value,
+// the scripted one's as a script string.
+std::string srcdoc_page(const std::string& udp_port) {
+  std::string port;
+  for (const char c : udp_port) {
+    if (c >= '0' && c <= '9') {
+      port += c;
+    }
+  }
+  const auto frame = [&](std::string_view who) {
+    return replaced(replaced(kSrcdocFrame, "@UDP@", port.empty() ? "9" : port), "@WHO@", who);
+  };
+  std::string attribute = replaced(replaced(frame("srcdoc-markup"), "&", "&amp;"), "\"", "&quot;");
+  std::string literal = nlohmann::json(frame("srcdoc-script")).dump();
+  literal = replaced(literal, "</", "<\\/");
+  return replaced(replaced(kSrcdocPage, "@MARKUP@", attribute), "@SCRIPTED@", literal);
+}
 
 constexpr const char* kFramePage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Widget</title></head><body><p>Widget</p>
@@ -196,8 +296,8 @@ struct FixtureSite::Impl {
 
   void record(const httplib::Request& request) {
     std::lock_guard lock(mutex);
-    requests.push_back(
-        {request.method, request.path, request.get_header_value("Cookie"), request.body});
+    requests.push_back({request.method, request.path, request.get_header_value("Cookie"),
+                        request.body, request.target});
     arrived.notify_all();
   }
 };
@@ -213,6 +313,13 @@ FixtureSite::FixtureSite() : impl_(std::make_unique<Impl>()) {
   };
   server.Get("/", page(kFormPage));
   server.Get("/next", page(kNextPage));
+  server.Get("/forms", page(kFormsPage));
+  server.Get("/search", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->record(request);
+    response.set_content("<!doctype html><html><body><h1>Results</h1><p>Found " +
+                             request.get_param_value("q") + "</p></body></html>",
+                         "text/html; charset=utf-8");
+  });
   server.Get("/login", [impl](const httplib::Request& request, httplib::Response& response) {
     impl->record(request);
     response.set_header("Set-Cookie", "sid=abc123; Path=/; HttpOnly");
@@ -239,6 +346,10 @@ FixtureSite::FixtureSite() : impl_(std::make_unique<Impl>()) {
   };
   server.Get("/workers", page(kWorkersPage));
   server.Get("/frame", page(kFramePage));
+  server.Get("/srcdoc", [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->record(request);
+    response.set_content(srcdoc_page(request.get_param_value("udp")), "text/html; charset=utf-8");
+  });
   server.Get("/probe.js", script(kProbeScript));
   server.Get("/worker.js", script(kDedicatedWorker));
   server.Get("/shared.js", script(kSharedWorker));
@@ -291,8 +402,9 @@ std::vector<SiteRequest> FixtureSite::requests() const {
 bool FixtureSite::wait_for(const std::string& path) const {
   std::unique_lock lock(impl_->mutex);
   return impl_->arrived.wait_for(lock, std::chrono::seconds(30), [&] {
-    return std::ranges::any_of(impl_->requests,
-                               [&](const SiteRequest& request) { return request.path == path; });
+    return std::ranges::any_of(impl_->requests, [&](const SiteRequest& request) {
+      return request.path == path || request.target == path;
+    });
   });
 }
 

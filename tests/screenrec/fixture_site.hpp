@@ -2,7 +2,9 @@
 // a content-editable box, a script POST, a form submit, an off-site link, `window.open`, a
 // WebSocket constructor, an element that shows up late), a second page, a sign-in page that sets
 // a session cookie and a lasting one, a page that shows the cookies it was sent, and a page of
-// workers and a frame of another site that all write and open sockets. Plain HTTP:
+// workers and a frame of another site that all write and open sockets, and a page of sandboxed
+// `srcdoc` frames that write, open sockets and send to a STUN port; a page of forms and a link
+// aimed at new windows in every way a page can ask for one, and their results page. Plain HTTP:
 // the browser reaches it under the public-looking name `shop.example` through the test routing
 // (`ScopedFixtureRouting`), which also gives the name a documentation address for the guard.
 #pragma once
@@ -18,6 +20,7 @@ struct SiteRequest {
   std::string path;
   std::string cookie;  // the Cookie header
   std::string body;
+  std::string target;  // the path with its query
 };
 
 class FixtureSite {
@@ -34,7 +37,7 @@ class FixtureSite {
   int port() const;
   static std::string url(const std::string& path);  // "http://shop.example<path>"
   std::vector<SiteRequest> requests() const;
-  // Waits (a hang guard of 30 s) until a request for `path` has come.
+  // Waits (a hang guard of 30 s) until a request for `path` (with or without its query) has come.
   bool wait_for(const std::string& path) const;
 
   // The test host's options that route the site ("--route", "--resolve").

@@ -36,6 +36,7 @@ struct SetupCase {
   bool answers_after_run = false;  // a service worker answers nothing while it waits
   std::vector<std::string> calls;  // as sent; browser-level ones marked " @browser"
   bool ready = false;
+  TargetStart start = TargetStart::paused;
 };
 
 // Plays the browser for one target's set-up and gives the calls it was sent.
@@ -58,6 +59,9 @@ std::vector<std::string> play_setup(const SetupCase& c, bool& ready) {
       std::string call = method;
       if (source == "self.close()") {
         call += " self.close()";
+      }
+      if (params.value("runImmediately", false)) {
+        call += " now";
       }
       if (!sent.contains("sessionId")) {
         call += " @browser";
@@ -85,7 +89,7 @@ std::vector<std::string> play_setup(const SetupCase& c, bool& ready) {
     }
   });
   TargetTable targets;
-  setup_attached_target(connection, "S1", "T1", c.type, c.real, targets);
+  setup_attached_target(connection, "S1", "T1", c.type, c.start, c.real, targets);
   {
     std::lock_guard lock(state->mutex);
     state->sent.emplace_back(R"({"stop":true})");
@@ -104,6 +108,14 @@ TEST(SetupAttachedTarget, GuardsEachKindOfTargetThenLetsItRunOrClosesIt) {
   const SetupCase cases[] = {
       {"page", false, {}, false, {"Page.enable", add, add, "Fetch.enable", attach, run}, true},
       {"iframe", true, {}, false, {"Page.enable", add, "Fetch.enable", attach, run}, true},
+      // A frame attached while it runs: the guards go into the document it holds as well.
+      {"iframe",
+       false,
+       {},
+       false,
+       {"Page.enable", add + " now", add + " now", "Fetch.enable", attach, run},
+       true,
+       TargetStart::running},
       {"page",
        false,
        {"Fetch.enable"},
@@ -169,8 +181,9 @@ class PageSessionTargetsTest : public ::testing::Test {
     return wrapper.string();
   }
 
-  std::expected<std::unique_ptr<PageSession>, std::string> open(bool real) {
-    auto start = url_guard_check(FixtureSite::url("/workers"));
+  std::expected<std::unique_ptr<PageSession>, std::string> open(
+      bool real, const std::string& path = "/workers") {
+    auto start = url_guard_check(FixtureSite::url(path));
     if (!start) {
       return std::unexpected(start.error().message);
     }
@@ -206,8 +219,11 @@ TEST_F(PageSessionTargetsTest, InRehearsalNoTargetWritesOrOpensASocketYetEveryOn
   ASSERT_TRUE(session) << session.error();
   // Carried on past a target that never answers, to see what reached the sites as it closed.
   const auto answered = page_eval((*session)->page(), "window.__reports");
-  EXPECT_TRUE(answered) << answered.error();
-  const nlohmann::json reports = answered.value_or(nlohmann::json::object());
+  // What had answered by then names the target that did not.
+  const nlohmann::json reports =
+      answered ? *answered
+               : page_eval((*session)->page(), "seen").value_or(nlohmann::json::object());
+  EXPECT_TRUE(answered) << answered.error() << " " << reports.dump();
   for (const std::string who : kProbes) {
     EXPECT_EQ(reports.value(who, ""),
               who + " post=zorvik-rehearsal socket=SecurityError stream=none");
@@ -228,6 +244,7 @@ TEST_F(PageSessionTargetsTest, InRehearsalNoTargetWritesOrOpensASocketYetEveryOn
     ADD_FAILURE() << write.method << " " << write.path;
   }
   EXPECT_EQ(sockets_.handshakes(), std::vector<std::string>{});
+  EXPECT_EQ(sockets_.messages(), 0U);
 }
 
 TEST_F(PageSessionTargetsTest, InRealModeEveryTargetRunsAndReachesTheSite) {
@@ -248,6 +265,50 @@ TEST_F(PageSessionTargetsTest, InRealModeEveryTargetRunsAndReachesTheSite) {
   close_browser(*(*session)->browser);
   const auto handshakes = sockets_.handshakes();
   EXPECT_NE(std::ranges::find(handshakes, "/page"), handshakes.end());
+}
+
+// Sandboxed frames made from `srcdoc` have their own targets, whose first document is there
+// before the target is attached: in the markup and made by script alike.
+const char* const kSrcdocFrames[] = {"srcdoc-markup", "srcdoc-script"};
+
+TEST_F(PageSessionTargetsTest, InRehearsalSandboxedSrcdocFramesOpenNoSocketAndSendNoPacket) {
+  auto session = open(false, "/srcdoc?udp=" + std::to_string(sockets_.udp_port()));
+  ASSERT_TRUE(session) << session.error();
+  const auto answered = page_eval((*session)->page(), "window.__reports");
+  EXPECT_TRUE(answered) << answered.error();
+  const nlohmann::json reports = answered.value_or(nlohmann::json::object());
+  for (const std::string who : kSrcdocFrames) {
+    EXPECT_EQ(reports.value(who, ""), who +
+                                          " post=zorvik-rehearsal socket=SecurityError "
+                                          "stream=none rtc=undefined transport=undefined");
+  }
+  EXPECT_EQ((*session)->tally->echoed_writes.load(), 2U);
+  close_browser(*(*session)->browser);
+  for (const auto& write : writes()) {
+    ADD_FAILURE() << write.method << " " << write.path;
+  }
+  EXPECT_EQ(sockets_.handshakes(), std::vector<std::string>{});
+  EXPECT_EQ(sockets_.messages(), 0U);
+  EXPECT_EQ(sockets_.udp_packets(), 0U);
+}
+
+TEST_F(PageSessionTargetsTest, InRealModeSandboxedSrcdocFramesOpenTheirSockets) {
+  auto session = open(true, "/srcdoc?udp=" + std::to_string(sockets_.udp_port()));
+  ASSERT_TRUE(session) << session.error();
+  const auto reports = page_eval((*session)->page(), "window.__reports");
+  ASSERT_TRUE(reports) << reports.error();
+  for (const std::string who : kSrcdocFrames) {
+    EXPECT_EQ(reports->value(who, ""),
+              who + " post=server socket=open stream=open rtc=function transport=function");
+    EXPECT_TRUE(site_.wait_for("/api/write/" + who)) << who;
+  }
+  EXPECT_TRUE(sockets_.wait_for_messages(2));
+  EXPECT_TRUE(sockets_.wait_for_udp());
+  close_browser(*(*session)->browser);
+  const auto handshakes = sockets_.handshakes();
+  for (const std::string who : kSrcdocFrames) {
+    EXPECT_NE(std::ranges::find(handshakes, "/" + who), handshakes.end()) << who;
+  }
 }
 
 }  // namespace

@@ -303,6 +303,36 @@ TEST_F(RecordingTest, AThreeStepRehearsalBecomesAVideoThatItsTimelineTiles) {
   EXPECT_FALSE(channel_browser_claimed(*browser_profile_dir("main")));
 }
 
+TEST_F(RecordingTest, ARealRecordingSendsFormsAimedAtNewWindowsFromItsTab) {
+  ProgressLog log;
+  const core::CancelSource never;
+  RecordParams request = params(R"([
+    {"say":"ค้นหา","action":{"type":"click","target":{"text":"Search"}}},
+    {"say":"กลับ","action":{"type":"navigate","url":"/forms"}},
+    {"say":"สั่งซื้อ","action":{"type":"click","target":{"text":"Send order"}}}
+  ])");
+  request.url = FixtureSite::url("/forms");
+  request.mode = RecordMode::real;
+  request.confirm_host = "shop.example";
+  auto result = record(std::move(request), log, never.flag());
+  ASSERT_TRUE(result) << result.error().code << " " << result.error().message;
+  const auto& steps = result->timeline.steps;
+  ASSERT_EQ(steps.size(), 3U);
+  EXPECT_EQ(steps[0].url, "http://shop.example/search?q=mango");
+  EXPECT_EQ(steps[2].url, "http://shop.example/submit");
+  const auto requests = site_->requests();
+  const auto sent = [&](const std::string& method, const std::string& target) {
+    return std::ranges::find_if(requests, [&](const testing::SiteRequest& r) {
+      return r.method == method && r.target == target;
+    });
+  };
+  EXPECT_NE(sent("GET", "/search?q=mango"), requests.end());
+  const auto order = sent("POST", "/submit");
+  ASSERT_NE(order, requests.end());
+  EXPECT_EQ(order->body, "item=mango");
+  EXPECT_EQ(result->timeline.echoed_writes, 0U);
+}
+
 TEST_F(RecordingTest, ACancelMidStepLeavesNoFolderAndNoChild) {
   ProgressLog log;
   core::CancelSource cancel;

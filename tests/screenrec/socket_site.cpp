@@ -2,10 +2,14 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -15,16 +19,24 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
+using udp = asio::ip::udp;
 
 }  // namespace
 
 struct SocketSite::Impl {
   asio::io_context io;
   tcp::acceptor acceptor{io};
+  udp::socket datagrams{io};
+  std::array<char, 2048> datagram{};
+  udp::endpoint sender;
   std::thread thread;
   int port = 0;
+  int udp_port = 0;
   mutable std::mutex mutex;
+  mutable std::condition_variable changed;
   std::vector<std::string> handshakes;  // guarded by mutex
+  std::size_t messages = 0;             // guarded by mutex
+  std::size_t packets = 0;              // guarded by mutex
 
   // One connection: the handshake request is read (and noted) before it is answered, then
   // messages are read and dropped until the peer goes. The handlers own the connection.
@@ -56,6 +68,11 @@ struct SocketSite::Impl {
     void read() {
       stream.async_read(buffer, [self = shared_from_this()](beast::error_code error, std::size_t) {
         if (!error) {
+          {
+            std::lock_guard lock(self->site.mutex);
+            ++self->site.messages;
+          }
+          self->site.changed.notify_all();
           self->buffer.clear();
           self->read();
         }
@@ -72,6 +89,21 @@ struct SocketSite::Impl {
       accept();
     });
   }
+
+  void receive() {
+    datagrams.async_receive_from(asio::buffer(datagram), sender,
+                                 [this](beast::error_code error, std::size_t) {
+                                   if (error) {
+                                     return;
+                                   }
+                                   {
+                                     std::lock_guard lock(mutex);
+                                     ++packets;
+                                   }
+                                   changed.notify_all();
+                                   receive();
+                                 });
+  }
 };
 
 SocketSite::SocketSite() : impl_(std::make_unique<Impl>()) {
@@ -81,6 +113,11 @@ SocketSite::SocketSite() : impl_(std::make_unique<Impl>()) {
   impl_->acceptor.listen();
   impl_->port = impl_->acceptor.local_endpoint().port();
   impl_->accept();
+  const udp::endpoint udp_loopback(asio::ip::make_address("127.0.0.1"), 0);
+  impl_->datagrams.open(udp_loopback.protocol());
+  impl_->datagrams.bind(udp_loopback);
+  impl_->udp_port = impl_->datagrams.local_endpoint().port();
+  impl_->receive();
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
@@ -96,6 +133,32 @@ int SocketSite::port() const {
 std::vector<std::string> SocketSite::handshakes() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->handshakes;
+}
+
+std::size_t SocketSite::messages() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->messages;
+}
+
+bool SocketSite::wait_for_messages(std::size_t count) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, std::chrono::seconds(30),
+                                 [&] { return impl_->messages >= count; });
+}
+
+int SocketSite::udp_port() const {
+  return impl_->udp_port;
+}
+
+std::size_t SocketSite::udp_packets() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->packets;
+}
+
+bool SocketSite::wait_for_udp() const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, std::chrono::seconds(30),
+                                 [&] { return impl_->packets > 0; });
 }
 
 }  // namespace zorvik::screenrec::testing

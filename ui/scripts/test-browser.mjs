@@ -71,21 +71,14 @@ function runFile(name) {
   });
 }
 
-// The screen-recording file drives the back end's own headless browser through a real 1080p
-// screencast; beside six other files its recording stalled past its four-minute guard in three
-// of five full runs (never alone, nor one file at a time on two cores), so it runs by itself once
-// the others are done, until that stall is understood.
-const ALONE = new Set(["screenrec.test.mjs"]);
-
 const started = performance.now();
-const queue = files.filter((name) => !ALONE.has(name));
+const queue = [...files];
 const results = [];
 await Promise.all(
   Array.from({ length: Math.min(concurrency, Math.max(1, queue.length)) }, async () => {
     while (queue.length > 0) results.push(await runFile(queue.shift()));
   }),
 );
-for (const name of files.filter((name) => ALONE.has(name))) results.push(await runFile(name));
 const wall = (performance.now() - started) / 1000;
 
 const times = { ...previous };
