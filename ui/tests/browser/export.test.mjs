@@ -533,9 +533,10 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   await testhost.answerDialog("save", savedTo);
   await panel.getByRole("button", { name: "บันทึก MP4" }).click();
   await page.locator(".export-step__flash").getByText(`บันทึกแล้ว: ${savedTo}`).waitFor();
+  // The dialog opens where the last save of this page went, under a name with its language.
   assert.deepEqual(
     asked.map((options) => options.defaultPath),
-    ["ชิมกาแฟ ร้าน ใหม่_9x16_en.mp4"],
+    [join(dirname(savedTo), "ชิมกาแฟ ร้าน ใหม่_9x16_en.mp4")],
   );
   await panel.getByText(`บันทึกล่าสุด: ${savedTo}`).waitFor();
 
