@@ -191,7 +191,21 @@ export class TranscriptionQueue {
 
   #markAllDone(projectId: string): void {
     const project = this.#host.store.state.projects.find((p) => p.id === projectId);
-    if (!project || this.#host.board.isPaused(projectId) || project.step > 2) return;
+    if (!project) return;
+    // A run that ends with a failed item leaves the import's "transcribing" line saying so, and
+    // where to try again; any other line (a later step's) stays.
+    if (
+      project.status.text === t.projectRunning &&
+      !this.#running.has(projectId) &&
+      project.footage.some((item) => item.media?.hash && item.transcriptStatus === "error")
+    ) {
+      changeProject(this.#host, projectId, (p) => ({
+        ...p,
+        status: { text: t.projectFailed, tone: "red" },
+      }));
+      return;
+    }
+    if (this.#host.board.isPaused(projectId) || project.step > 2) return;
     const withMedia = project.footage.filter((item) => item.media?.hash);
     if (withMedia.length === 0) return;
     const finished = (item: FootageItem) =>
@@ -220,14 +234,18 @@ export class TranscriptionQueue {
       phase: "prepare",
     });
     this.#jobs.set(itemId, jobId);
-    changeProject(host, projectId, (p) =>
-      withItem(p, itemId, (entry) => ({
+    changeProject(host, projectId, (p) => {
+      const next = withItem(p, itemId, (entry) => ({
         ...entry,
         transcriptStatus: "running",
         note: t.running(0),
         beatTag: { text: t.runningTag, tone: "cyan" },
-      })),
-    );
+      }));
+      // Trying again after a failure transcribes again.
+      return p.status.text === t.projectFailed
+        ? { ...next, status: { text: t.projectRunning, tone: "cyan" } }
+        : next;
+    });
     let shownPct = 0;
     const unlisten = onJobProgress(jobId, (progress) => {
       board.progress(jobId, {
