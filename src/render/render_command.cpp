@@ -1,6 +1,7 @@
 #include "render/render_command.hpp"
 
 #include "core/asset_scope.hpp"
+#include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/process_alive.hpp"
 #include "files/beneath.hpp"
@@ -104,8 +105,8 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
     }
     // Whose folder this is, for the start-up after a run that was ended mid-render. Without it
     // the folder still counts as this run's while it is younger than the run.
-    std::ofstream(work_dir / kWorkFolderOwner)
-        << fmt::format("{} {}\n", ::getpid(), core::unix_nanos_now());
+    (void)core::write_file_replace(work_dir / kWorkFolderOwner,
+                                   fmt::format("{} {}\n", ::getpid(), core::unix_nanos_now()));
   }
   const fs::path out_path(request.out_path);
 
