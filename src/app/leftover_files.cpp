@@ -5,6 +5,7 @@
 #include "core/runtime.hpp"
 #include "core/temp_sweep.hpp"
 #include "files/path_guard.hpp"
+#include "render/render_command.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/move_record.hpp"
 #include "store/project_folders.hpp"
@@ -35,6 +36,8 @@ std::size_t remove_leftovers_in_projects(const std::filesystem::path& root) {
     }
     removed += core::remove_stale_temp_files_in_tree(it->path(), store::kProjectFolders,
                                                      files::kMaxRelPathNames);
+    // A render the last run was closed or killed in leaves its whole work folder.
+    removed += render::remove_ownerless_work_folders(it->path());
   }
   return removed;
 }

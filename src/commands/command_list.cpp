@@ -63,6 +63,7 @@ constexpr Row kRows[] = {
     // Media engine
     {"library_allow",                quick,        text,         "channelId:path"},
     {"media_cancel",                 quick,        app_error,    "jobId:path"},
+    {"media_jobs_running",           quick,        app_error,    "projectDir:path"},
     {"media_snap_range",             quick,        text,         "words:array, start:number, end:number, options?:object"},
     {"library_add",                  long_running, text,         "channelId:path, src:path"},
     {"library_copy",                 long_running, text,         "path:path, targetChannelId:path"},
@@ -478,8 +479,8 @@ constexpr bool valid_strict_row(const StrictRow& strict) {
 static_assert(std::ranges::all_of(kRows, valid_row), "a command row is malformed");
 static_assert(std::ranges::all_of(kStrictRows, valid_strict_row), "a strict row is malformed");
 static_assert(names_unique(), "a command name is listed twice");
-static_assert(std::size(kRows) == 212 && count_kind(quick) == 62 && count_kind(long_running) == 150,
-              "the front end calls 212 commands: 62 quick and 150 long");
+static_assert(std::size(kRows) == 213 && count_kind(quick) == 63 && count_kind(long_running) == 150,
+              "the front end calls 213 commands: 63 quick and 150 long");
 
 std::vector<CommandSpec> build_list() {
   std::vector<CommandSpec> list;

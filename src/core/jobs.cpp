@@ -20,6 +20,9 @@ namespace {
 struct JobEntry {
   std::optional<std::filesystem::path> project_folder;
   CancelSource source;
+  // The last progress the app's reporter sent, for a page that attaches to the job later.
+  std::optional<std::string> phase;
+  double pct = 0;
 };
 
 struct JobRegistry {
@@ -136,6 +139,31 @@ std::size_t running_job_count() {
   return reg.entries.size();
 }
 
+const record::Table& RunningJob::fields() {
+  static constexpr record::Field kFields[] = {
+      record::written<&RunningJob::id>("jobId"),
+      record::written<&RunningJob::phase>("phase"),
+      record::written<&RunningJob::pct>("pct"),
+  };
+  static constexpr record::Table kTable{"RunningJob", kFields};
+  return kTable;
+}
+
+std::vector<RunningJob> running_jobs_under(const std::filesystem::path& folder) {
+  auto& reg = registry();
+  std::vector<RunningJob> found;
+  {
+    std::lock_guard lock(reg.mutex);
+    for (const auto& [id, entry] : reg.entries) {
+      if (entry.project_folder && path_within(*entry.project_folder, folder)) {
+        found.push_back(RunningJob{.id = id, .phase = entry.phase, .pct = entry.pct});
+      }
+    }
+  }
+  std::ranges::sort(found, {}, &RunningJob::id);
+  return found;
+}
+
 AppError cancelled_error() {
   return errors::job_cancelled();
 }
@@ -199,9 +227,24 @@ JobProgress job_progress_new(std::string job_id, JobProgress::Sink sink) {
   return JobProgress(std::move(job_id), std::make_shared<const JobProgress::Sink>(std::move(sink)));
 }
 
+namespace {
+
+// Keeps the event on the job's entry, when the job is registered.
+void note_progress(const ProgressEvent& event) {
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  if (const auto it = reg.entries.find(event.job_id); it != reg.entries.end()) {
+    it->second.phase = event.phase;
+    it->second.pct = event.pct;
+  }
+}
+
+}  // namespace
+
 JobProgress job_progress_for_app(std::shared_ptr<EventSink> events, std::string job_id) {
   return job_progress_new(std::move(job_id),
                           [events = std::move(events)](const ProgressEvent& event) {
+                            note_progress(event);
                             if (events) {
                               events->emit(kMediaProgressEvent, progress_event_json(event));
                             }

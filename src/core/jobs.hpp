@@ -5,6 +5,7 @@
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
 #include "core/event_sink.hpp"
+#include "core/record.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvik::core {
 
@@ -63,6 +65,19 @@ std::size_t wait_for_jobs_under(const std::filesystem::path& folder,
 
 // How many jobs are registered right now.
 std::size_t running_job_count();
+
+// A registered job as a page that did not start it sees it: its identifier and the last progress
+// it reported (none before its first report).
+struct RunningJob {
+  std::string id;
+  std::optional<std::string> phase;
+  double pct = 0;
+  static const record::Table& fields();  // {"jobId","phase" (null before a report),"pct"}
+};
+
+// The jobs registered with a project folder at or below `folder` (`canonical_or_self` form), in
+// the order of their identifiers.
+std::vector<RunningJob> running_jobs_under(const std::filesystem::path& folder);
 
 // `cancelled`, "ยกเลิกงานแล้ว" once the flag is set.
 Status check_cancelled(const CancelFlag& flag);

@@ -10,9 +10,11 @@
 #include "render/edl.hpp"
 #include "render/render_job.hpp"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zorvik::render {
 
@@ -30,5 +32,16 @@ struct MediaRenderRequest {
 core::Result<RenderResult> media_render(const MediaRenderRequest& request,
                                         const std::filesystem::path& project,
                                         const core::JobContext& job);
+
+// The name of the marker in each work folder that names the process rendering there and when
+// it made the folder: "<pid> <nanoseconds since 1970>".
+inline constexpr std::string_view kWorkFolderOwner = "owner";
+
+// At start-up: removes the work folders of `project`'s ".render" that no process owns any more
+// (a render the app was closed or killed in), then ".render" itself when it is left empty. A
+// folder is ownerless when its marker names a process that is gone, or when it has no marker
+// and was last changed before this process started. Links are neither followed nor removed.
+// Answers how many folders were removed.
+std::size_t remove_ownerless_work_folders(const std::filesystem::path& project);
 
 }  // namespace zorvik::render

@@ -11,6 +11,8 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -158,6 +160,55 @@ TEST(StartUp, ASpeechChunkGoesWithItsDeadRunAndStaysWhileItsRunLives) {
   for (const auto& chunk : left) {
     EXPECT_EQ(fs::exists(chunk), chunk == live->path()) << chunk;
   }
+}
+
+// A render the last run was closed or killed in leaves its work folder ".render/<job>" whole:
+// the next start removes it once no process owns it, and keeps those of renders still going.
+TEST(StartUp, WorkFoldersOfRendersNoProcessOwnsGo) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) {
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+
+  testing::ScopedTempFolder temp;
+  const auto root = temp.path() / "projects";
+  const auto work = root / "p1" / ".render";
+  const auto owned_by = [&](const std::string& job, pid_t pid, std::uint64_t at) {
+    plant(work / job / "seg_0000.wav", "sound");
+    plant(work / job / "owner", std::to_string(pid) + " " + std::to_string(at) + "\n");
+  };
+  const auto now =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+  owned_by("render-dead", gone, now);
+  owned_by("render-live", ::getpid(), now);
+  // Older folders have no marker: one last changed long before this run started goes, one of
+  // this run (a render that has not written its marker yet) stays.
+  plant(work / "render-old" / "seg_0000.mp4", "picture");
+  fs::last_write_time(work / "render-old",
+                      fs::file_time_type::clock::now() - std::chrono::hours(48));
+  plant(work / "render-new" / "seg_0000.mp4", "picture");
+  // A link in the work folders is neither followed nor removed.
+  const auto outside = temp.path() / "outside";
+  plant(outside / "mine.txt", "the user's");
+  fs::create_directory_symlink(outside, work / "render-link");
+  // A second project whose only work folder is ownerless loses ".render" too.
+  const auto other = root / "p2" / ".render";
+  plant(other / "render-x" / "owner", std::to_string(gone) + " 1\n");
+
+  EXPECT_EQ(remove_leftover_temp_files(temp.path() / "data", root, {}), 3u);
+  EXPECT_FALSE(fs::exists(work / "render-dead"));
+  EXPECT_FALSE(fs::exists(work / "render-old"));
+  EXPECT_TRUE(fs::exists(work / "render-live" / "seg_0000.wav"));
+  EXPECT_TRUE(fs::exists(work / "render-new" / "seg_0000.mp4"));
+  EXPECT_TRUE(fs::is_symlink(work / "render-link"));
+  EXPECT_TRUE(fs::exists(outside / "mine.txt"));
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_TRUE(fs::exists(root / "p2"));
 }
 
 }  // namespace

@@ -105,6 +105,35 @@ TEST(JobRegistry, CancelJobsUnderAFolder) {
   EXPECT_FALSE(other->flag().is_set());
 }
 
+// A page that opens the project later sees each of its jobs with the last progress the app's
+// reporter sent, and a job that ended is gone from the list.
+TEST(JobRegistry, RunningJobsUnderAFolderCarryTheirLastProgress) {
+  auto render = job_register("render-r1", std::filesystem::path("/r/one"));
+  auto transcribe = job_register("transcribe-t1", std::filesystem::path("/r/one/media"));
+  auto elsewhere = job_register("render-r2", std::filesystem::path("/r/two"));
+  ASSERT_TRUE(render && transcribe && elsewhere);
+  const auto progress = job_progress_for_app(nullptr, "render-r1");
+  progress.report("compose", 41.26);
+  progress.report("compose", 58);
+
+  const auto found = running_jobs_under("/r/one");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].id, "render-r1");
+  EXPECT_EQ(found[0].phase, "compose");
+  EXPECT_DOUBLE_EQ(found[0].pct, 58);
+  EXPECT_EQ(found[1].id, "transcribe-t1");
+  EXPECT_EQ(found[1].phase, std::nullopt) << "no report yet";
+  EXPECT_DOUBLE_EQ(found[1].pct, 0);
+
+  { [[maybe_unused]] const auto ended = std::move(*render); }
+  const auto after = running_jobs_under("/r/one");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].id, "transcribe-t1");
+  // A report for a job that ended keeps nothing.
+  progress.report("done", 100);
+  EXPECT_EQ(running_jobs_under("/r/one").size(), 1u);
+}
+
 // The waiter is woken by each job that ends, never by a clock: were it not, this would wait out
 // the hour.
 TEST(JobRegistry, WaitForJobsUnderAFolderEndsWhenTheLastOneDrops) {

@@ -206,6 +206,21 @@ export function useFlow(): FlowValue {
 }
 
 /** The board and store behind the flow, for code that runs outside React (tests, runners). */
+/**
+ * Opens the project in the flow once per session, whichever of its pages is shown first: its
+ * sources are checked, its transcription queue starts, and what its last page left running is
+ * taken up. Reads the flow's context alone, so the page around it is not drawn again with every
+ * job's progress.
+ */
+export function useOpenProject(projectId: string): void {
+  const context = useContext(FlowContext);
+  if (!context) throw new Error("useFlow must be used inside <FlowProvider>");
+  const { operations } = context;
+  useEffect(() => {
+    void operations.openProject(projectId).catch(() => undefined);
+  }, [operations, projectId]);
+}
+
 export function useFlowHost(): FlowHost {
   const context = useContext(FlowContext);
   if (!context) throw new Error("useFlow must be used inside <FlowProvider>");

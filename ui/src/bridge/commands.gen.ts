@@ -67,6 +67,7 @@ export interface CommandArgs {
   };
   library_allow: { channelId: string };
   media_cancel: { jobId: string };
+  media_jobs_running: { projectDir: string };
   media_snap_range: {
     words: readonly SnapWord[];
     start: number;
@@ -391,6 +392,7 @@ export interface CommandReplies {
   sample_download: string;
   library_allow: string;
   media_cancel: boolean;
+  media_jobs_running: RunningJob[];
   media_snap_range: SnappedRange | null;
   library_add: LibraryItem;
   library_copy: LibraryItem;
@@ -676,6 +678,12 @@ export interface StorageMoveReport {
 export interface DevFlags {
   fixtures: boolean;
   stubLlm: boolean;
+}
+
+export interface RunningJob {
+  jobId: string;
+  phase: string | null;
+  pct: number;
 }
 
 export interface SnapWord {

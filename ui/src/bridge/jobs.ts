@@ -1,5 +1,7 @@
 // Job and stream identifiers made by the page, and progress subscriptions.
+import type { RunningJob } from "./commands.gen";
 import { subscribe, type Unlisten } from "./events";
+import { invoke } from "./invoke";
 
 export type JobPrefix =
   | "job"
@@ -84,4 +86,9 @@ export function onJobProgress(jobId: string, handler: (progress: ProgressEvent) 
   return onMediaProgress((progress) => {
     if (progress.jobId === jobId) handler(progress);
   });
+}
+
+/** The jobs the back end runs in a project, with the last progress each reported. */
+export function mediaJobsRunning(projectDir: string): Promise<RunningJob[]> {
+  return invoke("media_jobs_running", { projectDir });
 }

@@ -24,6 +24,7 @@ export interface ModelRequest {
   json?: boolean;
   /** How hard a reasoning model thinks (`medium`, `high`). */
   effort?: string;
+  /** Pictures for the model: absolute paths of JPEG, PNG or WebP files in the projects folder. */
   images?: string[];
 }
 

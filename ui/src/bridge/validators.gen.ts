@@ -135,6 +135,13 @@ export const devFlagsValidator = (): z.ZodMiniType<T.DevFlags> =>
     stubLlm: z.boolean(),
   });
 
+export const runningJobValidator = (): z.ZodMiniType<T.RunningJob> =>
+  z.looseObject({
+    jobId: z.string(),
+    phase: z.nullable(z.string()),
+    pct: z.number(),
+  });
+
 export const snapWordValidator = (): z.ZodMiniType<T.SnapWord> =>
   z.looseObject({
     text: z.string(),
@@ -2294,6 +2301,7 @@ export const replyValidators: {
   sample_download: () => z.string(),
   library_allow: () => z.string(),
   media_cancel: () => z.boolean(),
+  media_jobs_running: () => z.array(runningJobValidator()),
   media_snap_range: () => z.nullable(snappedRangeValidator()),
   library_add: libraryItemValidator,
   library_copy: libraryItemValidator,

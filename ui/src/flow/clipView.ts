@@ -3,7 +3,9 @@
 // the stored transcripts the flow loads; a clip without them (a voice-over clip) reads as its
 // scenes alone.
 import { effectiveSettings } from "../lib/ai";
-import type { FinishPlan, FinishScene } from "../lib/finish";
+import { speedValue } from "../lib/dub/voices";
+import { boardTimings, boardView, voiceoverCaptions } from "../lib/edl/voiceover";
+import { finishPlan, type FinishPlan, type FinishScene } from "../lib/finish";
 import { clipFinishView, loadedTranscripts } from "../lib/finish/clipView";
 import { scenePlansOf } from "../lib/output/plan";
 import type { Channel, Clip, Project, Ratio, Transcript } from "../lib/project/types";
@@ -31,6 +33,7 @@ export function clipReviewView(input: {
   transcripts: Readonly<Record<string, CachedTranscript>>;
 }): ClipReviewView {
   const { project, channel, clip, ratio } = input;
+  if (clip.voiceover && !clip.board) return voiceoverReviewView(project, channel, clip, ratio);
   const transcripts = transcriptsOf(input.transcripts);
   const plans = scenePlansOf(clip);
   const subtitles = effectiveSettings(channel, project, clip).subtitles.value;
@@ -48,6 +51,60 @@ export function clipReviewView(input: {
     scenes,
     finish,
     phrases,
+    subtitles,
+    scenePlans: plans.map((p) => ({
+      sceneId: p.sceneId,
+      outStart: p.outStart,
+      outEnd: p.outEnd,
+      ranges: p.ranges,
+    })),
+    totalSec,
+    words,
+  };
+}
+
+/**
+ * A voice-over clip on its own timeline, as its render lays it out: each narration line over
+ * the time its voice (or its estimate) takes at the clip's voice speed, the words spoken there
+ * and the finish over that length.
+ */
+function voiceoverReviewView(
+  project: Project,
+  channel: Channel,
+  clip: Clip,
+  ratio: Ratio,
+): ClipReviewView {
+  const board = clip.voiceover!;
+  const settings = effectiveSettings(channel, project, clip);
+  const speed = speedValue(settings.voiceSpeed.value);
+  const timings = boardTimings(board, speed);
+  const totalSec = timings.at(-1)?.end ?? 0;
+  const subtitles = settings.subtitles.value;
+  const spoken = voiceoverCaptions(board, channel, ratio, subtitles !== false, speed);
+  const plans = boardView(board, timings);
+  const scenes: FinishScene[] = plans.map((p) => ({
+    sceneId: p.sceneId,
+    outStart: p.outStart,
+    outEnd: p.outEnd,
+    ranges: p.ranges,
+    beat: p.beat,
+    highlights: p.highlights,
+  }));
+  const words = spoken.words.map((w) => ({ text: w.text, start: w.start, end: w.end }));
+  const finish = finishPlan({
+    channel,
+    clip,
+    totalSec,
+    scenes,
+    words,
+    pops: spoken.pops.map((p) => ({ text: p.text, start: p.start, end: p.end })),
+  });
+  return {
+    channel,
+    clip,
+    scenes,
+    finish,
+    phrases: [],
     subtitles,
     scenePlans: plans.map((p) => ({
       sceneId: p.sceneId,

@@ -57,7 +57,7 @@ import { captionLook } from "../lib/style";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { shownPhase } from "./render";
-import { renderedFile, startRenderJob } from "./renderJob";
+import { renderedFile, startRenderJob, type RenderPending } from "./renderJob";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
@@ -271,10 +271,17 @@ export function createDubRender(
 
       rendering = true;
       const outPath = renderOutputPath(dir, clipId, ratio, language.code);
+      const check = summarizeReview(report);
+      const kept: RenderPending["record"] = {
+        captions: captions.count,
+        settingsKey: renderSettingsKey(plan.output),
+      };
+      if (channel) kept.finishKey = finishKey(channel, clip);
+      if (check) kept.check = check;
+      job.launching({ clipId, ratio, lang, outPath, record: kept });
       const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
       board.throwIfCancelled(jobId);
 
-      const check = summarizeReview(report);
       const record = renderedFile(result, captions.count, renderSettingsKey(plan.output));
       if (channel) record.finishKey = finishKey(channel, clip);
       if (check) record.check = check;
@@ -471,7 +478,7 @@ export function createDubOperations(
 }
 
 /** The clip with one language's dub replaced (or added), the dubs kept sorted by language. */
-function withDub(
+export function withDub(
   clip: Clip,
   lang: string,
   change: (old: DubRecord | undefined) => DubRecord,

@@ -1,5 +1,6 @@
 // Footage import and upkeep: files and links become footage items (one per media hash), a moved
 // source is linked again, and an item no clip uses can be removed with what was built on it.
+import type { RunningJob } from "../bridge/commands.gen";
 import { openDialog } from "../bridge/dialog";
 import { normalizeError, pageError } from "../bridge/errors";
 import { onJobProgress } from "../bridge/jobs";
@@ -14,6 +15,8 @@ import type { FootageItem, Project } from "../lib/project/types";
 import type { JobBoard } from "./board";
 import { changeProject, type FlowHost, latestProject, projectFolder } from "./host";
 import type { TranscriptionQueue } from "./transcription";
+import { runningJobs } from "./backendJobs";
+import { resumeRenders } from "./resume";
 
 const t = thFlow.import;
 
@@ -195,23 +198,42 @@ export function createFootageOperations(
       if (queue.opened(projectId)) return;
       queue.markOpened(projectId);
       latestProject(host, projectId);
+      // What the last page left running: the back end may still run it (a reload), or not (the
+      // app was closed). Outside the app, or when it cannot tell, nothing runs.
+      const dir = host.inShell ? await projectFolder(host, projectId).catch(() => null) : null;
+      const running = dir ? await runningJobs(dir) : null;
+      const stillRuns = (jobId: string | undefined) =>
+        !!jobId && !!running?.some((job) => job.jobId === jobId);
+      const followed: { itemId: string; job: RunningJob }[] = [];
       changeProject(host, projectId, (p) =>
         p.footage.some((item) => item.transcriptStatus === "running")
           ? {
               ...p,
-              footage: p.footage.map((item) =>
-                item.transcriptStatus === "running"
-                  ? {
-                      ...item,
-                      transcriptStatus: "queued",
-                      note: thFlow.footage.waiting,
-                      beatTag: { text: thFlow.footage.waiting, tone: "cyan" },
-                    }
-                  : item,
-              ),
+              footage: p.footage.map((item) => {
+                if (item.transcriptStatus !== "running") return item;
+                if (stillRuns(item.transcriptJob)) {
+                  const job = running!.find((entry) => entry.jobId === item.transcriptJob)!;
+                  if (!followed.some((f) => f.itemId === item.id)) {
+                    followed.push({ itemId: item.id, job });
+                  }
+                  return item;
+                }
+                const next: FootageItem = {
+                  ...item,
+                  transcriptStatus: "queued",
+                  note: thFlow.footage.waiting,
+                  beatTag: { text: thFlow.footage.waiting, tone: "cyan" },
+                };
+                delete next.transcriptJob;
+                return next;
+              }),
             }
           : p,
       );
+      if (dir && running) await resumeRenders(host, projectId, dir, running);
+      // One transcription at a time: the one that still runs holds the queue until it ends.
+      const first = followed[0];
+      if (dir && first) void queue.follow(projectId, first.itemId, first.job, dir);
       if (host.inShell) {
         try {
           const dir = await projectFolder(host, projectId);

@@ -202,6 +202,33 @@ describe("the transcription queue", () => {
     expect(mostAtOnce).toBe(1);
   });
 
+  it("leaves a status that says the transcription failed, and transcribing again clears it", async () => {
+    const answer = (n: number) => ({
+      words: words(n),
+      language: "th",
+      duration: n,
+      text: "",
+      model: "m",
+      chunks: 1,
+    });
+    await flow.importPaths("p1", ["/home/u/new.mp4"]);
+    expect(project().status).toEqual({ text: "กำลังถอดเสียง", tone: "cyan" });
+    await until(() => pending.length === 1);
+    pending.shift()!.reject({ code: "stt_failed", message: "ถอดเสียงไม่ได้" });
+    for (let n = 2; n <= 4; n += 1) {
+      await until(() => pending.length === 1);
+      pending.shift()!.resolve(answer(n));
+    }
+    await until(() => project().status.tone === "red");
+    expect(project().status.text).toBe('ถอดเสียงไม่สำเร็จ — กด "ลองใหม่" ที่คลิปในขั้นฟุตเทจ');
+
+    await flow.requeue("p1", "v1");
+    await until(() => pending.length === 1);
+    expect(project().status).toEqual({ text: "กำลังถอดเสียง", tone: "cyan" });
+    pending.shift()!.resolve(answer(1));
+    await until(() => project().status.text === "ถอดเสียงครบแล้ว");
+  });
+
   it("puts a cancelled item back in the queue while the project is paused, never in error", async () => {
     await flow.openProject("p1");
     await until(() => pending.length === 1);

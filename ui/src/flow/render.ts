@@ -46,7 +46,7 @@ import {
   projectFolder,
 } from "./host";
 import { MATTE_BAND, matteOptions, matteRequests, matteSummary, prepareMattes } from "./matte";
-import { renderedFile, startRenderJob } from "./renderJob";
+import { renderedFile, startRenderJob, type RenderPending } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";
 
@@ -341,12 +341,21 @@ function createClipRender(
       }
 
       const outPath = renderOutputPath(dir, clipId, ratio);
+      const check = summarizeReview(report);
+      const renderKey = keyOf(project, channel, clip, ratio, plan);
+      const kept: RenderPending["record"] = {
+        captions: planned.cues.length,
+        settingsKey: renderSettingsKey(plan.output),
+        ...decor.decorCredits(planned, channel, clip),
+        finishKey: finishKey(channel, clip),
+      };
+      if (renderKey) kept.renderKey = renderKey;
+      if (check) kept.check = check;
+      job.launching({ clipId, ratio, outPath, record: kept });
       commandStarts();
       const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
       board.throwIfCancelled(jobId);
 
-      const check = summarizeReview(report);
-      const renderKey = keyOf(project, channel, clip, ratio, plan);
       const record: RenderRecord = {
         ...renderedFile(result, planned.cues.length, renderSettingsKey(plan.output)),
         ...decor.decorCredits(planned, channel, clip),

@@ -7,8 +7,10 @@ import { normalizeError } from "../bridge/errors";
 import { newJobId } from "../bridge/jobs";
 import { thRender } from "../i18n/thRender";
 import { track } from "../lib/analytics";
-import type { Project, RenderRecord } from "../lib/project/types";
+import { unkeepVersion } from "../lib/revise/versions";
+import type { Clip, Project, RenderJobMark, RenderRecord } from "../lib/project/types";
 import { changeProject, type FlowHost } from "./host";
+import { pageLeaving } from "./pageLeaving";
 
 /** The usage events' name of a frame size: its short side's common name, else "other". */
 export const resolutionOf = (width: number, height: number) => {
@@ -40,14 +42,74 @@ export interface RenderJobStart {
   usage: boolean;
 }
 
+/** Where a render's result goes and the record the written file's facts complete. */
+export type RenderPending = NonNullable<RenderJobMark["pending"]>;
+
 export interface RenderJob {
   readonly jobId: string;
+  /**
+   * The render is handed to the back end: kept with the project, so that a page opened while it
+   * runs can take it over and store its result.
+   */
+  launching(pending: RenderPending): void;
   /** The output is planned: the usage events name its size from here on. */
   planned(output: { width: number; height: number; fps: number; codec: string }): void;
   /** Stores the record (`store`), marks the project ready and ends the job with the summary. */
   succeed(result: RenderResult, store: (project: Project) => Project, summary: string[]): void;
   /** Ends the job with the error; a cancel leaves the project's status plain, not failed. */
   fail(thrown: unknown): void;
+}
+
+/** The project with the render mark `id` changed, or left out when `change` answers null. */
+export function withRenderMark(
+  project: Project,
+  id: string,
+  change: (mark: RenderJobMark) => RenderJobMark | null,
+): Project {
+  const marks = (project.renderJobs ?? []).flatMap((mark) => {
+    if (mark.id !== id) return [mark];
+    const next = change(mark);
+    return next ? [next] : [];
+  });
+  const next: Project = { ...project, renderJobs: marks };
+  if (marks.length === 0) delete next.renderJobs;
+  return next;
+}
+
+/**
+ * The clip of a plain render's target (clip id, ":" and the ratio, itself "w:h"); a dub's target
+ * adds ":" and its language, and a dub keeps no versions.
+ */
+export function plainClipOf(target: string): string | null {
+  const parts = target.split(":");
+  return parts.length === 3 ? parts[0]! : null;
+}
+
+/**
+ * The project after a render of `target` ended without a file: the clip goes back on the
+ * version the render had kept, unless another render of the clip still runs.
+ */
+export function afterUnfinishedRender(
+  host: Pick<FlowHost, "board">,
+  project: Project,
+  jobId: string,
+  target: string,
+): Project {
+  const clipId = plainClipOf(target);
+  if (!clipId) return project;
+  const others = Object.values(host.board.getView().jobs).some(
+    (job) =>
+      job.id !== jobId &&
+      job.kind === "render" &&
+      job.status === "running" &&
+      job.projectId === project.id &&
+      (job.target ?? "").startsWith(`${clipId}:`),
+  );
+  if (others) return project;
+  return {
+    ...project,
+    clips: project.clips.map((c: Clip) => (c.id === clipId ? unkeepVersion(c) : c)),
+  };
 }
 
 export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob {
@@ -63,14 +125,19 @@ export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob
     ...(start.abort ? { abort: start.abort } : {}),
   });
   const startedAt = Date.now();
+  const mark: RenderJobMark = { id: jobId, label: start.label, target: start.target, startedAt };
   changeProject(host, projectId, (p) => ({
-    ...p,
+    ...withRenderMark(p, jobId, () => null),
+    renderJobs: [...(p.renderJobs ?? []).filter((m) => m.id !== jobId), mark],
     status: { text: start.status, tone: "cyan" },
   }));
   let resolution = "other";
 
   return {
     jobId,
+    launching(pending) {
+      changeProject(host, projectId, (p) => withRenderMark(p, jobId, (m) => ({ ...m, pending })));
+    },
     planned(output) {
       resolution = resolutionOf(output.width, output.height);
       if (start.usage) {
@@ -79,7 +146,7 @@ export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob
     },
     succeed(result, store, summary) {
       changeProject(host, projectId, (p) => ({
-        ...store(p),
+        ...withRenderMark(store(p), jobId, () => null),
         status: { text: thRender.job.ready, tone: "green" },
         step: Math.max(p.step, 6),
       }));
@@ -95,6 +162,11 @@ export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob
     },
     fail(thrown) {
       const error = normalizeError(thrown);
+      // The page is going: the render may well go on, for the next page to take up.
+      if (pageLeaving()) {
+        board.fail(jobId, error);
+        return;
+      }
       const cancelled = error.code === "cancelled" || board.isCancelled(jobId);
       if (!cancelled && start.usage) {
         track("render_fail", {
@@ -104,7 +176,12 @@ export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob
         });
       }
       changeProject(host, projectId, (p) => ({
-        ...p,
+        ...afterUnfinishedRender(
+          host,
+          withRenderMark(p, jobId, () => null),
+          jobId,
+          start.target,
+        ),
         status: cancelled
           ? { text: thRender.job.cancelled, tone: "plain" }
           : { text: thRender.job.failed, tone: "red" },
@@ -130,6 +207,24 @@ export function renderedFile(
     captions,
     introSec: result.introDuration,
     settingsKey,
+    renderedAt: Date.now(),
+  };
+}
+
+/** The record of a render the page took over: its kept record with the written file's facts. */
+export function recordFromFile(
+  pending: RenderPending,
+  file: { duration: number; width: number; height: number; fps: number; size: number },
+): RenderRecord {
+  return {
+    ...pending.record,
+    captions: pending.record.captions ?? 0,
+    outPath: pending.outPath,
+    durationSec: file.duration,
+    width: file.width,
+    height: file.height,
+    fps: file.fps,
+    size: file.size,
     renderedAt: Date.now(),
   };
 }

@@ -2,7 +2,8 @@
 // one by one, never two at once; a failure that no retry can mend (no key, no credit, no
 // network, no ffmpeg, outside the app) pauses the project's whole queue. Finished transcripts
 // are cached for the session under project, footage item and media hash.
-import { normalizeError } from "../bridge/errors";
+import type { RunningJob } from "../bridge/commands.gen";
+import { jobCancelledError, normalizeError } from "../bridge/errors";
 import { filesDevTranscript } from "../bridge/files";
 import { newJobId, onJobProgress } from "../bridge/jobs";
 import { mediaSpeechEnergy, type SpeechEnergy } from "../bridge/media";
@@ -15,6 +16,8 @@ import { findWordFillers } from "../lib/thai/fillers";
 import { buildPhrases } from "../lib/thai/phrases";
 import { fromBackendTranscript } from "../lib/thai/words";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
+import { jobEnded } from "./backendJobs";
+import { pageLeaving } from "./pageLeaving";
 
 const t = thFlow.transcribe;
 
@@ -97,6 +100,13 @@ const withItem = (
   footage: project.footage.map((item) => (item.id === itemId ? change(item) : item)),
 });
 
+/** The item without the back end's job it named while it ran. */
+function withoutJob(item: FootageItem): FootageItem {
+  const next = { ...item };
+  delete next.transcriptJob;
+  return next;
+}
+
 export class TranscriptionQueue {
   readonly #host: FlowHost;
   /** Projects whose runner is going. */
@@ -154,6 +164,77 @@ export class TranscriptionQueue {
     this.#forced.add(itemId);
   }
 
+  /**
+   * Follows a transcription the back end still runs for an item, started by a page that is gone,
+   * in place of starting a second one (a second paid run with a cloud engine); it holds the
+   * project's runner meanwhile. When it ends the item goes back in the queue, whose next run
+   * reads the transcript it stored; a cancel leaves the item not transcribed.
+   */
+  async follow(projectId: string, itemId: string, running: RunningJob, dir: string): Promise<void> {
+    if (this.#running.has(projectId)) return;
+    const host = this.#host;
+    const { board } = host;
+    const item = latestProject(host, projectId).footage.find((entry) => entry.id === itemId);
+    if (!item) return;
+    this.#running.add(projectId);
+    const jobId = running.jobId;
+    board.start({
+      id: jobId,
+      kind: "transcribe",
+      projectId,
+      label: t.label(item.name),
+      target: itemId,
+      phase: running.phase ?? "prepare",
+    });
+    if (running.pct > 0) board.progress(jobId, { pct: running.pct });
+    this.#jobs.set(itemId, jobId);
+    const unlisten = onJobProgress(jobId, (progress) => {
+      board.progress(jobId, {
+        phase: progress.phase,
+        pct: progress.pct,
+        message: progress.message,
+      });
+      const whole = Math.floor(progress.pct);
+      if (whole < 100) {
+        changeProject(host, projectId, (p) =>
+          withItem(p, itemId, (entry) =>
+            entry.transcriptStatus === "running" ? { ...entry, note: t.running(whole) } : entry,
+          ),
+        );
+      }
+    });
+    try {
+      await jobEnded(dir, jobId);
+    } finally {
+      unlisten();
+      if (this.#jobs.get(itemId) === jobId) this.#jobs.delete(itemId);
+    }
+    const cancelled = board.isCancelled(jobId);
+    changeProject(host, projectId, (p) =>
+      withItem(p, itemId, (entry) =>
+        withoutJob(
+          cancelled
+            ? {
+                ...entry,
+                transcriptStatus: "paused",
+                note: t.cancelled,
+                beatTag: { text: t.notYetTag, tone: "plain" },
+              }
+            : {
+                ...entry,
+                transcriptStatus: "queued",
+                note: thFlow.footage.waiting,
+                beatTag: { text: thFlow.footage.waiting, tone: "cyan" },
+              },
+        ),
+      ),
+    );
+    if (cancelled) board.fail(jobId, jobCancelledError());
+    else board.succeed(jobId);
+    this.#running.delete(projectId);
+    void this.run(projectId);
+  }
+
   #startWhenWaiting(projectId: string): void {
     if (this.#running.has(projectId) || this.#host.board.isPaused(projectId)) return;
     const project = this.#host.store.state.projects.find((p) => p.id === projectId);
@@ -187,7 +268,21 @@ export class TranscriptionQueue {
 
   #markAllDone(projectId: string): void {
     const project = this.#host.store.state.projects.find((p) => p.id === projectId);
-    if (!project || this.#host.board.isPaused(projectId) || project.step > 2) return;
+    if (!project) return;
+    // A run that ends with a failed item leaves the import's "transcribing" line saying so, and
+    // where to try again; any other line (a later step's) stays.
+    if (
+      project.status.text === t.projectRunning &&
+      !this.#running.has(projectId) &&
+      project.footage.some((item) => item.media?.hash && item.transcriptStatus === "error")
+    ) {
+      changeProject(this.#host, projectId, (p) => ({
+        ...p,
+        status: { text: t.projectFailed, tone: "red" },
+      }));
+      return;
+    }
+    if (this.#host.board.isPaused(projectId) || project.step > 2) return;
     const withMedia = project.footage.filter((item) => item.media?.hash);
     if (withMedia.length === 0) return;
     const finished = (item: FootageItem) =>
@@ -216,14 +311,19 @@ export class TranscriptionQueue {
       phase: "prepare",
     });
     this.#jobs.set(itemId, jobId);
-    changeProject(host, projectId, (p) =>
-      withItem(p, itemId, (entry) => ({
+    changeProject(host, projectId, (p) => {
+      const next = withItem(p, itemId, (entry) => ({
         ...entry,
         transcriptStatus: "running",
+        transcriptJob: jobId,
         note: t.running(0),
         beatTag: { text: t.runningTag, tone: "cyan" },
-      })),
-    );
+      }));
+      // Trying again after a failure transcribes again.
+      return p.status.text === t.projectFailed
+        ? { ...next, status: { text: t.projectRunning, tone: "cyan" } }
+        : next;
+    });
     let shownPct = 0;
     const unlisten = onJobProgress(jobId, (progress) => {
       board.progress(jobId, {
@@ -280,6 +380,7 @@ export class TranscriptionQueue {
             transcript: lines,
           };
           delete done.transcriptError;
+          delete done.transcriptJob;
           if (transcript.model) done.transcriptModel = transcript.model;
           if (prompt) done.transcriptPrompt = prompt;
           else delete done.transcriptPrompt;
@@ -294,27 +395,33 @@ export class TranscriptionQueue {
     } catch (thrown) {
       const error = normalizeError(thrown);
       const cancelled = error.code === "cancelled" || board.isCancelled(jobId);
-      if (cancelled) {
+      if (pageLeaving()) {
+        // The transcription may go on, for the next page to follow: the item keeps its job.
+      } else if (cancelled) {
         const paused = board.isPaused(projectId);
         changeProject(host, projectId, (p) =>
-          withItem(p, itemId, (entry) => ({
-            ...entry,
-            transcriptStatus: paused ? "queued" : "paused",
-            note: paused ? t.pausedByProject : t.cancelled,
-            beatTag: paused
-              ? { text: t.waitingTag, tone: "cyan" }
-              : { text: t.notYetTag, tone: "plain" },
-          })),
+          withItem(p, itemId, (entry) =>
+            withoutJob({
+              ...entry,
+              transcriptStatus: paused ? "queued" : "paused",
+              note: paused ? t.pausedByProject : t.cancelled,
+              beatTag: paused
+                ? { text: t.waitingTag, tone: "cyan" }
+                : { text: t.notYetTag, tone: "plain" },
+            }),
+          ),
         );
       } else {
         changeProject(host, projectId, (p) =>
-          withItem(p, itemId, (entry) => ({
-            ...entry,
-            transcriptStatus: "error",
-            transcriptError: error.message,
-            note: t.failed,
-            beatTag: { text: t.failedTag, tone: "red" },
-          })),
+          withItem(p, itemId, (entry) =>
+            withoutJob({
+              ...entry,
+              transcriptStatus: "error",
+              transcriptError: error.message,
+              note: t.failed,
+              beatTag: { text: t.failedTag, tone: "red" },
+            }),
+          ),
         );
         if (QUEUE_STOPPING_CODES.has(error.code)) board.setPaused(projectId, true);
       }

@@ -65,7 +65,7 @@ import { channelBrandFonts } from "../lib/fonts/brandFonts";
 import { channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { colorAdjust, drawBranding } from "./renderDecor";
 import { channelLuts, clipColor } from "../lib/finish/color";
-import { renderedFile, startRenderJob } from "./renderJob";
+import { renderedFile, startRenderJob, type RenderPending } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
 import { voiceLengthTarget } from "./voiceoverRules";
 
@@ -423,15 +423,23 @@ export async function renderVoiceover(
     await filesEnsureDir(dir, `render/${clipId}`);
     board.throwIfCancelled(jobId);
     const outPath = renderOutputPath(dir, clipId, ratio);
+    const check = summarizeReview(report);
+    const kept: RenderPending["record"] = {
+      captions: spoken.cues.length,
+      settingsKey: renderSettingsKey(plan.output),
+      renderKey: computeRenderKey({ ratio, output: plan.output, channel, project, clip }),
+      finishKey: finishKey(channel, clip),
+    };
+    if (check) kept.check = check;
+    job.launching({ clipId, ratio, outPath, record: kept });
     const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
     board.throwIfCancelled(jobId);
 
     const record: RenderRecord = {
       ...renderedFile(result, spoken.cues.length, renderSettingsKey(plan.output)),
-      renderKey: computeRenderKey({ ratio, output: plan.output, channel, project, clip }),
-      finishKey: finishKey(channel, clip),
+      renderKey: kept.renderKey!,
+      finishKey: kept.finishKey!,
     };
-    const check = summarizeReview(report);
     if (check) record.check = check;
     const R = T.render;
     const voiced = scenes.filter((s) => s.voice && s.text.trim() && !s.selfVoice).length;

@@ -84,6 +84,7 @@ export const thFlow = {
     failedTag: "ถอดไม่สำเร็จ",
     allDone: "ถอดเสียงครบแล้ว",
     projectRunning: "กำลังถอดเสียง",
+    projectFailed: 'ถอดเสียงไม่สำเร็จ — กด "ลองใหม่" ที่คลิปในขั้นฟุตเทจ',
   },
   models: {
     whisper: (name: string) => `Whisper ในเครื่อง · ${name}`,

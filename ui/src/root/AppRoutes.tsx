@@ -32,6 +32,7 @@ import { ErrorBoundary } from "../app/ErrorBoundary";
 import { raisedStep, stepGate } from "../app/gate";
 import { GateScreen } from "../app/GateScreen";
 import { ScreenPending } from "../app/loading";
+import { useOpenProject } from "../app/flow";
 import { useProjectMediaOpen } from "../app/projectMedia";
 import { Layout as FrameLayout, LAYOUT_TEXTS, type LayoutProps } from "../app/Layout";
 import { AccountChip } from "../screens/account/AccountChip";
@@ -206,6 +207,7 @@ function ProjectFrame({ project, channel }: ProjectContext) {
   useLookFonts(channel, project);
   // Every page of the project may show its pictures: none is drawn before its folder is open.
   const mediaOpen = useProjectMediaOpen(project.id, projectDir);
+  useOpenProject(project.id);
   return (
     <Layout
       label={LAYOUT_TEXTS.projectMenu}

@@ -108,6 +108,11 @@ export async function startTesthost(folder, args = [], options = {}) {
       if (child.exitCode === null) child.kill("SIGTERM");
       await exited;
     },
+    /** Ends the host at once, as a crash or a forced close would: nothing of it cleans up. */
+    kill: async () => {
+      if (child.exitCode === null) child.kill("SIGKILL");
+      await exited;
+    },
   };
 }
 

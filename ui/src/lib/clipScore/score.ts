@@ -70,7 +70,7 @@ export interface ReviewFrame {
   label: string;
   /** File time, seconds. */
   t: number;
-  /** The picture as a data URL. */
+  /** The picture: the absolute path of its JPEG file inside the project folder. */
   image: string;
 }
 

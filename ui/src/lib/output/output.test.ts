@@ -236,6 +236,82 @@ describe("stabilisation, keys and paths", () => {
     expect(stableKeyJson({ b: -0, a: 1.23456789, c: undefined })).toBe('{"a":1.234568,"b":0}');
   });
 
+  it("holds only what changes the picture or the sound", () => {
+    const channel = defaultChannel("c", "ช่อง", "ช", ["#000000", "#000000"]);
+    const project = { override: {} } as unknown as Project;
+    const base: Clip = {
+      ...clipWith([["f1", 0, 5]]),
+      scenes: [
+        {
+          id: "s1",
+          kind: "POINT",
+          tone: "plain",
+          start: "0:00",
+          end: "0:05",
+          text: "ร้านนี้คั่วเอง",
+          status: "review",
+          tags: [],
+          framing: "face",
+          options: { subtitles: true, broll: false, matte: false, zoom: false },
+          chat: [],
+        },
+      ],
+      cover: { line1: "กาแฟ", line2: "คั่วเอง" },
+    };
+    const keyOf = (c: Clip = base, ch = channel, output: unknown = { width: 1080 }) =>
+      computeRenderKey({ ratio: "9:16", channel: ch, project, clip: c, output });
+    const key = keyOf();
+    const scene = base.scenes[0]!;
+    const same: [string, string][] = [
+      // Exports: the file saved, the caption written, the cover picture made and kept.
+      [
+        "a saved file",
+        keyOf({
+          ...base,
+          renders: { "9:16": { outPath: "/r.mp4", savedTo: "/home/u/a.mp4" } },
+        } as unknown as Clip),
+      ],
+      ["a post caption", keyOf({ ...base, postCaption: { caption: "x", hashtags: [], at: 1 } })],
+      [
+        "the cover's files and frame",
+        keyOf({
+          ...base,
+          cover: { ...base.cover!, frameSec: 2.5, savedAt: 9, files: { "9:16": "c.jpg" } },
+        } as Clip),
+      ],
+      [
+        "a saved cover design",
+        keyOf(base, { ...channel, style: { ...channel.style, coverTemplates: [{ id: "t1" }] } }),
+      ],
+      // A restart: the same documents read back, their keys in another order.
+      ["a read-back copy", keyOf(JSON.parse(JSON.stringify(base)) as Clip)],
+      // The speech engine and the voice of the channel: neither is in a rendered footage clip.
+      ["a speech engine", keyOf(base, { ...channel, sttEngine: "whisper" })],
+      ["a channel voice", keyOf(base, { ...channel, voice: { ...channel.voice, voiceId: "v2" } })],
+      // The storyboard's conversation.
+      [
+        "a scene's chat and review state",
+        keyOf({ ...base, scenes: [{ ...scene, status: "approved", chat: [{ x: 1 }] as never }] }),
+      ],
+      ["the pasted script", keyOf({ ...base, pastedScript: "บท" })],
+    ];
+    for (const [what, other] of same) expect(other, what).toBe(key);
+    const changed: [string, string][] = [
+      ["the frame", keyOf(base, channel, { width: 720 })],
+      ["a scene's words", keyOf({ ...base, scenes: [{ ...scene, text: "อื่น" }] })],
+      ["the cover lines", keyOf({ ...base, cover: { line1: "ชา", line2: "คั่วเอง" } })],
+      ["the hook", keyOf({ ...base, hookText: "เปิดใหม่" })],
+      [
+        "the caption style",
+        keyOf(base, {
+          ...channel,
+          style: { ...channel.style, subtitle: { ...channel.style.subtitle, size: 99 } },
+        }),
+      ],
+    ];
+    for (const [what, other] of changed) expect(other, what).not.toBe(key);
+  });
+
   it("places renders with the folder's separator", () => {
     expect(renderOutputPath("C:\\p\\proj\\", "c1", "9:16")).toBe(
       "C:\\p\\proj\\render\\c1\\c1_9x16.mp4",

@@ -261,6 +261,9 @@ export function keyHash(text: string): string {
   return `k2-${a.toString(16).padStart(8, "0")}${b.toString(16).padStart(8, "0")}`;
 }
 
+// What a render never reads: the clip's results and records, its story link and pasted script,
+// the channel's saved cover designs and its defaults for new projects. Changing them (an export,
+// a cover saved, a score) leaves the picture and the sound as they were.
 const CLIP_FIELDS_OUT = [
   "renders",
   "versions",
@@ -269,7 +272,12 @@ const CLIP_FIELDS_OUT = [
   "postReview",
   "posts",
   "dubs",
+  "storyOptionId",
+  "pastedScript",
 ];
+const STYLE_FIELDS_OUT = ["coverTemplates", "defaultRatio", "defaultLengthSec"];
+/** The parts of the clip's cover the opening draws (its title lines); the rest is the cover's. */
+const COVER_FIELDS_IN = ["line1", "line2", "line3", "nameTag", "accent"];
 
 export interface RenderKeyContext {
   ratio: string;
@@ -284,8 +292,19 @@ export interface RenderKeyContext {
 export function computeRenderKey(ctx: RenderKeyContext): string {
   const clip: Rec = { ...ctx.clip };
   for (const key of CLIP_FIELDS_OUT) delete clip[key];
-  clip.scenes = ctx.clip.scenes.map((s) => ({ ...s, chat: [] }));
+  // A scene's chat and its review state are the storyboard's conversation, not its picture.
+  clip.scenes = ctx.clip.scenes.map((s) => {
+    const scene: Rec = { ...s, chat: [] };
+    delete scene.status;
+    return scene;
+  });
+  if (isRecord(ctx.clip.cover)) {
+    const cover = ctx.clip.cover as Rec;
+    clip.cover = Object.fromEntries(COVER_FIELDS_IN.map((key) => [key, cover[key]]));
+  }
   const { channel } = ctx;
+  const style: Rec = { ...channel.style };
+  for (const key of STYLE_FIELDS_OUT) delete style[key];
   return keyHash(
     stableKeyJson({
       v: 1,
@@ -296,7 +315,7 @@ export function computeRenderKey(ctx: RenderKeyContext): string {
         name: channel.name,
         initials: channel.initials,
         color: channel.color,
-        style: channel.style,
+        style,
         audio: channel.audio ?? null,
         rules: channel.rules,
       },

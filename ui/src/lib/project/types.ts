@@ -248,6 +248,8 @@ export interface FootageItem extends Open {
   media: FootageMedia;
   transcriptStatus: TranscriptStatus;
   transcriptError?: string;
+  /** The back end's job while the transcription runs, so a page opened later can find it. */
+  transcriptJob?: string;
   transcribing?: number;
   transcriptModel?: string;
   transcriptPrompt?: string;
@@ -486,6 +488,27 @@ export interface Project extends Open {
   highlights?: Highlight[];
   highlightChoice?: Open;
   clips: Clip[];
+  /** The renders the back end runs for the project, so a page opened later can find them. */
+  renderJobs?: RenderJobMark[];
+}
+
+/**
+ * A render that was started: the job's id and what it renders. Once the file is handed over,
+ * `pending` holds where the result goes and the record the file's facts complete.
+ */
+export interface RenderJobMark {
+  id: string;
+  label: string;
+  target: string;
+  startedAt: number;
+  pending?: {
+    clipId: string;
+    ratio: Ratio;
+    lang?: string;
+    outPath: string;
+    /** The record without the file's facts (path, length, frame, size). */
+    record: Partial<RenderRecord>;
+  };
 }
 
 // ---------------------------------------------------------------------------------------------

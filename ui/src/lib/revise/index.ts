@@ -40,6 +40,7 @@ export {
   pruneVersions,
   restoreVersion,
   serialQueue,
+  unkeepVersion,
   versionLabel,
   versionOfPath,
   versionSettings,

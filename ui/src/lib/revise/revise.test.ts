@@ -10,6 +10,8 @@ import {
   digestText,
   finalizeOps,
   keepVersion,
+  unkeepVersion,
+  clipVersions,
   opLine,
   planCost,
   replySchema,
@@ -432,6 +434,53 @@ describe("render versions", () => {
     clip.dubs = [];
     clip = await keepVersion(clip, f, { now: 7 });
     expect(f.removed).toEqual([["/p/render/c1/v2/c1_1.mp4"]]);
+  });
+
+  it("puts a clip back on the version a render kept when that render ends without a file", async () => {
+    const f = files();
+    const once = await keepVersion(footageClip(), f, { now: 1 });
+    const rendered: Clip = {
+      ...once,
+      renders: { "9:16": { ...once.renders!["9:16"]!, outPath: "/p/render/c1/c1_9x16.mp4" } },
+    };
+    const twice = await keepVersion(rendered, f, { now: 2 });
+    // Kept as version 2 before the third render, which never wrote its file.
+    expect([twice.renderVersion, twice.renders?.["9:16"]?.outPath]).toEqual([
+      3,
+      "/p/render/c1/v2/c1_9x16.mp4",
+    ]);
+    const back = unkeepVersion(twice);
+    expect(back.renderVersion).toBe(2);
+    // The stored copy's keys may come back in another order.
+    const reread: Clip = {
+      ...twice,
+      versions: clipVersions(twice).map((v) => ({
+        ...v,
+        settings: Object.fromEntries(Object.entries(v.settings).reverse()),
+      })),
+    };
+    expect(unkeepVersion(reread).renderVersion).toBe(2);
+    expect(clipVersions(back).map((v) => v.n)).toEqual([1]);
+    expect(back.renders).toEqual(twice.renders);
+    // Nothing to undo: a clip whose live render is its own file, or one on a restored version.
+    expect(unkeepVersion(rendered)).toBe(rendered);
+    expect(unkeepVersion(back)).toBe(back);
+    const elsewhere: Clip = {
+      ...twice,
+      renders: { ...twice.renders, "1:1": { ...twice.renders!["9:16"]!, outPath: "/p/x.mp4" } },
+    };
+    expect(unkeepVersion(elsewhere)).toBe(elsewhere);
+    // The next render keeps it again where it is, as the same version, and numbers the next.
+    const again = await keepVersion(back, f, { now: 3 });
+    expect(f.keep).toHaveBeenCalledTimes(2);
+    expect(clipVersions(again).map((v) => [v.n, v.renders["9:16"]?.outPath])).toEqual([
+      [1, "/p/render/c1/v1/c1_9x16.mp4"],
+      [2, "/p/render/c1/v2/c1_9x16.mp4"],
+    ]);
+    expect(again.renderVersion).toBe(3);
+    // A revision kept the version before it changed the clip: that version stays to go back to.
+    const revised: Clip = { ...twice, title: "แก้ตามที่ขอ" };
+    expect(unkeepVersion(revised)).toBe(revised);
   });
 
   it("restores a version, keeping the live one first and the current scene chats", async () => {

@@ -18,6 +18,7 @@ import { clipDigest, requestMessage, LIMITS, type ClipDigest, type DigestInput }
 import { finalizeOps, opLine, planCost, replySchema, type EditOp, type PlanCost } from "./ops";
 import {
   keepVersion,
+  livesInOwnFolder,
   restoreVersion,
   serialQueue,
   versionOfPath,
@@ -364,7 +365,8 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
       return queue(key(projectId, clipId), async () => {
         const { clip } = find(projectId, clipId);
         const live = clip.renders?.[ratio];
-        if (!live?.outPath || versionOfPath(live.outPath, clipId) !== null) return;
+        if (!live?.outPath) return;
+        if (versionOfPath(live.outPath, clipId) !== null && !livesInOwnFolder(clip, live)) return;
         await keep(projectId, clipId, [thRevise.versions.reRender]);
       });
     },

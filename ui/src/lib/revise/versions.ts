@@ -3,6 +3,7 @@
 // five versions are kept; files no render, version or dub still uses are then deleted.
 import type { Clip, Open, Ratio, RenderRecord } from "../project/types";
 import { thRevise } from "../../i18n/thRevise";
+import { stableKeyJson } from "../output/plan";
 
 export const VERSIONS_KEPT = 5;
 
@@ -117,6 +118,19 @@ export interface VersionFiles {
   remove(paths: string[]): Promise<unknown>;
 }
 
+/**
+ * Whether a live render is a file of the live version's own folder while no kept version claims
+ * that number: a version made live again (restored, or back after a render that did not finish),
+ * which the next keep keeps where it is.
+ */
+export function livesInOwnFolder(
+  clip: Pick<Clip, "id" | "versions" | "renderVersion">,
+  record: Pick<RenderRecord, "outPath">,
+): boolean {
+  const n = liveVersionNumber(clip);
+  return versionOfPath(record.outPath, clip.id) === n && !clipVersions(clip).some((v) => v.n === n);
+}
+
 /** Every render path the clip still refers to: live renders, versions and dubs. */
 function pathsInUse(clip: Clip, versions: readonly RenderVersion[]): Set<string> {
   const used = new Set<string>();
@@ -158,8 +172,15 @@ export async function keepVersion(
   const live: Partial<Record<Ratio, RenderRecord>> = { ...(clip.renders ?? {}) };
   for (const [ratio, record] of Object.entries(clip.renders ?? {}) as [Ratio, RenderRecord][]) {
     if (!record?.outPath) continue;
-    // A render already inside a version folder belongs to that version.
-    if (versionOfPath(record.outPath, clip.id) !== null) continue;
+    // A render already inside a version folder belongs to that version; one in the live
+    // version's own folder (a version made live again) is kept there as it is.
+    if (versionOfPath(record.outPath, clip.id) !== null) {
+      if (livesInOwnFolder(clip, record)) {
+        renders[ratio] = record;
+        live[ratio] = record;
+      }
+      continue;
+    }
     try {
       const moved = await files.keep(record.outPath, relDir);
       renders[ratio] = { ...record, outPath: moved };
@@ -192,6 +213,31 @@ export async function keepVersion(
     .filter((p): p is string => typeof p === "string" && !used.has(slashes(p)));
   if (stale.length > 0) await files.remove(stale).catch(() => undefined);
   return next;
+}
+
+/**
+ * The clip back on the version a render had kept before it ended without a file (a failure, a
+ * cancel, the app closed meanwhile): when every live render is a file of the version just below
+ * the live number, that version holds no other, and it was kept with the clip's settings as they
+ * are (a render again, not a change that a revision applied after keeping it), the version is
+ * live again. Otherwise the clip is answered as it is.
+ */
+export function unkeepVersion(clip: Clip): Clip {
+  const n = liveVersionNumber(clip) - 1;
+  const versions = clipVersions(clip);
+  const kept = versions.find((v) => v.n === n);
+  if (!kept) return clip;
+  // Compared whatever order the stored copy's keys came back in.
+  if (stableKeyJson(kept.settings) !== stableKeyJson(versionSettings(clip))) return clip;
+  const keptPaths = new Set(
+    Object.values(kept.renders).flatMap((r) => (r?.outPath ? [slashes(r.outPath)] : [])),
+  );
+  const livePaths = new Set(
+    Object.values(clip.renders ?? {}).flatMap((r) => (r?.outPath ? [slashes(r.outPath)] : [])),
+  );
+  if (keptPaths.size === 0 || keptPaths.size !== livePaths.size) return clip;
+  if (![...livePaths].every((path) => keptPaths.has(path))) return clip;
+  return { ...clip, versions: versions.filter((v) => v.n !== n), renderVersion: n };
 }
 
 /** Alignment of each voice-over scene by id, when its voice file is the same. */

@@ -140,8 +140,10 @@ async function reviewPictures(
     for (const [i, moment] of moments.entries()) {
       const data = grabbed[i]?.data;
       if (!data) throw new Error(grabbed[i]?.error ?? "no picture");
-      await coverSave(projectDir, `render/review/${clipId}-${i + 1}.jpg`, data);
-      frames.push({ label: moment.label, t: moment.t, image: data });
+      // The model request takes pictures as files of the project, never as data URLs: the
+      // same names each run, so a new score replaces the last one's pictures.
+      const saved = await coverSave(projectDir, `render/review/${clipId}-${i + 1}.jpg`, data);
+      frames.push({ label: moment.label, t: moment.t, image: saved.path });
     }
     return frames;
   } catch {

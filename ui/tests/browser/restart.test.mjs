@@ -1,0 +1,311 @@
+// A render the page no longer follows, through the real back end (`zorvik-testhost`) and real
+// ffmpeg. Reloaded mid-render, the page finds the render the back end still runs, follows it
+// and records its file, with no second render. With the back end killed mid-render and started
+// again over the same folders, the render shows as interrupted, the clip is back on the version
+// it had, the render's work folder is gone, and rendering again works.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { access, mkdtemp, readdir, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, test } from "node:test";
+import { promisify } from "node:util";
+import { startStaticServer } from "./static_server.mjs";
+import { startTesthost } from "./testhost_process.mjs";
+import { skipOnboarding } from "./first_start.mjs";
+import {
+  launchApp,
+  buildHarness,
+  distDir,
+  openPage,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
+
+const run = promisify(execFile);
+
+let folder;
+let harnessDir;
+let context;
+/** The host and the servers in front of it; the kill test starts a second set. */
+let host;
+
+async function startHost() {
+  const testhost = await startTesthost(folder);
+  const appServer = await startStaticServer(distDir, testhost.url);
+  const harnessServer = await startStaticServer(harnessDir, testhost.url);
+  return {
+    testhost,
+    appServer,
+    harnessServer,
+    close: async () => {
+      await appServer.close();
+      await harnessServer.close();
+    },
+  };
+}
+
+before(async () => {
+  folder = await mkdtemp(join(tmpdir(), "zorvik-restart-"));
+  harnessDir = join(folder, "harness");
+  await buildHarness(harnessDir);
+  host = await startHost();
+  context = await launchApp(folder);
+  await skipOnboarding(context);
+});
+
+after(async () => {
+  await context?.close();
+  await host?.close();
+  await host?.testhost.stop();
+  if (folder) await rm(folder, { recursive: true, force: true });
+});
+
+const open = (url) => openPage(context, url, { consoleErrors: true });
+const projectFile = (id) => projectFileIn(folder, id);
+const HASH = "0a1b2c3d4e5f60718293a4b5c6d7e8f9";
+
+/** Waits for the text, failing at once with the error box's text when the render fails. */
+async function renderedOrFailed(page, text) {
+  const done = page.getByText(text);
+  const failed = page.locator(".render-step__checklist [role=alert]");
+  await done.or(failed).first().waitFor({ timeout: 240_000 });
+  if (await failed.isVisible()) assert.fail(`render failed: ${await failed.innerText()}`);
+}
+
+/** The render work folders in the project that hold their owner marker. */
+async function workFolders(projectDir) {
+  try {
+    const names = await readdir(join(projectDir, ".render"));
+    const owned = [];
+    for (const name of names) {
+      try {
+        await access(join(projectDir, ".render", name, "owner"));
+        owned.push(name);
+      } catch {
+        // Made a moment ago, the marker not yet written.
+      }
+    }
+    return owned;
+  } catch {
+    return [];
+  }
+}
+
+/**
+ * A project made through the page with one clip over a generated source long enough for its
+ * render to be caught midway: its id and folder.
+ */
+async function projectWithClip(title, seconds) {
+  const first = await open(`${host.appServer.url}/?testhost=/#/`);
+  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await first.page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
+  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  await first.page.getByLabel("ชื่อโปรเจกต์").fill(title);
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  assert.deepEqual(first.problems, []);
+  await first.page.close();
+  const saved = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.title === title,
+  );
+  assert.ok(saved, "project.json was not written");
+  const projectDir = dirname(saved.file);
+  const source = join(projectDir, "talk.mp4");
+  await run("ffmpeg", [
+    ...["-v", "error", "-f", "lavfi", "-i", `testsrc2=size=720x1280:rate=30:duration=${seconds}`],
+    ...["-f", "lavfi", "-i", `sine=frequency=440:duration=${seconds}`],
+    ...["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"],
+    ...["-shortest", source],
+  ]);
+  const length = seconds - 1;
+  const plans = [
+    {
+      sceneId: "s1",
+      beat: "POINT",
+      ranges: [{ source: "f1", start: 0.5, end: 0.5 + length }],
+      outStart: 0,
+      outEnd: length,
+      highlights: [],
+      brollSlots: [],
+    },
+  ];
+  const data = {
+    ...saved.envelope.data,
+    step: 5,
+    lastFootageNo: 1,
+    footage: [
+      {
+        id: "f1",
+        name: "talk.mp4",
+        duration: `0:${String(seconds).padStart(2, "0")}`,
+        note: "",
+        beatTag: { text: "", tone: "plain" },
+        media: {
+          path: source,
+          hash: HASH,
+          width: 720,
+          height: 1280,
+          durationSec: seconds,
+          hasAudio: true,
+          fps: 30,
+        },
+        transcriptStatus: "done",
+        sourceState: "ok",
+      },
+    ],
+    clips: [
+      {
+        id: "clip-1",
+        storyOptionId: "o1",
+        title,
+        ratios: ["9:16"],
+        export: { resolution: 720, fps: 30 },
+        scenes: [
+          {
+            id: "s1",
+            kind: "POINT",
+            tone: "plain",
+            start: "0:00",
+            end: "0:00",
+            text: "",
+            status: "review",
+            tags: [],
+            framing: "face",
+            options: { subtitles: false, broll: false, matte: false, zoom: false },
+            chat: [],
+          },
+        ],
+        board: {
+          scenes: [{ id: "s1", beat: "POINT", keepPhraseIds: [] }],
+          plans,
+          totalSec: length,
+          warnings: [],
+        },
+      },
+    ],
+  };
+  const harness = await open(`${host.harnessServer.url}/?testhost=/`);
+  await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
+  await harness.page.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, data],
+  );
+  await harness.page.close();
+  return { id, projectDir };
+}
+
+/** Waits until the back end renders in the project and the page has kept the render's mark. */
+async function renderUnderWay(id, projectDir) {
+  const working = await waitFor(
+    () => workFolders(projectDir),
+    (names) => names.length === 1,
+    { tries: 2400 },
+  );
+  assert.equal(working.length, 1, "no render work folder appeared");
+  const marked = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.renderJobs?.[0]?.pending?.outPath,
+    { tries: 2400 },
+  );
+  assert.ok(marked.envelope.data.renderJobs[0].pending, "the render's mark was not written");
+}
+
+const renderStep = (server, id) =>
+  `${server.url}/?testhost=/#/project/${encodeURIComponent(id)}/render?clip=clip-1`;
+
+test("restart: reloaded mid-render, the page follows the render the back end still runs and records its file", async () => {
+  const { id, projectDir } = await projectWithClip("กาแฟรีโหลด", 20);
+  const step = await open(renderStep(host.appServer, id));
+  const { page } = step;
+  const before = host.appServer.forwarded.length;
+  await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  await renderUnderWay(id, projectDir);
+
+  await page.reload();
+  await renderedOrFailed(page, "เวอร์ชัน 1 (ล่าสุด)");
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const done = await waitFor(
+    () => projectFile(id),
+    (found) =>
+      found?.envelope?.data?.clips?.[0]?.renders?.["9:16"]?.outPath &&
+      !found.envelope.data.renderJobs,
+  );
+  const doc = done.envelope.data;
+  assert.equal(doc.status.text, "พร้อมส่งออก");
+  assert.equal(doc.renderJobs, undefined);
+  const record = doc.clips[0].renders["9:16"];
+  await access(record.outPath);
+  assert.ok(record.durationSec > 18 && record.durationSec < 20, `length ${record.durationSec}`);
+  assert.deepEqual([record.width, record.height], [720, 1280]);
+  assert.ok(record.settingsKey && record.finishKey, "the record keeps its keys");
+  // One render only: the page after the reload followed the first.
+  const renders = host.appServer.forwarded
+    .slice(before)
+    .filter((call) => call.path === "/invoke/media_render");
+  assert.equal(renders.length, 1);
+  assert.deepEqual(step.problems, []);
+  await page.close();
+});
+
+test("restart: a render the app was killed in shows as interrupted, back on the last version, and renders again", async () => {
+  const { id, projectDir } = await projectWithClip("กาแฟปิดแอป", 20);
+  const first = await open(renderStep(host.appServer, id));
+  await first.page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  await renderedOrFailed(first.page, "เวอร์ชัน 1 (ล่าสุด)");
+  // The first render's record is saved before the second starts, as the app saves on its own.
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  await first.page.getByRole("button", { name: "ตัดต่อใหม่", exact: true }).click();
+  await renderUnderWay(id, projectDir);
+  const [working] = await workFolders(projectDir);
+
+  // The back end dies mid-render; a new one starts over the same folders.
+  await host.testhost.kill();
+  await first.page.close();
+  await host.close();
+  host = await startHost();
+
+  const step = await open(renderStep(host.appServer, id));
+  const { page } = step;
+  const box = page.locator(".render-step__checklist [role=alert]");
+  await box.getByText("ตัดต่อไม่เสร็จ เพราะปิดแอประหว่างทำ").waitFor();
+  await page.getByText("เวอร์ชัน 1 (ล่าสุด)").waitFor();
+  // The start-up sweep removed the dead render's work folder.
+  const left = await waitFor(
+    async () => {
+      try {
+        return await readdir(join(projectDir, ".render"));
+      } catch {
+        return [];
+      }
+    },
+    (names) => !names.includes(working),
+  );
+  assert.ok(!left.includes(working), `work folder ${working} is still there`);
+  await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  const stored = await waitFor(
+    () => projectFile(id),
+    (found) => found?.envelope?.data?.status?.text === "ตัดต่อไม่เสร็จ เพราะปิดแอประหว่างทำ",
+  );
+  const clip = stored.envelope.data.clips[0];
+  assert.equal(stored.envelope.data.renderJobs, undefined);
+  assert.equal(clip.renderVersion, 1);
+  assert.deepEqual(clip.versions, []);
+  // The live render is the file the first render made, which is there.
+  await access(clip.renders["9:16"].outPath);
+
+  await box.getByRole("button", { name: "ลองใหม่" }).click();
+  await renderedOrFailed(page, "เวอร์ชัน 2 (ล่าสุด)");
+  await page.getByText("ตอนนี้ใช้เวอร์ชัน 2").waitFor();
+  assert.deepEqual(step.problems, []);
+  await page.close();
+});
