@@ -1,4 +1,5 @@
-// The one set-up every browser test file shares: Debian's Chromium started with the same flags,
+// The one set-up every browser test file shares: Debian's Chromium started with the same flags
+// and every test-host reply checked against its command's generated validator (replies.mjs),
 // pages opened with their errors collected (a test asserts the list empty, so an error on the
 // page fails it), the built page's folder, the bridge-only harness page built for a file, and
 // the project envelopes the back end writes.
@@ -7,6 +8,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { build } from "vite";
+import { checkReplies } from "./replies.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -30,25 +32,34 @@ export const CHROMIUM_FLAGS = [
 
 const executablePath = process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium";
 
-/** A browser with the shared flags and a file's own `extraFlags` after them. */
-export function launchBrowser(extraFlags = []) {
-  return chromium.launch({
+/**
+ * A browser with the shared flags and a file's own `extraFlags` after them. Every context it
+ * opens has its test-host replies checked against their generated validators.
+ */
+export async function launchBrowser(extraFlags = []) {
+  const browser = await chromium.launch({
     executablePath,
     headless: true,
     args: [...CHROMIUM_FLAGS, ...extraFlags],
   });
+  // A context closed before its route is set has sent nothing to check.
+  browser.on("context", (context) => checkReplies(context).catch(() => {}));
+  return browser;
 }
 
 /**
  * A browser with a profile of its own in `folder/profile`, as the app's web view keeps one:
- * what the page stores in the browser outlives its tabs.
+ * what the page stores in the browser outlives its tabs. Its test-host replies are checked as
+ * `launchBrowser`'s are.
  */
-export function launchApp(folder, extraFlags = []) {
-  return chromium.launchPersistentContext(join(folder, "profile"), {
+export async function launchApp(folder, extraFlags = []) {
+  const context = await chromium.launchPersistentContext(join(folder, "profile"), {
     executablePath,
     headless: true,
     args: [...CHROMIUM_FLAGS, ...extraFlags],
   });
+  await checkReplies(context);
+  return context;
 }
 
 /**
