@@ -4,6 +4,7 @@
 #include "core/cancel.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/record.hpp"
+#include "core/utf8.hpp"
 #include "export/capcut_drafts.hpp"
 #include "export/export_assets.hpp"
 #include "export/export_checks.hpp"
@@ -15,11 +16,10 @@
 #include "render/preview_frame.hpp"
 
 #include <fmt/format.h>
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -86,36 +86,15 @@ constexpr int kDraftNameNumbers = 9999;
 // code points and `max_bytes` bytes.
 std::size_t capcut_fitting_prefix(std::string_view text, std::size_t max_chars,
                                   std::size_t max_bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> graphemes(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  UText* utext =
-      utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
-  std::size_t kept = 0;
-  if (U_SUCCESS(status)) {
-    graphemes->setText(utext, status);
+  // Where `max_chars` code points end, then no further than `max_bytes`, then back to the start
+  // of the character that point falls in.
+  std::size_t at = 0;
+  for (std::size_t chars = 0; at < text.size() && chars < max_chars; ++chars) {
+    std::int32_t walk = static_cast<std::int32_t>(at);
+    U8_FWD_1(text.data(), walk, static_cast<std::int32_t>(text.size()));
+    at = static_cast<std::size_t>(walk);
   }
-  if (U_SUCCESS(status)) {
-    std::size_t chars = 0;
-    for (std::int32_t end = graphemes->next(); end != icu::BreakIterator::DONE;
-         end = graphemes->next()) {
-      const auto bytes = static_cast<std::size_t>(end);
-      std::int32_t walk = static_cast<std::int32_t>(kept);
-      std::size_t more = 0;
-      while (walk < end) {
-        U8_FWD_1(text.data(), walk, end);
-        ++more;
-      }
-      if (chars + more > max_chars || bytes > max_bytes) {
-        break;
-      }
-      chars += more;
-      kept = bytes;
-    }
-    graphemes->setText(icu::UnicodeString());
-  }
-  utext_close(utext);
-  return kept;
+  return core::grapheme_floor(text, std::min(at, max_bytes));
 }
 
 std::int64_t capcut_now_us() {

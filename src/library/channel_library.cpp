@@ -14,6 +14,7 @@
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/preview_frames.hpp"
 #include "media/tool_location.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/paths.hpp"
@@ -320,7 +321,7 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
   for (const int seek : seeks) {
     auto args = media::ffmpeg_base_args();
     if (kind == "video" && seek > 0) {
-      args.insert(args.end(), {"-ss", std::to_string(seek)});
+      args.insert(args.end(), {"-ss", media::seek_text(seek)});
     }
     if (kind == "image") {
       // A picture is read by the demuxer its bytes show; bytes of no picture make no preview.

@@ -82,7 +82,9 @@ std::string seek_text(double seconds) {
   if (!std::isfinite(seconds) || !(seconds > 0)) {
     return "0.000";
   }
-  return fmt::format("{:.3f}", seconds);
+  // Past any file's end, a moment is one day in: ffmpeg refuses a 300-digit time, where a time
+  // past the end only finds no frame, which the callers answer as such.
+  return fmt::format("{:.3f}", std::min(seconds, kLatestSeekSeconds));
 }
 
 namespace {

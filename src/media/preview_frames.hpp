@@ -36,7 +36,9 @@ std::string thumb_filter(const MediaInfo& info, std::string_view base);
 // time 0 when the duration is 0 or less.
 std::vector<double> filmstrip_times(double duration);
 
-// A seek time as ffmpeg gets it: three decimals, "0.000" for anything not finite and above 0.
+// A seek time as ffmpeg gets it: three decimals, "0.000" for anything not finite and above 0,
+// at most `kLatestSeekSeconds`.
+inline constexpr double kLatestSeekSeconds = 86400;
 std::string seek_text(double seconds);
 
 // A limit on a whole grab: past `deadline` the running ffmpeg is stopped and `error` returned.

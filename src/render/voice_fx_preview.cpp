@@ -6,6 +6,7 @@
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/preview_frames.hpp"
 #include "media/range_zoom.hpp"
 #include "render/render_job_texts.hpp"
 #include "render/sound_texts.hpp"
@@ -88,8 +89,8 @@ core::Result<std::string> media_voice_fx_preview(const VoiceFxPreviewRequest& re
   }
 
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-ss", fmt::format("{:.3f}", std::max(request.start, 0.0)), "-t",
-                           fmt::format("{:.3f}", length)});
+  args.insert(args.end(),
+              {"-ss", media::seek_text(request.start), "-t", fmt::format("{:.3f}", length)});
   const auto door = media::media_input(fs::path(request.path));
   args.insert(args.end(), door.begin(), door.end());
   args.insert(args.end(),

@@ -7,6 +7,7 @@
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
+#include "media/preview_frames.hpp"
 #include "media/tool_location.hpp"
 #include "screenrec/frame_card.hpp"
 #include "screenrec/page_eval.hpp"
@@ -203,7 +204,7 @@ core::Status play_steps(const RecordingPlan& plan, const Page& page,
 std::vector<std::string> poster_args(const std::filesystem::path& video,
                                      const std::filesystem::path& poster, double time) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-ss", fmt::format("{:.3f}", time)});
+  args.insert(args.end(), {"-ss", media::seek_text(time)});
   const auto door = media::media_input(video);
   args.insert(args.end(), door.begin(), door.end());
   args.insert(args.end(), {"-frames:v", "1", "-q:v", "3", poster.string()});

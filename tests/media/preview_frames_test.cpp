@@ -27,6 +27,7 @@ TEST(PreviewFramesTextTest, SeekTimesAndFilters) {
   EXPECT_EQ(seek_text(1.2), "1.200");
   EXPECT_EQ(seek_text(-1), "0.000");
   EXPECT_EQ(seek_text(std::nan("")), "0.000");
+  EXPECT_EQ(seek_text(1e308), "86400.000");
 
   MediaInfo anamorphic;
   anamorphic.sar = {4, 3};
