@@ -96,7 +96,10 @@ async function until(check: () => boolean) {
   expect(check()).toBe(true);
 }
 
+let progressHandler: number | null = null;
+
 beforeEach(async () => {
+  progressHandler = null;
   pending = [];
   inFlight = 0;
   mostAtOnce = 0;
@@ -105,6 +108,8 @@ beforeEach(async () => {
       const args = call.args as Record<string, unknown>;
       switch (call.cmd) {
         case "plugin:event|listen":
+          if ((args as { event?: string }).event === "media://progress")
+            progressHandler = Number((args as { handler?: unknown }).handler);
           return 1;
         case "media_transcribe":
           inFlight += 1;
@@ -242,6 +247,25 @@ describe("the transcription queue", () => {
     // A late progress event for the ended job changes nothing.
     board.progress(jobs[0].id, { pct: 80 });
     expect(board.getView().jobs[jobs[0].id].pct).toBe(0);
+  });
+
+  it("sends a cancel again once the back end reports the transcription it may have missed", async () => {
+    await flow.openProject("p1");
+    await until(() => pending.length === 1);
+    const job = Object.values(board.getView().jobs).find((entry) => entry.kind === "transcribe")!;
+    // The cancel goes out before the back end has registered the job, which answers false.
+    board.cancel(job.id);
+    await until(() => calls("media_cancel").length === 1);
+    expect(progressHandler).not.toBeNull();
+    shell.call(progressHandler!, {
+      event: "media://progress",
+      id: 1,
+      payload: { jobId: job.id, phase: "prepare", pct: 2 },
+    });
+    await until(() => calls("media_cancel").length === 2);
+    pending.shift()!.reject({ code: "cancelled", message: "ยกเลิกแล้ว" });
+    await until(() => item("v1").transcriptStatus === "paused");
+    expect(calls("media_cancel")).toHaveLength(2);
   });
 
   it("skipping a running item cancels it and leaves it not transcribed", async () => {

@@ -325,7 +325,14 @@ export class TranscriptionQueue {
         : next;
     });
     let shownPct = 0;
+    // A cancel that went out before the back end registered the transcription is lost there;
+    // its first report says it is registered, so the cancel is sent once more.
+    let cancelResent = false;
     const unlisten = onJobProgress(jobId, (progress) => {
+      if (!cancelResent && board.isCancelled(jobId)) {
+        cancelResent = true;
+        board.cancel(jobId);
+      }
       board.progress(jobId, {
         phase: progress.phase,
         pct: progress.pct,
@@ -346,6 +353,7 @@ export class TranscriptionQueue {
       board.throwIfCancelled(jobId);
       if (host.inShell && !force) {
         await filesDevTranscript(dir, item.media.hash, item.media.path).catch(() => false);
+        board.throwIfCancelled(jobId);
       }
       const prompt = recognitionPrompt(channel) ?? "";
       const reply = await mediaTranscribe(dir, item.media.hash, jobId, {
