@@ -148,7 +148,14 @@ export function createDubRender(
     });
     const { jobId } = job;
     let rendering = false;
+    // A cancel that went out before the back end registered the job is sent once more on its
+    // first report.
+    let cancelResent = false;
     const unlisten = onJobProgress(jobId, (progress) => {
+      if (!cancelResent && board.isCancelled(jobId)) {
+        cancelResent = true;
+        board.cancel(jobId);
+      }
       // The mix of the voice track reports under the same job; only the render moves the bar.
       if (!rendering) return;
       board.progress(jobId, {

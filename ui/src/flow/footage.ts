@@ -123,11 +123,20 @@ export async function runJob<T>(
   }
 }
 
-/** Forwards a back-end job's progress events to the board while `body` runs. */
+/**
+ * Forwards a back-end job's progress events to the board while `body` runs. A cancel that went
+ * out before the back end registered the job is lost there; the job's first report says it is
+ * registered, so the cancel is sent once more.
+ */
 async function withProgress<T>(board: JobBoard, jobId: string, body: () => Promise<T>) {
-  const unlisten = onJobProgress(jobId, (progress) =>
-    board.progress(jobId, { phase: progress.phase, pct: progress.pct, message: progress.message }),
-  );
+  let cancelResent = false;
+  const unlisten = onJobProgress(jobId, (progress) => {
+    if (!cancelResent && board.isCancelled(jobId)) {
+      cancelResent = true;
+      board.cancel(jobId);
+    }
+    board.progress(jobId, { phase: progress.phase, pct: progress.pct, message: progress.message });
+  });
   try {
     return await body();
   } finally {
