@@ -183,20 +183,12 @@ std::string utf8_truncate_with_ellipsis(std::string_view text, std::size_t limit
   return std::string(text.substr(0, pos)) + "\xE2\x80\xA6";
 }
 
-std::size_t grapheme_floor(std::string_view text, std::size_t at) {
-  if (at >= text.size()) {
-    return text.size();
-  }
-  at = code_point_floor(text, at);
-  const GraphemeBreaks breaks(text);
-  if (!breaks.ok() || breaks.is_break(at)) {
-    return at;
-  }
-  const int32_t before = breaks.before(at);
-  return before == UBRK_DONE ? 0 : static_cast<std::size_t>(before);
-}
+namespace {
 
-std::size_t grapheme_ceil(std::string_view text, std::size_t at) {
+enum class ClusterSide : std::uint8_t { before = 1, after };
+
+// The cluster start at `at`, or the nearest one on `side` of it.
+std::size_t grapheme_edge(std::string_view text, std::size_t at, ClusterSide side) {
   if (at >= text.size()) {
     return text.size();
   }
@@ -204,9 +196,23 @@ std::size_t grapheme_ceil(std::string_view text, std::size_t at) {
   const GraphemeBreaks breaks(text);
   if (!breaks.ok() || breaks.is_break(at)) {
     return at;
+  }
+  if (side == ClusterSide::before) {
+    const int32_t before = breaks.before(at);
+    return before == UBRK_DONE ? 0 : static_cast<std::size_t>(before);
   }
   const int32_t after = breaks.after(at);
   return after == UBRK_DONE ? text.size() : static_cast<std::size_t>(after);
+}
+
+}  // namespace
+
+std::size_t grapheme_floor(std::string_view text, std::size_t at) {
+  return grapheme_edge(text, at, ClusterSide::before);
+}
+
+std::size_t grapheme_ceil(std::string_view text, std::size_t at) {
+  return grapheme_edge(text, at, ClusterSide::after);
 }
 
 std::string cut_at_char_boundary(std::string text, std::size_t limit) {
