@@ -24,6 +24,7 @@ import {
   renderSummary,
   type OutputPlan,
 } from "../lib/output";
+import { editClip } from "../lib/project/clipEdit";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project/types";
 import {
   createReviseModule,
@@ -89,11 +90,6 @@ function findClip(project: Project, clipId: string): Clip {
   if (!clip) throw pageError("not_found", thRevise.jobs.noClip);
   return clip;
 }
-
-const withClip = (project: Project, clipId: string, change: (clip: Clip) => Clip): Project => ({
-  ...project,
-  clips: project.clips.map((c) => (c.id === clipId ? change(c) : c)),
-});
 
 interface RenderDeps {
   loadTranscripts(projectId: string): Promise<Record<string, CachedTranscript>>;
@@ -366,7 +362,7 @@ function createClipRender(
       job.succeed(
         result,
         (p) =>
-          withClip(p, clipId, (c) => ({
+          editClip(p, clipId, (c) => ({
             ...c,
             renders: { ...(c.renders ?? {}), [ratio]: record },
           })),

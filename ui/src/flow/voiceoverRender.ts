@@ -58,6 +58,7 @@ import {
   renderSettingsKey,
   renderSummary,
 } from "../lib/output";
+import { editClip } from "../lib/project/clipEdit";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../lib/project/types";
 import { captionLook, type CaptionLook } from "../lib/style";
 import { cardTheme } from "../lib/style/cardTheme";
@@ -201,11 +202,6 @@ async function textCards(
   }
   return cards;
 }
-
-const withClip = (project: Project, clipId: string, change: (clip: Clip) => Clip): Project => ({
-  ...project,
-  clips: project.clips.map((c) => (c.id === clipId ? change(c) : c)),
-});
 
 export interface RenderDeps {
   /** Re-cuts a beat-cut clip; resolves when its job ended. */
@@ -465,7 +461,7 @@ export async function renderVoiceover(
     job.succeed(
       result,
       (p) =>
-        withClip(p, clipId, (c) => ({ ...c, renders: { ...(c.renders ?? {}), [ratio]: record } })),
+        editClip(p, clipId, (c) => ({ ...c, renders: { ...(c.renders ?? {}), [ratio]: record } })),
       parts,
     );
   } catch (thrown) {

@@ -1,6 +1,7 @@
 // The project and channel documents: shapes, identifiers, defaults, and the built-in content.
 export * from "./types";
 export * from "./ids";
+export * from "./clipEdit";
 export * from "./beats";
 export * from "./defaults";
 export * from "./channels";

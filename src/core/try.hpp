@@ -1,0 +1,31 @@
+// Carrying a failure up. `TRY(expr)` evaluates an expected value: on failure the enclosing
+// function returns its error at once (converted to the function's own error type, as
+// `std::unexpected` converts), otherwise the whole expression is the value, moved out (an
+// expected held by name is moved from). It
+// replaces the three lines of
+//
+//   auto probe = probe_media(path);
+//   if (!probe) return std::unexpected(probe.error());
+//   use(*probe);
+//
+// with `use(TRY(probe_media(path)))`. The enclosing function must return a `std::expected`.
+// Written as a GNU statement expression (GCC and Clang), the one form that can both return from
+// the caller and yield a value; `__extension__` keeps it quiet under -Wpedantic.
+#pragma once
+
+#include <expected>  // IWYU pragma: export
+#include <utility>   // IWYU pragma: export
+
+// Each use names its own result (`__COUNTER__`), so a TRY inside another's expression shadows
+// nothing.
+#define TRY(expression) ZORVIK_TRY_NAMED_(expression, ZORVIK_TRY_CONCAT_(zorvik_try_, __COUNTER__))
+#define ZORVIK_TRY_CONCAT_(a, b) ZORVIK_TRY_CONCAT2_(a, b)
+#define ZORVIK_TRY_CONCAT2_(a, b) a##b
+#define ZORVIK_TRY_NAMED_(expression, result)            \
+  __extension__({                                        \
+    auto&& result = (expression);                        \
+    if (!result) {                                       \
+      return std::unexpected(std::move(result).error()); \
+    }                                                    \
+    *std::move(result);                                  \
+  })
