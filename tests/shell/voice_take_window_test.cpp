@@ -61,7 +61,11 @@ TEST_F(VoiceTakeWindow, ATakeIsRecordedAsWavAndDecodesToTheLengthItRan) {
     const blob = await new Promise((resolve) => {
       const chunks = [];
       recorder.ondataavailable = (event) => chunks.push(event.data);
-      recorder.onstop = () => resolve(new Blob(chunks, { type: recorder.mimeType }));
+      recorder.onstop = () => {
+        out.wallSec = (performance.now() - startedAt) / 1000;
+        resolve(new Blob(chunks, { type: recorder.mimeType }));
+      };
+      const startedAt = performance.now();
       recorder.start(1000);
       // The take runs for three seconds of the audio graph's own clock, which counts the
       // samples it has processed: on a busy machine the graph may fall behind the wall clock,
@@ -114,9 +118,13 @@ TEST_F(VoiceTakeWindow, ATakeIsRecordedAsWavAndDecodesToTheLengthItRan) {
   EXPECT_EQ(out["channels"], 1) << seen;
   EXPECT_EQ(out["bits"], 16) << seen;
   EXPECT_EQ(out["rateMatches"], true) << seen;
-  // The samples cover the time the take ran on the graph's clock: the audio thread hands them
-  // over in batches of about a tenth of a second, and the graph starts within a render quantum.
-  EXPECT_NEAR(out["decodedSec"].get<double>(), out["ranSec"].get<double>(), 0.3) << seen;
+  // The samples cover at least the time the take ran on the graph's clock as the page saw it
+  // (the graph starts within a render quantum), and no more than the time that passed until the
+  // recorder stopped: a microphone gives no sample ahead of time. The page's view of the graph's
+  // clock lags the audio thread, by more on a busy machine, and the audio thread keeps taking
+  // samples until the stop reaches it, so neither bound is a close one there.
+  EXPECT_GE(out["decodedSec"].get<double>(), out["ranSec"].get<double>() - 0.3) << seen;
+  EXPECT_LE(out["decodedSec"].get<double>(), out["wallSec"].get<double>() + 0.3) << seen;
   ASSERT_TRUE(out["playerSec"].is_number()) << seen;
   EXPECT_NEAR(out["playerSec"].get<double>(), out["decodedSec"].get<double>(), 0.05) << seen;
   // The stand-in microphone plays a tone: the take is not silence.
