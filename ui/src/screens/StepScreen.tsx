@@ -3,6 +3,7 @@
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
+import { MAX_TITLE_CHARS } from "../lib/project/defaults";
 import { limitEdit } from "../lib/thai/graphemes";
 import { PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
@@ -12,12 +13,7 @@ export const STEP_SCREEN_TEXTS = {
   title: "ชื่อโปรเจกต์",
 } as const;
 
-/**
- * The longest project title the page accepts, in characters (code points). A longer title, typed
- * or pasted, is cut between whole characters: the field's own `maxLength` would cut inside a Thai
- * syllable, leaving a vowel or tone mark behind.
- */
-export const MAX_TITLE_CHARS = 80;
+export { MAX_TITLE_CHARS };
 
 export function StepScreen({
   project,

@@ -8,6 +8,7 @@ import { isInShell } from "../../bridge";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/stepScreenProps";
+import { MAX_TITLE_CHARS } from "../../lib/project/defaults";
 import type { FootageItem } from "../../lib/project/types";
 import { limitEdit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
@@ -30,7 +31,6 @@ import { useFootageEdits } from "./useFootageEdits";
 import { advanceDemo } from "../../flow/footageEdits";
 import { useProjectEdits } from "../shared/useProjectEdits";
 
-const MAX_TITLE_CHARS = 80;
 const FLASH_MS = 3500;
 
 export function useFootageStep({ project, channel }: StepScreenProps) {
