@@ -1,4 +1,5 @@
-// The dub record of a clip as the export step edits it by hand, and those edits: its voice, its
+// The dub records of a clip and their edits: one language's record replaced as the flow makes it
+// (translated, voiced, rendered), and the export step's edits by hand of its voice, its
 // translated hook and lines, its captions and how loud the original voice stays under it. A dub
 // record the page cannot read (one naming no language) is kept as it was.
 import type { DubCaptionMode, DubSegment } from "../lib/dub";
@@ -38,6 +39,22 @@ export function withDubChange(clip: Clip, lang: string, change: (dub: DubEntry) 
     ...clip,
     dubs: (clip.dubs ?? []).map((d) => (isDubEntry(d) && d.lang === lang ? change(d) : d)),
   };
+}
+
+/** A stored dub record as the flow writes it: its language and whatever else it keeps. */
+export type DubRecord = Record<string, unknown> & { lang: string };
+
+/** The clip with one language's dub replaced (or added), the dubs kept sorted by language. */
+export function withDub(
+  clip: Clip,
+  lang: string,
+  change: (old: DubRecord | undefined) => DubRecord,
+): Clip {
+  const dubs = ((clip.dubs ?? []) as DubRecord[]).filter((dub) => dub.lang !== lang);
+  const old = ((clip.dubs ?? []) as DubRecord[]).find((dub) => dub.lang === lang);
+  dubs.push(change(old));
+  dubs.sort((a, b) => a.lang.localeCompare(b.lang));
+  return { ...clip, dubs };
 }
 
 /** One edit of a dub by hand: a field replaced, or one translated line's text. */
