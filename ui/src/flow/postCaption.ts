@@ -2,6 +2,7 @@
 // is written) and the clip record that keeps them. A new caption is fresh: it drops the mark a
 // changed edit leaves on an older one.
 import { channelContext, effectiveSettings, type JsonTaskMeta } from "../lib/ai";
+import { editClip } from "../lib/project/clipEdit";
 import type { Channel, Clip, Project } from "../lib/project/types";
 import { writePostText } from "../lib/writing/captions";
 import { readPartialJson } from "../lib/writing/partialJson";
@@ -19,10 +20,7 @@ export function withPostCaption(
   at: number,
 ): Project {
   const postCaption = { caption: written.caption, hashtags: [...written.hashtags], at };
-  return {
-    ...project,
-    clips: project.clips.map((c) => (c.id === clipId ? { ...c, postCaption } : c)),
-  };
+  return editClip(project, clipId, (c) => ({ ...c, postCaption }));
 }
 
 /** The AI's caption and hashtags for the clip; the caption streams as it is written. */

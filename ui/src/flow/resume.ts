@@ -12,7 +12,7 @@ import { thRender } from "../i18n/thRender";
 import { thVoiceover } from "../i18n/thVoiceover";
 import { unkeepVersion } from "../lib/revise/versions";
 import type { Project, RenderJobMark } from "../lib/project/types";
-import { withDub } from "./dub";
+import { withDub } from "./dubEdits";
 import { jobEnded } from "./backendJobs";
 import { changeProject, type FlowHost } from "./host";
 import {

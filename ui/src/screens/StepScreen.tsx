@@ -3,22 +3,17 @@
 import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
-import { th } from "../i18n/th";
+import { MAX_TITLE_CHARS } from "../lib/project/defaults";
 import { limitEdit } from "../lib/thai/graphemes";
-import { useStore } from "../store";
 import { PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
+import { useProjectEdits } from "./shared/useProjectEdits";
 
 export const STEP_SCREEN_TEXTS = {
   title: "ชื่อโปรเจกต์",
 } as const;
 
-/**
- * The longest project title the page accepts, in characters (code points). A longer title, typed
- * or pasted, is cut between whole characters: the field's own `maxLength` would cut inside a Thai
- * syllable, leaving a vowel or tone mark behind.
- */
-export const MAX_TITLE_CHARS = 80;
+export { MAX_TITLE_CHARS };
 
 export function StepScreen({
   project,
@@ -28,7 +23,7 @@ export function StepScreen({
   channel: Channel;
   step: WizardStep;
 }) {
-  const { updateProject } = useStore();
+  const edits = useProjectEdits(project.id);
   return (
     <div className="screen step-screen" data-step={step}>
       <PageHeader eyebrow={stepLabel(project, step)} title={stepName(step)} />
@@ -38,8 +33,7 @@ export function StepScreen({
           className="field__input"
           value={project.title}
           onChange={(event) => {
-            const title = limitEdit(project.title, event.target.value, MAX_TITLE_CHARS);
-            updateProject(project.id, (p) => ({ ...p, title }), { label: th.history.titleEdit });
+            edits.setTitle(limitEdit(project.title, event.target.value, MAX_TITLE_CHARS));
           }}
         />
       </label>

@@ -10,6 +10,13 @@ import type {
 } from "./types";
 
 export const NEW_PROJECT_TITLE = "โปรเจกต์ใหม่";
+
+/**
+ * The longest project title the page accepts, in characters (code points). A longer title, typed
+ * or pasted, is cut between whole characters: the field's own `maxLength` would cut inside a Thai
+ * syllable, leaving a vowel or tone mark behind.
+ */
+export const MAX_TITLE_CHARS = 80;
 export const DEFAULT_TEMPLATE_ID = "tpl-hook3";
 
 export function defaultStyle(): ChannelStyle {

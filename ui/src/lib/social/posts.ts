@@ -2,6 +2,7 @@
 // (`social.connections`), read safely from the documents, and the rules that move a post as its
 // upload job reports.
 import type { PostResult, PostStatus, SocialAccount, SocialError } from "../../bridge/social";
+import { editClip } from "../project/clipEdit";
 import type { Channel, Clip, Project } from "../project/types";
 import { thPublish } from "../../i18n/thPublish";
 import type { PostState } from "./types";
@@ -81,27 +82,15 @@ export function changePost(
   postId: string,
   change: (post: PostRecord) => PostRecord,
 ): Project {
-  return {
-    ...project,
-    clips: project.clips.map((clip) =>
-      clip.id === clipId
-        ? ({
-            ...clip,
-            posts: clipPosts(clip).map((p) => (p.id === postId ? change(p) : p)),
-          } as Clip)
-        : clip,
-    ),
-  };
+  return editClip(project, clipId, (clip) => ({
+    ...clip,
+    posts: clipPosts(clip).map((p) => (p.id === postId ? change(p) : p)),
+  }));
 }
 
 /** The project with a post appended to a clip. */
 export function addPost(project: Project, clipId: string, post: PostRecord): Project {
-  return {
-    ...project,
-    clips: project.clips.map((clip) =>
-      clip.id === clipId ? ({ ...clip, posts: [...clipPosts(clip), post] } as Clip) : clip,
-    ),
-  };
+  return editClip(project, clipId, (clip) => ({ ...clip, posts: [...clipPosts(clip), post] }));
 }
 
 /** Every post still uploading with a job to ask about. */

@@ -17,7 +17,6 @@ import {
 } from "../../lib/dub";
 import { toDisplayError } from "../../lib/errors/display";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { type UpdateOptions, useStore } from "../../store";
 import { Button } from "../../ui";
 import { useAiFacts } from "../shared/aiFacts";
 import { ErrorBox } from "../shared/StatusWidgets";
@@ -26,10 +25,9 @@ import { latestJobOf } from "../../flow/tracker";
 import { DUB_ORIGINAL_LEVELS, NLE_FORMATS, thExport } from "../../i18n/thExport";
 import type { ExportKind, ExportResult } from "./editorExport";
 import { failureText } from "./editorExport";
+import { useExportEdits } from "./useExportEdits";
 import {
-  type DubEntry,
   dubOf,
-  withDubChange,
   dubRendered,
   dubsOf,
   fallbackVoice,
@@ -117,22 +115,12 @@ function DubLanguagePanel(props: {
   const { project, clip, ratio, language, flash, exports } = props;
   const lang = language.code;
   const flow = useFlow();
-  const store = useStore();
+  const edits = useExportEdits(project.id, clip.id);
   const elevenlabs = useElevenlabs();
   const dub = dubOf(clip, lang);
   const segments = dub?.segments ?? [];
   const current = translatedForBoard(clip, dub);
   const boardChanged = Boolean(segments.length) && !current;
-
-  const changeDub = (change: (dub: DubEntry) => DubEntry, options: UpdateOptions = {}) =>
-    store.updateProject(
-      project.id,
-      (p) => ({
-        ...p,
-        clips: p.clips.map((c) => (c.id === clip.id ? withDubChange(c, lang, change) : c)),
-      }),
-      options,
-    );
 
   // A dub without a usable voice takes the fallback once it is known what ElevenLabs can do.
   const voice = dub?.voice;
@@ -140,7 +128,7 @@ function DubLanguagePanel(props: {
     if (!dub || elevenlabs === undefined) return;
     const next = fallbackVoice(voice, elevenlabs);
     if (!next) return;
-    changeDub((d) => ({ ...d, voice: next }), { history: false });
+    edits.fallBackVoice(lang, next);
     // The reset looks only at the voice; other edits of the dub do not start it again.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [Boolean(dub), elevenlabs, voice?.provider, voice?.voiceId, voice?.voiceName]);
@@ -173,15 +161,6 @@ function DubLanguagePanel(props: {
       flash(failureText(error));
     }
   };
-
-  const withSegment = (id: string, text: string) =>
-    changeDub(
-      (d) => ({
-        ...d,
-        segments: (d.segments ?? []).map((s) => (s.id === id ? { ...s, text } : s)),
-      }),
-      { key: `dub-text:${clip.id}:${lang}:${id}` },
-    );
 
   const result = exports.result(lang);
   return (
@@ -223,11 +202,7 @@ function DubLanguagePanel(props: {
               <input
                 className="field__input"
                 value={dub.hookText}
-                onChange={(e) =>
-                  changeDub((d) => ({ ...d, hookText: e.target.value }), {
-                    key: `dub-hook:${clip.id}`,
-                  })
-                }
+                onChange={(e) => edits.setDubHook(lang, e.target.value)}
               />
             </label>
           ) : null}
@@ -237,7 +212,7 @@ function DubLanguagePanel(props: {
               n={i + 1}
               segment={segment}
               language={language}
-              onText={(text) => withSegment(segment.id, text)}
+              onText={(text) => edits.setDubLine(lang, segment.id, text)}
             />
           ))}
           {dub?.warnings?.length ? (
@@ -265,10 +240,11 @@ function DubLanguagePanel(props: {
               language={lang}
               previewText={language.sample}
               onChange={(voiceId, picked) =>
-                changeDub((d) => ({
-                  ...d,
-                  voice: { provider: "elevenlabs", voiceId, voiceName: picked.name },
-                }))
+                edits.chooseDubVoice(lang, {
+                  provider: "elevenlabs",
+                  voiceId,
+                  voiceName: picked.name,
+                })
               }
             />
           </details>
@@ -286,7 +262,7 @@ function DubLanguagePanel(props: {
                 size="sm"
                 variant={(dub.captions ?? "translated") === mode ? "primary" : "ghost"}
                 aria-pressed={(dub.captions ?? "translated") === mode}
-                onClick={() => changeDub((d) => ({ ...d, captions: mode }))}
+                onClick={() => edits.setDubCaptions(lang, mode)}
               >
                 {label}
               </Button>
@@ -300,7 +276,7 @@ function DubLanguagePanel(props: {
                 size="sm"
                 variant={originalLevel(dub.originalGain) === level.value ? "primary" : "ghost"}
                 aria-pressed={originalLevel(dub.originalGain) === level.value}
-                onClick={() => changeDub((d) => ({ ...d, originalGain: level.gain }))}
+                onClick={() => edits.setDubOriginalGain(lang, level.gain)}
               >
                 {level.label}
               </Button>

@@ -10,8 +10,8 @@ import {
   originalLevel,
   spanTime,
   voicedCharacters,
-  withDubChange,
 } from "./dubPanel";
+import { withDubChange } from "../../flow/dubEdits";
 
 describe("the dub panel's rules", () => {
   it("offers what ElevenLabs speaks, the channel's own dub languages first", () => {

@@ -1,9 +1,8 @@
-// The rules of the dub versions panel: which languages it offers, what a dub record holds as the
-// panel reads it, the voice a dub falls back to, the original-voice level of a stored gain, and
-// the texts of its time spans and facts.
+// The rules of the dub versions panel: which languages it offers, the clip's dubs it can read,
+// the voice a dub falls back to, the original-voice level of a stored gain, and the texts of its
+// time spans and facts.
 import {
   DUB_LANGUAGES,
-  type DubCaptionMode,
   type DubLanguage,
   type DubSegment,
   matchLanguages,
@@ -11,45 +10,11 @@ import {
   textUnits,
 } from "../../lib/dub";
 import { scenePlansOf } from "../../lib/output";
-import type { Channel, Clip, Open, Ratio, RenderRecord } from "../../lib/project/types";
+import type { Channel, Clip } from "../../lib/project/types";
 import { DUB_ORIGINAL_LEVELS } from "../../i18n/thExport";
-
-export interface DubVoiceChoice {
-  provider?: string;
-  voiceId?: string;
-  voiceName?: string;
-}
-
-/**
- * A dub record as the panel reads it (fields missing in older documents stay optional); the
- * fields it does not know are kept as they are.
- */
-export interface DubEntry extends Open {
-  lang: string;
-  segments?: DubSegment[];
-  hookText?: string;
-  basis?: string;
-  voice?: DubVoiceChoice;
-  captions?: DubCaptionMode;
-  originalGain?: number;
-  warnings?: string[];
-  track?: { path?: string };
-  renders?: Partial<Record<Ratio, RenderRecord>>;
-}
-
-/** A stored dub the panel can read: one naming its language. */
-const isDubEntry = (dub: Open | null | undefined): dub is DubEntry =>
-  typeof dub === "object" && dub !== null && typeof dub.lang === "string";
+import { type DubEntry, type DubVoiceChoice, isDubEntry } from "../../flow/dubEdits";
 
 export const dubsOf = (clip: Clip): DubEntry[] => (clip.dubs ?? []).filter(isDubEntry);
-
-/** The clip with one language's dub changed; the other dubs (and unreadable ones) as they were. */
-export function withDubChange(clip: Clip, lang: string, change: (dub: DubEntry) => DubEntry): Clip {
-  return {
-    ...clip,
-    dubs: (clip.dubs ?? []).map((d) => (isDubEntry(d) && d.lang === lang ? change(d) : d)),
-  };
-}
 
 export const dubOf = (clip: Clip, lang: string): DubEntry | undefined =>
   dubsOf(clip).find((dub) => dub.lang === lang);

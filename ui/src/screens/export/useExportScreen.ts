@@ -15,7 +15,7 @@ import {
 import { brollCredits } from "../../bridge/broll";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
-import { withPostCaption, writePostCaption } from "../../flow/postCaption";
+import { writePostCaption } from "../../flow/postCaption";
 import { renderTarget } from "../../flow/render";
 import { runningJobOf } from "../../flow/tracker";
 import { track } from "../../lib/analytics";
@@ -39,6 +39,7 @@ import {
 } from "./editorExport";
 import { thExport as T } from "../../i18n/thExport";
 import { basePostText, copyKeys, shownPostText, withBrollCredits } from "./postText";
+import { useExportEdits } from "./useExportEdits";
 import { useFlash } from "./useFlash";
 
 /** The ratio shown: the first with a render, else the first, else the brief's. */
@@ -55,6 +56,7 @@ export interface ExportScreenProps {
 export function useExportScreen({ project, channel, clip }: ExportScreenProps) {
   const navigate = useNavigate();
   const store = useStore();
+  const edits = useExportEdits(project.id, clip.id);
   const ai = useAiFacts();
   const flow = useFlow();
   const inShell = isInShell();
@@ -210,7 +212,7 @@ export function useExportScreen({ project, channel, clip }: ExportScreenProps) {
     written: Boolean(clip.postCaption?.caption),
     write: (signal: AbortSignal, onText: (caption: string) => void) =>
       writePostCaption(project, channel, clip, signal, onText).then(({ usage, ...written }) => {
-        store.updateProject(project.id, (p) => withPostCaption(p, clip.id, written, Date.now()));
+        edits.keepPostCaption(written);
         setEdited(null);
         return chargeNote(ai, usage);
       }),

@@ -15,7 +15,7 @@ import { useFootageStep } from "./useFootageStep";
 export function FootageStep(props: StepScreenProps) {
   const { project, channel } = props;
   const state = useFootageStep(props);
-  const { flow, updateProject, projectId, flash, showFlash, stale, importJobs, mode } = state;
+  const { flow, edits, projectId, flash, showFlash, stale, importJobs, mode } = state;
   const { busyStories, setTitle } = state;
 
   return (
@@ -68,9 +68,7 @@ export function FootageStep(props: StepScreenProps) {
           onChoose={(next) => {
             if (next === mode) return;
             const wasMusic = mode === "music";
-            updateProject(projectId, (p) => ({ ...p, storyMode: next }), {
-              label: T.voiceHeading,
-            });
+            edits.chooseVoiceMode(next);
             if (next === "music") void flow.setTranscriptionPaused(projectId, true);
             else if (wasMusic) void flow.setTranscriptionPaused(projectId, false);
           }}

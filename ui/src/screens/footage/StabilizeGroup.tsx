@@ -2,9 +2,10 @@
 import { thEdit } from "../../i18n/thEdit";
 import { stabilizeMode, stabilizeNeedsAnalysis, stabilizeStatus } from "../../lib/output/plan";
 import type { Channel, FootageItem, Project } from "../../lib/project/types";
-import { useStore } from "../../store";
+import type { StabilizeChoice } from "../../flow/footageEdits";
 import { FOOTAGE_TEXTS } from "./footageRules";
 import { failureKey, type StabilizeState } from "./stabilizer";
+import { useFootageEdits } from "./useFootageEdits";
 
 const T = FOOTAGE_TEXTS.stabilize;
 const MODES = ["off", "auto", "on"] as const;
@@ -20,7 +21,7 @@ export function StabilizeGroup({
   item: FootageItem;
   state: StabilizeState;
 }) {
-  const { updateProject } = useStore();
+  const edits = useFootageEdits(project.id);
   const rule = channel.rules.stabilize;
   // Pictures and clips without media have no mode even when asked for one: nothing to show.
   if (stabilizeMode({ ...item, stabilize: "on" }) === "off") return null;
@@ -36,23 +37,14 @@ export function StabilizeGroup({
           ? T.waiting
           : stabilizeStatus(item, rule);
 
-  const choose = (value: string) =>
-    updateProject(project.id, (p) => ({
-      ...p,
-      footage: p.footage.map((entry) => {
-        if (entry.id !== item.id) return entry;
-        const next = { ...entry };
-        if (value === "channel") delete next.stabilize;
-        else next.stabilize = value;
-        return next;
-      }),
-    }));
-
   return (
     <div className="clip-panel__stabilize">
       <label className="field">
         <span className="field__label">{T.label}</span>
-        <select value={own ?? "channel"} onChange={(event) => choose(event.target.value)}>
+        <select
+          value={own ?? "channel"}
+          onChange={(event) => edits.setStabilize(item.id, event.target.value as StabilizeChoice)}
+        >
           <option value="channel">{T.channel(thEdit.output.stabilizeModes[channelMode])}</option>
           {MODES.map((mode) => (
             <option key={mode} value={mode}>

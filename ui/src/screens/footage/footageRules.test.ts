@@ -1,7 +1,8 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { FootageItem } from "../../lib/project/types";
-import { advanceDemo, gridHeading, transcriptionPill, voiceOverRecommended } from "./footageRules";
+import { advanceDemo } from "../../flow/footageEdits";
+import { gridHeading, transcriptionPill, voiceOverRecommended } from "./footageRules";
 
 const clip = (kind: "speech" | "visual", speechSec = 0, over: Partial<FootageItem> = {}) =>
   ({

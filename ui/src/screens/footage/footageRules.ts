@@ -136,28 +136,6 @@ export function lookNeeded(footage: readonly FootageItem[]): string | null {
   return unrecorded + unfinished > 0 ? `${unrecorded}:${unfinished}` : null;
 }
 
-/** Demo items (no media, a `transcribing` mark) one tick on: +4, done at 100. */
-export function advanceDemo(footage: readonly FootageItem[]): FootageItem[] | null {
-  let changed = false;
-  const next = footage.map((item) => {
-    if (item.media?.hash || typeof item.transcribing !== "number" || item.transcribing >= 100) {
-      return item;
-    }
-    changed = true;
-    const transcribing = Math.min(100, item.transcribing + 4);
-    return transcribing >= 100
-      ? {
-          ...item,
-          transcribing,
-          transcriptStatus: "done" as const,
-          note: FOOTAGE_TEXTS.demoDone,
-          beatTag: { text: FOOTAGE_TEXTS.demoTag, tone: "plain" as const },
-        }
-      : { ...item, transcribing };
-  });
-  return changed ? next : null;
-}
-
 /** Sections of the script the footage covers: the beats, at most one per transcribed clip. */
 export function scriptCovered(project: Project): number {
   const transcribed = project.footage.filter((item) => item.transcriptStatus === "done").length;

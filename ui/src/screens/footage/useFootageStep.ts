@@ -8,7 +8,7 @@ import { isInShell } from "../../bridge";
 import { useFlow } from "../../app/flow";
 import { projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/stepScreenProps";
-import { th } from "../../i18n/th";
+import { MAX_TITLE_CHARS } from "../../lib/project/defaults";
 import type { FootageItem } from "../../lib/project/types";
 import { limitEdit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
@@ -18,7 +18,6 @@ import { estimateLine, paysDirectly } from "../shared/cost";
 import { useProposalEstimate } from "../shared/usePricing";
 import { promptNeedsRetranscribe } from "../../lib/review/vocabulary";
 import {
-  advanceDemo,
   currentVoiceMode,
   FOOTAGE_TEXTS as T,
   gridHeading,
@@ -28,13 +27,15 @@ import {
   transcriptionPill,
 } from "./footageRules";
 import { useStabilizer } from "./stabilizer";
+import { useFootageEdits } from "./useFootageEdits";
+import { advanceDemo } from "../../flow/footageEdits";
+import { useProjectEdits } from "../shared/useProjectEdits";
 
-const MAX_TITLE_CHARS = 80;
 const FLASH_MS = 3500;
 
 export function useFootageStep({ project, channel }: StepScreenProps) {
   const flow = useFlow();
-  const { updateProject, projectDir } = useStore();
+  const { projectDir } = useStore();
   const navigate = useNavigate();
   const [flash, showFlash] = useTransientStatus(FLASH_MS);
   const [selectedId, setSelectedId] = useState<string | null>(project.footage[0]?.id ?? null);
@@ -44,6 +45,8 @@ export function useFootageStep({ project, channel }: StepScreenProps) {
   const [libraryOpen, setLibraryOpen] = useState(false);
   const inShell = isInShell();
   const projectId = project.id;
+  const edits = useFootageEdits(projectId);
+  const projectEdits = useProjectEdits(projectId);
 
   useEffect(() => {
     // A project left (and discarded) before this settles has nothing to open.
@@ -75,15 +78,7 @@ export function useFootageStep({ project, channel }: StepScreenProps) {
     inShell,
     project.footage,
     channel.rules.stabilize,
-    (itemId, stab) =>
-      updateProject(
-        projectId,
-        (p) => ({
-          ...p,
-          footage: p.footage.map((item) => (item.id === itemId ? { ...item, stab } : item)),
-        }),
-        { history: false },
-      ),
+    edits.keepStab,
   );
 
   const selected =
@@ -118,16 +113,7 @@ export function useFootageStep({ project, channel }: StepScreenProps) {
   const demoRunning = !inShell && advanceDemo(project.footage) !== null;
   useEffect(() => {
     if (!demoRunning) return;
-    const timer = setInterval(() => {
-      updateProject(
-        projectId,
-        (p) => {
-          const footage = advanceDemo(p.footage);
-          return footage ? { ...p, footage } : p;
-        },
-        { history: false },
-      );
-    }, 900);
+    const timer = setInterval(() => edits.advanceDemo(), 900);
     return () => clearInterval(timer);
   }, [demoRunning, projectId]);
 
@@ -138,10 +124,8 @@ export function useFootageStep({ project, channel }: StepScreenProps) {
   const pill = transcriptionPill(project.footage, paused);
   const { heading, kinds } = gridHeading(project.footage);
 
-  const setTitle = (value: string) => {
-    const title = limitEdit(project.title, value, MAX_TITLE_CHARS);
-    updateProject(projectId, (p) => ({ ...p, title }), { label: th.history.titleEdit });
-  };
+  const setTitle = (value: string) =>
+    projectEdits.setTitle(limitEdit(project.title, value, MAX_TITLE_CHARS));
 
   const removeSelected = async (item: FootageItem) => {
     const index = project.footage.findIndex((entry) => entry.id === item.id);
@@ -168,7 +152,7 @@ export function useFootageStep({ project, channel }: StepScreenProps) {
   const goNext = () => {
     if (project.startMode !== "longform" && hasMedia) {
       if (showVoiceCards(project, mode) && project.storyMode !== mode) {
-        updateProject(projectId, (p) => ({ ...p, storyMode: mode }), { history: false });
+        edits.keepVoiceMode(mode);
       }
       flow.proposeStories(projectId).catch(() => undefined);
     }
@@ -177,7 +161,7 @@ export function useFootageStep({ project, channel }: StepScreenProps) {
 
   return {
     flow,
-    updateProject,
+    edits,
     projectDir,
     flash,
     showFlash,

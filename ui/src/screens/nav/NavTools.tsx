@@ -19,12 +19,12 @@ import { AI_SETTINGS_LINK, aiSourceBadge } from "../../lib/ai/badge";
 import type { Clip, Project, WizardStep } from "../../lib/project/types";
 import { useUpdate } from "../../lib/update/current";
 import { versionLabel } from "../../lib/update/label";
-import { useStore } from "../../store";
 import { ChannelCreateDialog } from "../manage/ChannelCreateDialog";
 import { ProjectDeleteDialog } from "../manage/ProjectDeleteDialog";
 import { HelpMenu } from "../help/HelpMenu";
 import { activeSection, SETTINGS_SECTIONS } from "./sections";
 import { clipNavTitle, jobOfClip } from "./clipTitle";
+import { useClipListEdits } from "./useClipListEdits";
 import "./nav.css";
 
 export { HelpMenu };
@@ -172,7 +172,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
   const [params] = useSearchParams();
   const navigate = useNavigate();
   const flow = useFlow();
-  const { updateProject } = useStore();
+  const edits = useClipListEdits(project.id);
   const activeId = params.get("clip") ?? project.clips[0]?.id ?? null;
   const [renaming, setRenaming] = useState<string | null>(null);
   const [asking, setAsking] = useState<string | null>(null);
@@ -196,11 +196,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
     setRenaming(null);
     const clean = title.trim();
     if (!clean || clean === clip.title) return;
-    updateProject(
-      project.id,
-      (p) => ({ ...p, clips: p.clips.map((c) => (c.id === clip.id ? { ...c, title: clean } : c)) }),
-      { label: C.rename },
-    );
+    edits.rename(clip.id, clean);
   };
 
   const remove = (clip: Clip) => {
@@ -215,9 +211,7 @@ export function ClipList({ project, step }: { project: Project; step: WizardStep
       }
     }
     const rest = project.clips.filter((c) => c.id !== clip.id);
-    updateProject(project.id, (p) => ({ ...p, clips: p.clips.filter((c) => c.id !== clip.id) }), {
-      label: C.delete,
-    });
+    edits.remove(clip.id);
     navigate(
       projectStepPath(project.id, step, rest[0] ? `?clip=${encodeURIComponent(rest[0].id)}` : ""),
     );

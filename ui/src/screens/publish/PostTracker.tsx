@@ -5,7 +5,6 @@ import { useEffect } from "react";
 import { socialPostCheck, socialPostStatus, socialStats } from "../../bridge/social";
 import { useLatest } from "../../app/useLatest";
 import {
-  changePost,
   postAfterStatus,
   SOCIAL_REFRESH_EVENT,
   STATS_AFTER_POST_MS,
@@ -15,6 +14,7 @@ import {
 import { nextPerformance } from "../../lib/social/performance";
 import { refreshPosts, refreshStatus } from "../../lib/social/refresh";
 import { useStore } from "../../store";
+import { usePublishEdits } from "./usePublishEdits";
 
 const POLL_MS = 1500;
 const FIRST_REFRESH_MS = 20_000;
@@ -22,6 +22,7 @@ const FIRST_REFRESH_MS = 20_000;
 export function PostTracker() {
   const store = useStore();
   const latest = useLatest(store);
+  const latestEdits = useLatest(usePublishEdits());
 
   useEffect(() => {
     let live = true;
@@ -48,11 +49,7 @@ export function PostTracker() {
         );
         // Only the posts the refresh moved are written, onto the projects as they are now.
         for (const { projectId, clipId, post } of moved) {
-          latest.current.updateProject(
-            projectId,
-            (p) => changePost(p, clipId, post.id, () => post),
-            { history: false },
-          );
+          latestEdits.current.movePost(projectId, clipId, post.id, post);
         }
         // The channels' summaries follow their posts as the refresh left them.
         const after = state.projects.map((p) => changed.find((c) => c.id === p.id) ?? p);
@@ -85,14 +82,7 @@ export function PostTracker() {
           if (!live) return;
           if (status) uploadProgress.set(post.jobId!, status.sent, status.total);
           const next = postAfterStatus(post, status);
-          if (next.post) {
-            const moved = next.post;
-            latest.current.updateProject(
-              projectId,
-              (p) => changePost(p, clipId, post.id, () => moved),
-              { history: false },
-            );
-          }
+          if (next.post) latestEdits.current.movePost(projectId, clipId, post.id, next.post);
           if (next.statsLater) later(STATS_AFTER_POST_MS, () => void refresh(false));
         }
       } finally {
@@ -113,7 +103,7 @@ export function PostTracker() {
       for (const timer of timers) clearTimeout(timer);
       window.removeEventListener(SOCIAL_REFRESH_EVENT, onRefresh);
     };
-  }, [latest]);
+  }, [latest, latestEdits]);
 
   return null;
 }

@@ -3,7 +3,6 @@
 // upload and then follows it (the app-wide tracker moves the post record meanwhile).
 import { openInSystemBrowser } from "../../bridge/opener";
 import type { SocialPlatform } from "../../bridge/social";
-import type { Channel, Clip, Project } from "../../lib/project/types";
 import { clipPosts } from "../../lib/social/posts";
 import { Button, OverlayPanel } from "../../ui";
 import { thPublish as T, TIKTOK_POLICY_URLS } from "../../i18n/thPublish";
@@ -11,17 +10,8 @@ import { AccountPicker, PublishPreview } from "./AccountBlock";
 import { PostStatusView } from "./PostStatusView";
 import { PLATFORM_NAME } from "./publishRules";
 import { TiktokFields } from "./TiktokFields";
-import { usePublishDialog, type PublishState } from "./usePublishDialog";
+import { usePublishDialog, type PublishDialogProps, type PublishState } from "./usePublishDialog";
 import { YoutubeFields } from "./YoutubeFields";
-
-export interface PublishDialogProps {
-  platform: SocialPlatform;
-  project: Project;
-  channel: Channel;
-  clip: Clip;
-  postText: string;
-  onClose: () => void;
-}
 
 /** A policy page opened in the system browser rather than the app's own view. */
 function PolicyLink({ url, children }: { url: string; children: string }) {

@@ -9,8 +9,10 @@ import {
   socialTiktokCreator,
   type CreatorInfo,
   type SocialError,
+  type SocialPlatform,
 } from "../../bridge/social";
-import { addPost, channelConnections, withConnection } from "../../lib/social/posts";
+import type { Channel, Clip, Project } from "../../lib/project/types";
+import { channelConnections, withConnection } from "../../lib/social/posts";
 import {
   blockingReason,
   brandedContentRules,
@@ -27,9 +29,19 @@ import {
   type TiktokForm,
   type YoutubeForm,
 } from "./publishRules";
-import type { PublishDialogProps } from "./PublishDialog";
+import { usePublishEdits } from "./usePublishEdits";
 
 export type PublishState = ReturnType<typeof usePublishDialog>;
+
+/** What the dialog is opened with: the platform, the clip and where it sits, its post text. */
+export interface PublishDialogProps {
+  platform: SocialPlatform;
+  project: Project;
+  channel: Channel;
+  clip: Clip;
+  postText: string;
+  onClose: () => void;
+}
 
 /** What a TikTok account allows, read whenever the account changes. */
 function useCreator(
@@ -75,6 +87,7 @@ export function usePublishDialog({
   onClose,
 }: PublishDialogProps) {
   const store = useStore();
+  const edits = usePublishEdits();
   const render = clip.renders?.["9:16"];
   const accounts = channelConnections(channel).filter((a) => a.platform === platform);
   const [accountId, setAccountId] = useState<string | null>(accounts.at(-1)?.id ?? null);
@@ -173,7 +186,7 @@ export function usePublishDialog({
       const jobId = await socialPostStart(req);
       const typed = isTiktok ? tiktok.caption : youtube.title;
       const record = postRecord(req, typed, account, render, clip, creator, jobId);
-      store.updateProject(project.id, (p) => addPost(p, clip.id, record), { history: false });
+      edits.addPost(project.id, clip.id, record);
       setPostId(record.id);
     } catch (failure) {
       setError(socialError(failure));

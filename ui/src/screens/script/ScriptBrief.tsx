@@ -4,14 +4,14 @@
 import { thProfile } from "../../i18n/thProfile";
 import { thScript } from "../../i18n/thScript";
 import { briefTargetSec, checkLength } from "../../lib/length/presets";
-import type { Channel, LengthPreset, Project, Ratio } from "../../lib/project/types";
-import { cutToLimit } from "../../lib/thai/graphemes";
-import { MAX_TITLE_CHARS } from "../StepScreen";
+import type { ScriptSource } from "../../flow/scriptEdits";
+import type { Channel, LengthPreset, Project, Ratio, Speaker } from "../../lib/project/types";
 import { HookStylePicker, hookStyleValue } from "../channel/profile/HookStylePicker";
 
 export const SCRIPT_TEXTS = thScript;
 
 import { spokenLength, structureTotal } from "./scriptRules";
+import type { ScriptEdits } from "./useScriptEdits";
 
 const T = SCRIPT_TEXTS;
 const PRESETS: readonly LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
@@ -20,26 +20,18 @@ const RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
 export function ScriptBrief(props: {
   project: Project;
   channel: Channel;
-  update(change: (p: Project) => Project, label?: string): void;
+  edits: ScriptEdits;
   fitToTarget(seconds: number | null): void;
   fittedTarget: number | null;
 }) {
-  const { project, channel, update, fitToTarget, fittedTarget } = props;
+  const { project, channel, edits, fitToTarget, fittedTarget } = props;
   const target = briefTargetSec(project.brief);
   const total = structureTotal(project.beats);
   const fit = checkLength(total, target);
   const spoken = spokenLength(project.script, project.beats);
   const filled = project.script.filter((line) => line.text.trim() !== "").length;
   const setPreset = (preset: LengthPreset) => {
-    update((p) => ({
-      ...p,
-      brief: { ...p.brief, lengthPreset: preset },
-      override: {
-        ...p.override,
-        lengthSec:
-          preset === "auto" ? "auto" : preset === "custom" ? p.brief.customLengthSec : preset,
-      },
-    }));
+    edits.setLengthPreset(preset);
     fitToTarget(
       briefTargetSec({ lengthPreset: preset, customLengthSec: project.brief.customLengthSec }),
     );
@@ -51,7 +43,7 @@ export function ScriptBrief(props: {
         <span className="field__label">{T.source}</span>
         <select
           value={project.scriptSource === "paste" ? "paste" : "ai"}
-          onChange={(event) => update((p) => ({ ...p, scriptSource: event.target.value }))}
+          onChange={(event) => edits.setSource(event.target.value as ScriptSource)}
         >
           <option value="ai">{T.sourceAi}</option>
           <option value="paste">{T.sourcePaste}</option>
@@ -64,32 +56,7 @@ export function ScriptBrief(props: {
           rows={3}
           placeholder={T.briefPlaceholder}
           value={[project.brief.topic, project.brief.note].filter(Boolean).join("\n")}
-          onChange={(event) => {
-            const text = event.target.value;
-            update((p) => {
-              // The title follows the brief's first line, as far as a title may run.
-              const firstLine = (p.brief.topic.split("\n")[0] ?? "").trim();
-              const follows =
-                p.title === T.newProject ||
-                p.title === cutToLimit(firstLine, MAX_TITLE_CHARS).trim();
-              const override = { ...p.override };
-              if (override.note !== undefined && override.note === p.brief.note)
-                delete override.note;
-              const nextFirst = cutToLimit(
-                text
-                  .split("\n")
-                  .find((line) => line.trim() !== "")
-                  ?.trim() ?? "",
-                MAX_TITLE_CHARS,
-              ).trim();
-              return {
-                ...p,
-                brief: { ...p.brief, topic: text, note: "" },
-                override,
-                ...(follows && nextFirst ? { title: nextFirst } : {}),
-              };
-            });
-          }}
+          onChange={(event) => edits.setBrief(event.target.value)}
         />
       </label>
 
@@ -118,12 +85,7 @@ export function ScriptBrief(props: {
             aria-label={T.customSec}
             value={project.brief.customLengthSec || ""}
             onChange={(event) => {
-              const seconds = Math.min(600, Math.max(0, Number(event.target.value) || 0));
-              update((p) => ({
-                ...p,
-                brief: { ...p.brief, customLengthSec: seconds },
-                override: { ...p.override, lengthSec: seconds > 0 ? seconds : "auto" },
-              }));
+              edits.setCustomSeconds(Math.min(600, Math.max(0, Number(event.target.value) || 0)));
             }}
             onBlur={() => fitToTarget(briefTargetSec(project.brief))}
             onKeyDown={(event) => {
@@ -164,14 +126,7 @@ export function ScriptBrief(props: {
           <span className="field__label">{T.ratio}</span>
           <select
             value={project.brief.ratio}
-            onChange={(event) => {
-              const ratio = event.target.value as Ratio;
-              update((p) => ({
-                ...p,
-                brief: { ...p.brief, ratio },
-                override: { ...p.override, ratios: [ratio] },
-              }));
-            }}
+            onChange={(event) => edits.setRatio(event.target.value as Ratio)}
           >
             {RATIOS.map((ratio) => (
               <option key={ratio} value={ratio}>
@@ -187,14 +142,7 @@ export function ScriptBrief(props: {
           <span className="field__label">{T.speaker}</span>
           <select
             value={(project.override?.speaker as string | undefined) ?? project.brief.speaker}
-            onChange={(event) => {
-              const speaker = event.target.value as Project["brief"]["speaker"];
-              update((p) => ({
-                ...p,
-                brief: { ...p.brief, speaker },
-                override: { ...p.override, speaker },
-              }));
-            }}
+            onChange={(event) => edits.setSpeaker(event.target.value as Speaker)}
           >
             {(["self", "ai-voice", "mixed"] as const).map((speaker) => (
               <option key={speaker} value={speaker}>
@@ -207,15 +155,7 @@ export function ScriptBrief(props: {
       <HookStylePicker
         label={thProfile.hookType.label}
         value={project.override?.hookType ?? channel.profile.hookType}
-        onChange={(id) =>
-          update((p) => {
-            // Only a style other than the channel's is the project's own.
-            const override = { ...p.override };
-            if (id === hookStyleValue(channel.profile.hookType)) delete override.hookType;
-            else override.hookType = id;
-            return { ...p, override };
-          })
-        }
+        onChange={(id) => edits.setHookStyle(id, hookStyleValue(channel.profile.hookType))}
       />
     </section>
   );

@@ -20,7 +20,8 @@ import { stepModelRequest } from "../../lib/writing/common";
 import { toDisplayError } from "../../lib/errors/display";
 import { fitBeatsToTarget } from "../../lib/length/fit";
 import { briefTargetSec } from "../../lib/length/presets";
-import { beatTone, scriptForBeats } from "../../lib/project/beats";
+import { beatTone } from "../../lib/project/beats";
+import { DEFAULT_MONTAGE } from "../../lib/story/montage";
 import { makeId } from "../../lib/project/ids";
 import type { Beat, Project, ScriptLine } from "../../lib/project/types";
 import {
@@ -43,6 +44,7 @@ import { AiCostLine } from "../shared/AiCostLine";
 import { requestEstimate } from "../shared/cost";
 import "./script.css";
 import { ScriptBrief } from "./ScriptBrief";
+import { type ScriptEdits, useScriptEdits } from "./useScriptEdits";
 import { spokenLength, structureTotal } from "./scriptRules";
 
 export const SCRIPT_TEXTS = thScript;
@@ -90,7 +92,8 @@ function scriptWritingEstimate(
 
 export function ScriptStep({ project, channel }: StepScreenProps) {
   const flow = useFlow();
-  const { updateProject, updateChannel } = useStore();
+  const { updateChannel } = useStore();
+  const edits = useScriptEdits(project.id);
   const navigate = useNavigate();
   const [flash, showFlash] = useTransientStatus();
   const [longFlash, showLongFlash] = useTransientStatus(FLASH_LONG_MS);
@@ -114,9 +117,6 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
   const writing = scriptJob?.status === "running";
   const revising = jobs.find((job) => job.kind === "script-revise" && job.status === "running");
 
-  const update = (change: (p: Project) => Project, label?: string) =>
-    updateProject(projectId, change, label ? { label } : {});
-
   const target = briefTargetSec(project.brief);
   const total = structureTotal(project.beats);
   const spoken = spokenLength(project.script, project.beats);
@@ -125,10 +125,7 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
 
   const fitToTarget = (seconds: number | null) => {
     if (!seconds) return;
-    update((p) => {
-      const beats = fitBeatsToTarget(p.beats, seconds);
-      return { ...p, beats, script: scriptForBeats(beats, p.script) };
-    });
+    edits.fitToTarget(seconds);
     setFittedTarget(seconds);
   };
 
@@ -176,7 +173,7 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
           )
         : [...c.structureTemplates, { id, name, approxSec: total, beats: project.beats }],
     }));
-    update((p) => ({ ...p, templateId: id }));
+    edits.setTemplateId(id);
     showLongFlash(existing ? T.templateUpdated(name) : T.templateSaved(name));
   };
 
@@ -208,7 +205,7 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
       <ScriptBrief
         project={project}
         channel={channel}
-        update={update}
+        edits={edits}
         fitToTarget={fitToTarget}
         fittedTarget={fittedTarget}
       />
@@ -217,17 +214,13 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
         <PastePanel project={project} voiceOver={voiceOver} />
       ) : (
         <>
-          <ChannelStyleBox
-            project={project}
-            channel={channel}
-            onChange={(change) => update(change)}
-          />
+          <ChannelStyleBox project={project} channel={channel} edits={edits} />
           <Structure
             project={project}
             channelTemplates={channel.structureTemplates}
             defaultTemplateId={channel.defaultTemplateId}
             target={target}
-            onChange={(change) => update(change)}
+            edits={edits}
             onSaveTemplate={saveTemplate}
           />
 
@@ -310,7 +303,7 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
         </>
       )}
 
-      {!voiceOver && <MontageCard project={project} onChange={(change) => update(change)} />}
+      {!voiceOver && <MontageCard project={project} edits={edits} />}
 
       {voiceOver ? (
         <div className="script-leave">
@@ -367,7 +360,7 @@ function ScriptJobState({ job, onRetry }: { job: Job; onRetry: () => void }) {
 
 function SectionCard({ project, line, jobs }: { project: Project; line: ScriptLine; jobs: Job[] }) {
   const flow = useFlow();
-  const { updateProject } = useStore();
+  const edits = useScriptEdits(project.id);
   const [asking, setAsking] = useState(false);
   const [instruction, setInstruction] = useState("");
   const job = jobs
@@ -414,15 +407,7 @@ function SectionCard({ project, line, jobs }: { project: Project; line: ScriptLi
           rows={3}
           aria-label={line.tag}
           value={line.text}
-          onChange={(event) => {
-            const text = event.target.value;
-            updateProject(project.id, (p) => ({
-              ...p,
-              script: p.script.map((entry) =>
-                entry.beatId === line.beatId ? { ...entry, text } : entry,
-              ),
-            }));
-          }}
+          onChange={(event) => edits.setSectionText(line.beatId, event.target.value)}
         />
       )}
       {job?.status === "error" && job.error && (
@@ -440,28 +425,21 @@ function Structure({
   channelTemplates,
   defaultTemplateId,
   target,
-  onChange,
+  edits,
   onSaveTemplate,
 }: {
   project: Project;
   channelTemplates: readonly { id: string; name: string; beats: Beat[] }[];
   defaultTemplateId: string;
   target: number | null;
-  onChange: (change: (p: Project) => Project) => void;
+  edits: ScriptEdits;
   onSaveTemplate: () => void;
 }) {
   const known = channelTemplates.some((entry) => entry.id === project.templateId);
-  const setBeats = (beats: Beat[], templateId = "custom") =>
-    onChange((p) => ({
-      ...p,
-      beats,
-      templateId,
-      aiBeats: false,
-      script: scriptForBeats(beats, p.script),
-    }));
+  const setBeats = (beats: Beat[], templateId?: string) => edits.setStructure(beats, templateId);
   const pick = (id: string) => {
     if (id === "ai") {
-      onChange((p) => ({ ...p, templateId: "ai", aiBeats: false }));
+      edits.letAiMakeStructure();
       return;
     }
     const template = channelTemplates.find((entry) => entry.id === id);
@@ -591,16 +569,9 @@ function Structure({
   );
 }
 
-function MontageCard({
-  project,
-  onChange,
-}: {
-  project: Project;
-  onChange: (change: (p: Project) => Project) => void;
-}) {
-  const montage = project.scriptMontage ?? { role: "narration" as const, pace: "auto" as const };
-  const set = (next: Partial<typeof montage>) =>
-    onChange((p) => ({ ...p, scriptMontage: { ...montage, ...next } as Project["scriptMontage"] }));
+function MontageCard({ project, edits }: { project: Project; edits: ScriptEdits }) {
+  const montage = project.scriptMontage ?? DEFAULT_MONTAGE;
+  const set = (next: Partial<typeof montage>) => edits.setMontage(next);
   return (
     <section className="script-montage">
       <h2>{T.montage}</h2>
@@ -644,7 +615,8 @@ function MontageCard({
 function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boolean }) {
   const flow = useFlow();
   const navigate = useNavigate();
-  const { updateProject, channelById } = useStore();
+  const { channelById } = useStore();
+  const edits = useScriptEdits(project.id);
   const [text, setText] = useState(project.pastedScript ?? "");
   const [problem, setProblem] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -674,17 +646,7 @@ function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boole
         return;
       }
       const made = scriptPartsToBeats(parsed.parts, text);
-      updateProject(
-        project.id,
-        (p) => ({
-          ...p,
-          beats: made.beats,
-          script: made.script,
-          pastedScript: made.pastedScript,
-          templateId: "custom",
-        }),
-        { history: true, label: T.pasted, toast: true },
-      );
+      edits.takePasted(made);
       // The plan reads the beats and script just stored.
       if (voiceOver) await planVoiceover(flow, project, navigate);
     } catch (error) {
@@ -747,24 +709,17 @@ function PastePanel({ project, voiceOver }: { project: Project; voiceOver: boole
 function ChannelStyleBox({
   project,
   channel,
-  onChange,
+  edits,
 }: {
   project: Project;
   channel: StepScreenProps["channel"];
-  onChange: (change: (p: Project) => Project) => void;
+  edits: ScriptEdits;
 }) {
   const [open, setOpen] = useState(false);
   const [tones, setTones] = useState(false);
   const settings = effectiveSettings(channel, project);
   const overridden = project.override?.tone !== undefined;
-  const toggle = (word: string) =>
-    onChange((p) => {
-      const current = effectiveSettings(channel, p).tone.value;
-      const next = current.includes(word)
-        ? current.filter((entry) => entry !== word)
-        : [...current, word];
-      return { ...p, override: { ...p.override, tone: next } };
-    });
+  const toggle = (word: string) => edits.toggleTone(channel, word);
   return (
     <section className="script-channel">
       <button
@@ -804,17 +759,7 @@ function ChannelStyleBox({
                 </button>
               ))}
               {overridden && (
-                <button
-                  type="button"
-                  className="btn btn-sm"
-                  onClick={() =>
-                    onChange((p) => {
-                      const override = { ...p.override };
-                      delete override.tone;
-                      return { ...p, override };
-                    })
-                  }
-                >
+                <button type="button" className="btn btn-sm" onClick={() => edits.clearTone()}>
                   {T.backToChannel}
                 </button>
               )}

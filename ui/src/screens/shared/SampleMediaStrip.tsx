@@ -7,6 +7,7 @@ import type { Project } from "../../lib/project/types";
 import { useProjectStore } from "../../store";
 import type { ProjectStore } from "../../store/core";
 import { builtManifest, SampleDownloads, sampleDeps } from "./sampleMedia";
+import { type SampleEdit, useSampleEdits } from "./useSampleEdits";
 import "./status.css";
 
 const T = thFootage.sample;
@@ -15,17 +16,17 @@ const T = thFootage.sample;
 // second download of the same files.
 const runners = new WeakMap<ProjectStore, SampleDownloads>();
 
-function runnerOf(store: ProjectStore): SampleDownloads {
+function runnerOf(store: ProjectStore, update: SampleEdit): SampleDownloads {
   let runner = runners.get(store);
   if (!runner) {
-    runner = new SampleDownloads(sampleDeps(store), builtManifest());
+    runner = new SampleDownloads(sampleDeps(store, update), builtManifest());
     runners.set(store, runner);
   }
   return runner;
 }
 
 export function SampleMediaStrip({ project }: { project: Project }) {
-  const runner = runnerOf(useProjectStore());
+  const runner = runnerOf(useProjectStore(), useSampleEdits());
   const state = useSyncExternalStore(runner.subscribe, () => runner.state(project.id));
 
   useEffect(() => {

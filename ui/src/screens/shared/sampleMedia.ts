@@ -5,10 +5,9 @@
 // voice-over scenes made from it. One run at a time per project, wherever the strip shows.
 import { normalizeError, pageError } from "../../bridge/errors";
 import { newJobId, onJobProgress } from "../../bridge/jobs";
-import type { SourceEntry } from "../../bridge/media";
 import { mediaImport } from "../../bridge/mediaSources";
 import { sampleDownload } from "../../bridge/files";
-import { footageMedia } from "../../flow/footage";
+import { onDisk, withSampleFootage, withSampleRender } from "../../flow/sampleEdits";
 import { thFootage } from "../../i18n/thFootage";
 import {
   refillSampleProject,
@@ -16,7 +15,7 @@ import {
   SAMPLE_PROJECT_ID,
   SAMPLE_VIDEO,
 } from "../../lib/project/sample";
-import type { Clip, FootageItem, Project, RenderRecord } from "../../lib/project/types";
+import type { Clip, Project, RenderRecord } from "../../lib/project/types";
 import { z } from "../../bridge/zod";
 
 declare const __ZORVIK_SAMPLE_MANIFEST__: unknown;
@@ -53,11 +52,6 @@ export function builtManifest(
 export type SampleEntry =
   | { kind: "render"; file: SampleFile & { fps?: number } }
   | { kind: "footage"; itemId: string; file: SampleFile };
-
-// Only an absolute path names a file on disk; the sample's built-in data points at the bundled
-// video and at pictures under a relative `sample/` path until the download puts them there.
-const LOCAL_FILE = /^(\/|[A-Za-z]:[\\/]|\\\\)/;
-const onDisk = (path: unknown): boolean => typeof path === "string" && LOCAL_FILE.test(path);
 
 const sampleClip = (project: Project): Clip | undefined =>
   project.clips.find((clip) => clip.id === SAMPLE_CLIP_ID);
@@ -108,52 +102,6 @@ export function sampleRenderRecord(
     codec: "h264",
     renderedAt: now,
   };
-}
-
-const belongsTo = (scene: Record<string, unknown>, item: FootageItem): boolean => {
-  const visual = scene.visual as { key?: unknown; path?: unknown } | undefined;
-  if (typeof visual?.key === "string" && visual.key.startsWith(`own-${item.id}@`)) return true;
-  const path = typeof visual?.path === "string" ? visual.path : "";
-  return path.split(/[\\/]/).pop() === item.name;
-};
-
-/**
- * The project once a footage item has its imported media: the item itself, and every
- * voice-over scene of the sample clip made from it that has no picture on disk yet.
- */
-export function withSampleFootage(project: Project, itemId: string, entry: SourceEntry): Project {
-  const item = project.footage.find((candidate) => candidate.id === itemId);
-  if (!item) return project;
-  const media = footageMedia(entry);
-  const footage = project.footage.map((candidate) =>
-    candidate.id === itemId
-      ? { ...candidate, media: { ...candidate.media, ...media }, sourceState: "ok" as const }
-      : candidate,
-  );
-  const clips = project.clips.map((clip) => {
-    if (clip.id !== SAMPLE_CLIP_ID || !clip.voiceover) return clip;
-    let touched = false;
-    const scenes = clip.voiceover.scenes.map((scene) => {
-      const visual = scene.visual as Record<string, unknown> | undefined;
-      if (!belongsTo(scene, item) || onDisk(visual?.path)) return scene;
-      touched = true;
-      return {
-        ...scene,
-        visual: {
-          kind: "image",
-          source: "own",
-          label: item.name,
-          key: `own-${item.id}@0`,
-          ...visual,
-          path: media.path,
-          width: media.width,
-          height: media.height,
-        },
-      };
-    });
-    return touched ? { ...clip, voiceover: { ...clip.voiceover, scenes } } : clip;
-  });
-  return { ...project, footage, clips };
 }
 
 export type SampleState =
@@ -256,14 +204,7 @@ export class SampleDownloads {
         }
         if (entry.kind === "render") {
           const render = sampleRenderRecord(path, entry.file, deps.now());
-          deps.update(projectId, (p) => ({
-            ...p,
-            clips: p.clips.map((clip) =>
-              clip.id === SAMPLE_CLIP_ID
-                ? { ...clip, renders: { ...clip.renders, "9:16": render } }
-                : clip,
-            ),
-          }));
+          deps.update(projectId, (p) => withSampleRender(p, render));
         } else {
           const [result] = await deps.importFile(dir, path, newJobId("import"));
           if (!result?.ok || !result.media) {
@@ -284,15 +225,17 @@ export class SampleDownloads {
   }
 }
 
-export function sampleDeps(store: {
-  projectDir(id: string): Promise<string | null>;
-  state: { projects: readonly Project[] };
-  updateProject(id: string, change: (project: Project) => Project, options?: object): void;
-}): SampleDeps {
+export function sampleDeps(
+  store: {
+    projectDir(id: string): Promise<string | null>;
+    state: { projects: readonly Project[] };
+  },
+  update: SampleDeps["update"],
+): SampleDeps {
   return {
     projectDir: (id) => store.projectDir(id),
     latest: (id) => store.state.projects.find((project) => project.id === id),
-    update: (id, change) => store.updateProject(id, change, { history: false }),
+    update,
     download: (dir, file, jobId) => sampleDownload(dir, file, jobId),
     importFile: (dir, path, jobId) => mediaImport(dir, [path], jobId),
     onProgress: (jobId, handler) => onJobProgress(jobId, (progress) => handler(progress.pct)),

@@ -4,14 +4,14 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
-import { briefHeadline, briefText, suggestLength, withBriefText } from "../../lib/board/story";
+import { briefHeadline, briefText, suggestLength } from "../../lib/board/story";
 import { clock } from "../../lib/cut/replan";
 import type { Channel, LengthPreset, Project } from "../../lib/project/types";
-import { setBriefLength } from "../../lib/story/storyStep";
 import { cutToLimit, limitEdit } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { currentVoiceMode } from "../footage/footageRules";
 import { Button, ToggleChip } from "../../ui";
+import { useBriefEdits } from "./useBriefEdits";
 
 const T = thBoard.brief;
 const BUILT_IN_KINDS = ["howto", "story", "review", "news", "fun"] as const;
@@ -38,7 +38,8 @@ export function BriefCard(props: {
   proposing?: boolean;
 }) {
   const { project, channel } = props;
-  const { updateProject, updateChannel } = useStore();
+  const { updateChannel } = useStore();
+  const edits = useBriefEdits(project.id);
   const navigate = useNavigate();
   const [adding, setAdding] = useState<string | null>(null);
   const brief = project.brief;
@@ -56,23 +57,10 @@ export function BriefCard(props: {
     );
   }
 
-  const setBrief = (change: Record<string, unknown>) =>
-    updateProject(project.id, (p) => ({ ...p, brief: { ...p.brief, ...change } }));
   const kinds = channelKinds(channel);
   const chooseKind = (id: string, label?: string) => {
-    if (kind === id) {
-      updateProject(project.id, (p) => {
-        const {
-          kind: _k,
-          kindLabel: _l,
-          ...rest
-        } = p.brief as typeof p.brief & {
-          kind?: string;
-          kindLabel?: string;
-        };
-        return { ...p, brief: rest as typeof p.brief };
-      });
-    } else setBrief(label ? { kind: id, kindLabel: label } : { kind: id });
+    if (kind === id) edits.clearKind();
+    else edits.setKind(id, label);
   };
   const saveKind = () => {
     const label = cutToLimit((adding ?? "").trim(), 60);
@@ -84,7 +72,7 @@ export function BriefCard(props: {
       const added = found;
       updateChannel(channel.id, (c) => ({ ...c, clipKinds: [...channelKinds(c), added] }));
     }
-    setBrief({ kind: `custom:${found.id}`, kindLabel: found.label });
+    edits.setKind(`custom:${found.id}`, found.label);
   };
   const voice = currentVoiceMode(project);
   const music = voice === "music";
@@ -97,12 +85,7 @@ export function BriefCard(props: {
         ? brief.lengthPreset
         : null;
   const hasScript = project.script.some((line) => line.text.trim() !== "");
-  const refit = () =>
-    updateProject(project.id, (p) =>
-      p.brief.customLengthSec >= 5 && p.brief.customLengthSec <= 600
-        ? setBriefLength(p, "custom", p.brief.customLengthSec)
-        : p,
-    );
+  const refit = () => edits.settleLength();
 
   const lengthField = (
     <>
@@ -114,7 +97,7 @@ export function BriefCard(props: {
           onChange={(event) => {
             const v = event.target.value;
             const preset = (v === "custom" || v === "auto" ? v : Number(v)) as LengthPreset;
-            updateProject(project.id, (p) => setBriefLength(p, preset));
+            edits.setLength(preset);
           }}
         >
           {LENGTHS.map((l) => (
@@ -134,11 +117,7 @@ export function BriefCard(props: {
           value={brief.customLengthSec || ""}
           onChange={(event) => {
             const seconds = Math.min(600, Math.max(0, Math.round(Number(event.target.value) || 0)));
-            updateProject(project.id, (p) => ({
-              ...p,
-              brief: { ...p.brief, lengthPreset: "custom", customLengthSec: seconds },
-              override: { ...p.override, lengthSec: seconds > 0 ? seconds : "auto" },
-            }));
+            edits.typeLength(seconds);
           }}
           // The beats are refitted once the creator has settled on a length.
           onBlur={refit}
@@ -178,8 +157,7 @@ export function BriefCard(props: {
           placeholder={T.topicPlaceholder}
           value={briefText(brief)}
           onChange={(event) => {
-            const text = event.target.value;
-            updateProject(project.id, (p) => withBriefText(p, text));
+            edits.setText(event.target.value);
           }}
         />
       </label>
@@ -251,11 +229,7 @@ export function BriefCard(props: {
               <button
                 type="button"
                 className="link"
-                onClick={() =>
-                  updateProject(project.id, (p) =>
-                    setBriefLength(p, suggestion.suggested as LengthPreset),
-                  )
-                }
+                onClick={() => edits.setLength(suggestion.suggested as LengthPreset)}
               >
                 {T.suggest(suggestion.suggested)}
               </button>

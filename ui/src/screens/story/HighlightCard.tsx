@@ -21,7 +21,7 @@ export function HighlightCard(props: {
   state: HighlightScreenState;
 }) {
   const { project, highlight: h, rank } = props;
-  const { speech, playing, setPlaying, setFlash, setHighlight, clipOf, proxies } = props.state;
+  const { speech, playing, setPlaying, setFlash, edits, clipOf, proxies } = props.state;
   const navigate = useNavigate();
   const marks = highlightMarks(h);
   const score = Math.round(h.score ?? 0);
@@ -38,14 +38,7 @@ export function HighlightCard(props: {
     const b = speech.phrases.find((p) => p.id === last)!;
     const start = a.start;
     const end = b.end;
-    setHighlight(h.id, (x) => ({
-      ...x,
-      firstPhraseId: first,
-      lastPhraseId: last,
-      start,
-      end,
-      adjusted: true,
-    }));
+    edits.moveHighlight(h.id, { firstPhraseId: first, lastPhraseId: last, start, end });
     setFlash(T.moved(clock(start), clock(end), Math.round(end - start)));
   };
   const can = (edge: "start" | "end", step: -1 | 1) =>
@@ -63,7 +56,7 @@ export function HighlightCard(props: {
           type="checkbox"
           checked={!!h.selected}
           aria-label={T.selectAria(h.title ?? `#${rank + 1}`)}
-          onChange={() => setHighlight(h.id, (x) => ({ ...x, selected: !x.selected }))}
+          onChange={() => edits.toggleHighlight(h.id)}
         />{" "}
         #{rank + 1}{" "}
         <span className={`chip chip--${score >= 80 ? "green" : score >= 65 ? "blue" : "plain"}`}>

@@ -7,26 +7,19 @@ import { useNavigate } from "react-router";
 import { assetUrl } from "../../bridge/assets";
 import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
-import {
-  STORY_RATIOS,
-  shotTiles,
-  storyCount,
-  toggleStory,
-  toggleStoryRatio,
-} from "../../lib/board/story";
+import { STORY_RATIOS, shotTiles, storyCount } from "../../lib/board/story";
 import type { Channel, Project, Ratio, StoryOption, StoryShot } from "../../lib/project/types";
 import { optionsOfMode, projectStoryMode } from "../../lib/story/storyStep";
-import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import { latestJob, useBoardFlow } from "../board/flowAccess";
 import { BriefCard } from "./BriefCard";
 import { cachedFrame, loadFrames } from "./frames";
 import { HighlightScreen } from "./HighlightScreen";
 import { JobLine } from "./JobLine";
-import { demoStoryOptions } from "../../lib/board/demoStories";
 import { AiCostLine } from "../shared/AiCostLine";
 import { storyboardsEstimate } from "../shared/storyCosts";
 import { transcriptsBasis, usePricingTranscripts } from "../shared/usePricing";
+import { useStoryEdits } from "./useStoryEdits";
 import "./story.css";
 
 const T = thBoard.story;
@@ -39,7 +32,7 @@ export function StoryScreen({ project, channel }: { project: Project; channel: C
 
 function ProposalsScreen({ project, channel }: { project: Project; channel: Channel }) {
   const flow = useBoardFlow();
-  const { updateProject } = useStore();
+  const edits = useStoryEdits(project.id);
   const navigate = useNavigate();
   const [request, setRequest] = useState("");
   const [flash, setFlash] = useState<string | null>(null);
@@ -65,21 +58,12 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
     // Without imported footage (the page outside the app) there is nothing for the AI to read:
     // a fresh sample set stands in.
     if (imported.length === 0) {
-      updateProject(project.id, (p) => ({ ...p, storyOptions: demoStoryOptions(p.brief.ratio) }), {
-        history: true,
-        label: T.newSet,
-      });
+      edits.sampleStories();
       setFlash(T.newSet);
       return;
     }
     void flow.proposeStories(project.id, ask).catch(() => {});
   };
-
-  const change = (id: string, fn: (o: StoryOption) => StoryOption) =>
-    updateProject(project.id, (p) => ({
-      ...p,
-      storyOptions: p.storyOptions.map((o) => (o.id === id ? fn(o) : o)),
-    }));
 
   // The clips are made at once; their storyboards are built one by one while the storyboard
   // step shows them coming.
@@ -156,8 +140,8 @@ function ProposalsScreen({ project, channel }: { project: Project; channel: Chan
                 option={option}
                 project={project}
                 disabled={running}
-                onToggle={() => change(option.id, (o) => toggleStory(o, project.brief.ratio))}
-                onRatio={(ratio) => change(option.id, (o) => toggleStoryRatio(o, ratio))}
+                onToggle={() => edits.toggleStory(option.id)}
+                onRatio={(ratio) => edits.toggleSize(option.id, ratio)}
                 onCustomRatio={() => setFlash(T.customRatio)}
               />
             ))}

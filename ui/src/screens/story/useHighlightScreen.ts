@@ -13,14 +13,14 @@ import {
 import { planSpeech } from "../../lib/board/speech";
 import type { PlanSpeech } from "../../lib/cut/types";
 import type { Channel, Highlight, Project } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { latestJob, useBoardFlow } from "../board/flowAccess";
 import { useProxies } from "../board/useProxies";
 import { usePricingTranscripts } from "../shared/usePricing";
+import { useStoryEdits } from "./useStoryEdits";
 
 export function useHighlightScreen(project: Project, channel: Channel) {
   const flow = useBoardFlow();
-  const { updateProject } = useStore();
+  const edits = useStoryEdits(project.id);
   const [ask, setAsk] = useState("");
   const [playing, setPlaying] = useState<string | null>(null);
   const [flash, setFlash] = useState<string | null>(null);
@@ -70,13 +70,8 @@ export function useHighlightScreen(project: Project, channel: Channel) {
       return;
     }
     setPending(null);
-    updateProject(project.id, (p) => ({ ...p, highlightChoice: { ...next } }));
+    edits.setHighlightChoice(next);
   };
-  const setHighlight = (id: string, change: (h: Highlight) => Highlight) =>
-    updateProject(project.id, (p) => ({
-      ...p,
-      highlights: (p.highlights ?? []).map((h) => (h.id === id ? change(h) : h)),
-    }));
   // A highlight's story option is named "hl-<highlight>-<first phrase>-<last phrase>".
   const clipOf = (h: Highlight) => {
     const prefix = `hl-${h.id}-`.replace(/[^A-Za-z0-9_-]/g, "_");
@@ -114,7 +109,7 @@ export function useHighlightScreen(project: Project, channel: Channel) {
     selected,
     transcripts,
     store,
-    setHighlight,
+    edits,
     clipOf,
     search,
   };

@@ -19,7 +19,6 @@ import { geminiCostBaht } from "../../lib/dub/voices";
 import { estimateSpeech } from "../../lib/edl/voiceover";
 import { NEW_PROJECT_TITLE } from "../../lib/project/defaults";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { DEFAULT_MONTAGE } from "../../lib/story/montage";
 import { stepModelRequest } from "../../lib/writing/common";
 import { parseScriptText, scriptPartsToBeats } from "../../lib/writing/scriptParse";
 import { annotateVoiceoverStep, polishVoiceover } from "../../lib/writing/voiceover";
@@ -30,6 +29,7 @@ import { CostLine, ErrorBox } from "../shared/StatusWidgets";
 import { clock, pasteCheck } from "./boardRules";
 import { withChannelVoice } from "./VoiceDialog";
 import { PasteSettings, PasteVoices, PolishedDiff } from "./PasteParts";
+import { usePasteEdits } from "./usePasteEdits";
 
 /** A title the flow numbered itself ("คลิปเสียงพากย์ 2"), not the creator's own. */
 function numberedClipTitle(title: string): boolean {
@@ -61,7 +61,8 @@ export function PastePanel(props: {
   const { project, channel, clip, voice, busy } = props;
   const flow = useFlow();
   const navigate = useNavigate();
-  const { updateProject, updateChannel } = useStore();
+  const { updateChannel } = useStore();
+  const edits = usePasteEdits(project.id);
   const [text, setText] = useState(project.pastedScript ?? "");
   const otherVo = project.clips.some((c) => c.voiceover && c.id !== clip?.id);
   const initialTitle =
@@ -150,20 +151,7 @@ export function PastePanel(props: {
   const useFootage = () => {
     const parsed = parseScriptText(text);
     const made = scriptPartsToBeats(parsed.parts, text);
-    updateProject(
-      project.id,
-      (p) => ({
-        ...p,
-        beats: made.beats,
-        script: made.script,
-        pastedScript: made.pastedScript,
-        templateId: "custom",
-        startMode: "footage-vo",
-        storyMode: "footage-vo",
-        scriptMontage: p.scriptMontage ?? DEFAULT_MONTAGE,
-      }),
-      { history: true, label: T.paste.useFootage, toast: true },
-    );
+    edits.takeOverFootage(made);
     navigate(projectStepPath(project.id, "footage"));
   };
 
@@ -223,12 +211,7 @@ export function PastePanel(props: {
         ratio={ratio}
         onRatio={setRatio}
         pace={pace}
-        onPace={(value) =>
-          updateProject(project.id, (p) => ({
-            ...p,
-            override: { ...p.override, voiceSpeed: value },
-          }))
-        }
+        onPace={edits.setPace}
       />
       {voice.config && (
         <p title={T.paste.voiceTip}>

@@ -22,6 +22,7 @@ import {
 } from "../../flow/voiceover";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import type { AnimationResult } from "../../lib/animation/jobs";
+import { editClip } from "../../lib/project/clipEdit";
 import type { Clip, Open, Project } from "../../lib/project/types";
 import type { SceneVisual } from "../../lib/visuals/sources";
 import { useProjectStore } from "../../store";
@@ -86,7 +87,7 @@ export function useSceneEdits(options: {
 
   const withClip: SceneEdits["withClip"] = (change, how) => {
     if (!clip) return;
-    update((p) => ({ ...p, clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)) }), how);
+    update((p) => editClip(p, clip.id, change), how);
   };
 
   const applyAnimation: SceneEdits["applyAnimation"] = (clipId, sceneId, result, how, batchKey) => {
