@@ -3,6 +3,7 @@
 #include "brandkit/brandkit_texts.hpp"
 #include "brandkit/doc_zip.hpp"
 #include "core/ascii_text.hpp"
+#include "core/try.hpp"
 
 #include <algorithm>
 #include <array>
@@ -144,130 +145,147 @@ std::optional<DocImage> find_doc_thumbnail(const DocZip& zip,
 storage::TextResult<std::string> doc_extract_image(const std::filesystem::path& data,
                                                    const std::filesystem::path& path,
                                                    std::string_view entry) {
-  const auto doc = check_brand_doc(data, path);
-  if (!doc) {
-    return std::unexpected(doc.error());
-  }
+  const BrandDoc doc = TRY(check_brand_doc(data, path));
   const bool extractable = std::any_of(kExtractable.begin(), kExtractable.end(),
                                        [&](std::string_view p) { return entry.starts_with(p); });
   if (entry.find("..") != std::string_view::npos || entry.starts_with('/') ||
       !listed(kPictureKinds, entry_ext_lower(entry)) || !extractable) {
     return refuse_doc(texts::kNotPictureInFile);
   }
-  auto zip = open_doc_zip(*doc);
-  if (!zip) {
-    return std::unexpected(zip.error());
-  }
+  const DocZip zip = TRY(open_doc_zip(doc));
   std::uint64_t budget = kImageEntryLimit;
-  return read_zip_entry(*zip, entry, kImageEntryLimit, budget);
+  return read_zip_entry(zip, entry, kImageEntryLimit, budget);
 }
 
 storage::TextResult<BrandFile> doc_save_image(const std::filesystem::path& data,
                                               std::string_view channel,
                                               const std::filesystem::path& path,
                                               std::string_view entry) {
-  auto bytes = doc_extract_image(data, path, entry);
-  if (!bytes) {
-    return std::unexpected(bytes.error());
-  }
-  return save_brand_image(data, channel, last_component(entry), entry_ext_lower(entry), *bytes);
+  const std::string bytes = TRY(doc_extract_image(data, path, entry));
+  return save_brand_image(data, channel, last_component(entry), entry_ext_lower(entry), bytes);
 }
+
+namespace {
+
+// A Word document: its body's text, colours and fonts, then its styles'.
+storage::TextStatus read_docx(const DocZip& zip, DocReadResult& result, DocScan& scan,
+                              std::uint64_t& budget) {
+  if (!has_entry(zip, "word/document.xml")) {
+    return refuse_doc(texts::kBrokenDocx);
+  }
+  if (const auto body = read_xml_entry(zip, "word/document.xml", budget)) {
+    parse_ooxml_part(*body, scan, true);
+  }
+  if (const auto styles = read_xml_entry(zip, "word/styles.xml", budget)) {
+    parse_docx_styles(*styles, scan);
+  }
+  apply_theme(result, zip, "word/theme/theme1.xml", budget);
+  result.pages = read_app_count(zip, budget, "Pages").value_or(0);
+  fill_images(result, zip, "word/media/", kOfficeThumbs);
+  return {};
+}
+
+// A PowerPoint deck: its slides' text in slide order (a line between slides), then the colours
+// and fonts of its masters.
+storage::TextStatus read_pptx(const DocZip& zip, DocReadResult& result, DocScan& scan,
+                              std::uint64_t& budget) {
+  if (!has_entry(zip, "ppt/presentation.xml")) {
+    return refuse_doc(texts::kBrokenPptx);
+  }
+  std::vector<std::string> slides;
+  std::vector<std::string> masters;
+  for (const auto& entry : zip.entries()) {
+    if (entry.name.starts_with("ppt/slides/slide") && entry.name.ends_with(".xml")) {
+      slides.push_back(entry.name);
+    } else if (entry.name.starts_with("ppt/slideMasters/slideMaster") &&
+               entry.name.ends_with(".xml")) {
+      masters.push_back(entry.name);
+    }
+  }
+  std::stable_sort(slides.begin(), slides.end(),
+                   [](const auto& a, const auto& b) { return entry_number(a) < entry_number(b); });
+  if (slides.size() > kMaxSlides) {
+    slides.resize(kMaxSlides);
+  }
+  for (const auto& slide : slides) {
+    if (const auto text = read_xml_entry(zip, slide, budget)) {
+      parse_ooxml_part(*text, scan, true);
+      append_doc_text(scan, "\n");
+    }
+  }
+  for (const auto& master : masters) {
+    if (const auto text = read_xml_entry(zip, master, budget)) {
+      parse_ooxml_part(*text, scan, false);
+    }
+  }
+  apply_theme(result, zip, "ppt/theme/theme1.xml", budget);
+  result.pages =
+      read_app_count(zip, budget, "Slides").value_or(static_cast<std::uint32_t>(slides.size()));
+  fill_images(result, zip, "ppt/media/", kOfficeThumbs);
+  return {};
+}
+
+// An OpenDocument presentation or text.
+storage::TextStatus read_open_document(const DocZip& zip, DocReadResult& result, DocScan& scan,
+                                       std::uint64_t& budget) {
+  if (!has_entry(zip, "content.xml")) {
+    return refuse_doc(texts::kBrokenOpenDocument);
+  }
+  if (const auto styles = read_xml_entry(zip, "styles.xml", budget)) {
+    // Master pages, headers and footers live here: their colours and fonts count, their
+    // text does not.
+    DocScan styles_scan;
+    std::uint32_t ignored_pages = 0;
+    parse_odf_xml(*styles, styles_scan, ignored_pages);
+    scan.colors = std::move(styles_scan.colors);
+    scan.fonts = std::move(styles_scan.fonts);
+  }
+  if (const auto content = read_xml_entry(zip, "content.xml", budget)) {
+    parse_odf_xml(*content, scan, result.pages);
+  }
+  fill_images(result, zip, "Pictures/", kOdfThumbs);
+  return {};
+}
+
+// A Keynote deck: its text is not readable, only its slides are counted and its pictures listed.
+// A deck of the old format, with no index and nothing to show, is refused.
+storage::TextStatus read_keynote(const DocZip& zip, DocReadResult& result) {
+  result.text_unreadable = true;
+  bool has_index = false;
+  for (const auto& entry : zip.entries()) {
+    has_index |= entry.name.starts_with("Index/");
+    if (entry.name.size() >= 11 && entry.name.starts_with("Index/Slide") &&
+        entry.name.ends_with(".iwa")) {
+      ++result.pages;
+    }
+  }
+  fill_images(result, zip, "Data/", kKeynoteThumbs);
+  if (result.images.empty() && !result.thumbnail && !has_index) {
+    return refuse_doc(texts::kOldKeynote);
+  }
+  return {};
+}
+
+}  // namespace
 
 storage::TextResult<DocReadResult> brandkit_doc_read(const std::filesystem::path& data,
                                                      const std::filesystem::path& path) {
-  const auto doc = check_brand_doc(data, path);
-  if (!doc) {
-    return std::unexpected(doc.error());
-  }
-  const auto zip = open_doc_zip(*doc);
-  if (!zip) {
-    return std::unexpected(zip.error());
-  }
+  const BrandDoc doc = TRY(check_brand_doc(data, path));
+  const DocZip zip = TRY(open_doc_zip(doc));
   DocReadResult result;
-  result.format = doc->kind;
+  result.format = doc.kind;
   DocScan scan;
   std::uint64_t budget = kDocReadBudget;
-  const auto& kind = doc->kind;
+  const auto& kind = doc.kind;
 
   if (kind == "docx") {
-    if (!has_entry(*zip, "word/document.xml")) {
-      return refuse_doc(texts::kBrokenDocx);
-    }
-    if (const auto body = read_xml_entry(*zip, "word/document.xml", budget)) {
-      parse_ooxml_part(*body, scan, true);
-    }
-    if (const auto styles = read_xml_entry(*zip, "word/styles.xml", budget)) {
-      parse_docx_styles(*styles, scan);
-    }
-    apply_theme(result, *zip, "word/theme/theme1.xml", budget);
-    result.pages = read_app_count(*zip, budget, "Pages").value_or(0);
-    fill_images(result, *zip, "word/media/", kOfficeThumbs);
+    TRY(read_docx(zip, result, scan, budget));
   } else if (kind == "pptx") {
-    if (!has_entry(*zip, "ppt/presentation.xml")) {
-      return refuse_doc(texts::kBrokenPptx);
-    }
-    std::vector<std::string> slides;
-    std::vector<std::string> masters;
-    for (const auto& entry : zip->entries()) {
-      if (entry.name.starts_with("ppt/slides/slide") && entry.name.ends_with(".xml")) {
-        slides.push_back(entry.name);
-      } else if (entry.name.starts_with("ppt/slideMasters/slideMaster") &&
-                 entry.name.ends_with(".xml")) {
-        masters.push_back(entry.name);
-      }
-    }
-    std::stable_sort(slides.begin(), slides.end(), [](const auto& a, const auto& b) {
-      return entry_number(a) < entry_number(b);
-    });
-    if (slides.size() > kMaxSlides) {
-      slides.resize(kMaxSlides);
-    }
-    for (const auto& slide : slides) {
-      if (const auto text = read_xml_entry(*zip, slide, budget)) {
-        parse_ooxml_part(*text, scan, true);
-        append_doc_text(scan, "\n");
-      }
-    }
-    for (const auto& master : masters) {
-      if (const auto text = read_xml_entry(*zip, master, budget)) {
-        parse_ooxml_part(*text, scan, false);
-      }
-    }
-    apply_theme(result, *zip, "ppt/theme/theme1.xml", budget);
-    result.pages =
-        read_app_count(*zip, budget, "Slides").value_or(static_cast<std::uint32_t>(slides.size()));
-    fill_images(result, *zip, "ppt/media/", kOfficeThumbs);
+    TRY(read_pptx(zip, result, scan, budget));
   } else if (kind == "odp" || kind == "odt") {
-    if (!has_entry(*zip, "content.xml")) {
-      return refuse_doc(texts::kBrokenOpenDocument);
-    }
-    if (const auto styles = read_xml_entry(*zip, "styles.xml", budget)) {
-      // Master pages, headers and footers live here: their colours and fonts count, their
-      // text does not.
-      DocScan styles_scan;
-      std::uint32_t ignored_pages = 0;
-      parse_odf_xml(*styles, styles_scan, ignored_pages);
-      scan.colors = std::move(styles_scan.colors);
-      scan.fonts = std::move(styles_scan.fonts);
-    }
-    if (const auto content = read_xml_entry(*zip, "content.xml", budget)) {
-      parse_odf_xml(*content, scan, result.pages);
-    }
-    fill_images(result, *zip, "Pictures/", kOdfThumbs);
+    TRY(read_open_document(zip, result, scan, budget));
   } else if (kind == "key") {
-    result.text_unreadable = true;
-    bool has_index = false;
-    for (const auto& entry : zip->entries()) {
-      has_index |= entry.name.starts_with("Index/");
-      if (entry.name.size() >= 11 && entry.name.starts_with("Index/Slide") &&
-          entry.name.ends_with(".iwa")) {
-        ++result.pages;
-      }
-    }
-    fill_images(result, *zip, "Data/", kKeynoteThumbs);
-    if (result.images.empty() && !result.thumbnail && !has_index) {
-      return refuse_doc(texts::kOldKeynote);
-    }
+    TRY(read_keynote(zip, result));
     return result;
   } else {
     return refuse_doc(texts::kKindNotSupported);

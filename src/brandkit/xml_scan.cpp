@@ -187,111 +187,128 @@ std::vector<XmlAttr> parse_xml_attrs(std::string_view text) {
   }
 }
 
+namespace {
+
+void emit_xml_text(const XmlHandler& handler, std::string_view raw, bool decode) {
+  if (raw.empty()) {
+    return;
+  }
+  if (!decode) {
+    handler({XmlEvent::Kind::text, {}, nullptr, false, raw});
+    return;
+  }
+  const std::string decoded = decode_xml_entities(raw);
+  if (!decoded.empty()) {
+    handler({XmlEvent::Kind::text, {}, nullptr, false, decoded});
+  }
+}
+
+// Where the scan goes on after the section that opens at `open` when it is no tag: a CDATA
+// section (its text emitted as it is), a comment, a processing instruction or a declaration
+// (its internal subset included). `npos` when the section runs to the end; nullopt for a tag.
+std::optional<std::size_t> skip_xml_section(std::string_view text, std::size_t open,
+                                            const XmlHandler& handler) {
+  const auto rest = text.substr(open);
+  if (rest.starts_with("<![CDATA[")) {
+    const auto close = text.find("]]>", open + 9);
+    if (close == std::string_view::npos) {
+      emit_xml_text(handler, text.substr(open + 9), false);
+      return std::string_view::npos;
+    }
+    emit_xml_text(handler, text.substr(open + 9, close - open - 9), false);
+    return close + 3;
+  }
+  if (rest.starts_with("<!--")) {
+    const auto close = text.find("-->", open + 4);
+    return close == std::string_view::npos ? close : close + 3;
+  }
+  if (rest.starts_with("<?")) {
+    const auto close = text.find("?>", open + 2);
+    return close == std::string_view::npos ? close : close + 2;
+  }
+  if (rest.starts_with("<!")) {
+    long depth = 0;
+    std::size_t j = open + 2;
+    for (; j < text.size(); ++j) {
+      if (text[j] == '[') {
+        ++depth;
+      } else if (text[j] == ']') {
+        --depth;
+      } else if (text[j] == '>' && depth <= 0) {
+        break;
+      }
+    }
+    return j >= text.size() ? std::string_view::npos : j + 1;
+  }
+  return std::nullopt;
+}
+
+// The `>` that closes the tag opening at `open`, outside any quoted value; `npos` when none.
+std::size_t xml_tag_close(std::string_view text, std::size_t open) {
+  char quote = 0;
+  for (std::size_t j = open + 1; j < text.size(); ++j) {
+    const char c = text[j];
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return j;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// One tag's events from what stands between its brackets: an end, or a start (and its end at
+// once when it closes itself).
+void emit_xml_tag(std::string_view content, const XmlHandler& handler) {
+  if (content.starts_with('/')) {
+    const auto name = xml_local_name(trim_unicode_view(content.substr(1)));
+    handler({XmlEvent::Kind::end, name, nullptr, false, {}});
+    return;
+  }
+  const bool self_closing = content.ends_with('/');
+  if (self_closing) {
+    content.remove_suffix(1);
+  }
+  std::size_t name_end = 0;
+  while (name_end < content.size() && !tag_name_end(content[name_end])) {
+    ++name_end;
+  }
+  const auto name = xml_local_name(content.substr(0, name_end));
+  const auto attrs = parse_xml_attrs(content.substr(name_end));
+  handler({XmlEvent::Kind::start, name, &attrs, self_closing, {}});
+  if (self_closing) {
+    handler({XmlEvent::Kind::end, name, nullptr, false, {}});
+  }
+}
+
+}  // namespace
+
 void scan_xml(std::string_view text, const XmlHandler& handler) {
-  const auto emit_text = [&](std::string_view raw, bool decode) {
-    if (raw.empty()) {
-      return;
-    }
-    if (!decode) {
-      handler({XmlEvent::Kind::text, {}, nullptr, false, raw});
-      return;
-    }
-    const std::string decoded = decode_xml_entities(raw);
-    if (!decoded.empty()) {
-      handler({XmlEvent::Kind::text, {}, nullptr, false, decoded});
-    }
-  };
   std::size_t i = 0;
   while (i < text.size()) {
     const auto open = text.find('<', i);
     if (open == std::string_view::npos) {
-      emit_text(text.substr(i), true);
+      emit_xml_text(handler, text.substr(i), true);
       return;
     }
-    emit_text(text.substr(i, open - i), true);
-    const auto rest = text.substr(open);
-    if (rest.starts_with("<![CDATA[")) {
-      const auto close = text.find("]]>", open + 9);
-      if (close == std::string_view::npos) {
-        emit_text(text.substr(open + 9), false);
+    emit_xml_text(handler, text.substr(i, open - i), true);
+    if (const auto after = skip_xml_section(text, open, handler)) {
+      if (*after == std::string_view::npos) {
         return;
       }
-      emit_text(text.substr(open + 9, close - open - 9), false);
-      i = close + 3;
+      i = *after;
       continue;
     }
-    if (rest.starts_with("<!--")) {
-      const auto close = text.find("-->", open + 4);
-      if (close == std::string_view::npos) {
-        return;
-      }
-      i = close + 3;
-      continue;
-    }
-    if (rest.starts_with("<?")) {
-      const auto close = text.find("?>", open + 2);
-      if (close == std::string_view::npos) {
-        return;
-      }
-      i = close + 2;
-      continue;
-    }
-    if (rest.starts_with("<!")) {
-      long depth = 0;
-      std::size_t j = open + 2;
-      for (; j < text.size(); ++j) {
-        if (text[j] == '[') {
-          ++depth;
-        } else if (text[j] == ']') {
-          --depth;
-        } else if (text[j] == '>' && depth <= 0) {
-          break;
-        }
-      }
-      if (j >= text.size()) {
-        return;
-      }
-      i = j + 1;
-      continue;
-    }
-    std::size_t j = open + 1;
-    char quote = 0;
-    for (; j < text.size(); ++j) {
-      const char c = text[j];
-      if (quote != 0) {
-        if (c == quote) {
-          quote = 0;
-        }
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    if (j >= text.size()) {
+    const auto close = xml_tag_close(text, open);
+    if (close == std::string_view::npos) {
       return;
     }
-    std::string_view content = text.substr(open + 1, j - open - 1);
-    i = j + 1;
-    if (content.starts_with('/')) {
-      const auto name = xml_local_name(trim_unicode_view(content.substr(1)));
-      handler({XmlEvent::Kind::end, name, nullptr, false, {}});
-      continue;
-    }
-    const bool self_closing = content.ends_with('/');
-    if (self_closing) {
-      content.remove_suffix(1);
-    }
-    std::size_t name_end = 0;
-    while (name_end < content.size() && !tag_name_end(content[name_end])) {
-      ++name_end;
-    }
-    const auto name = xml_local_name(content.substr(0, name_end));
-    const auto attrs = parse_xml_attrs(content.substr(name_end));
-    handler({XmlEvent::Kind::start, name, &attrs, self_closing, {}});
-    if (self_closing) {
-      handler({XmlEvent::Kind::end, name, nullptr, false, {}});
-    }
+    emit_xml_tag(text.substr(open + 1, close - open - 1), handler);
+    i = close + 1;
   }
 }
 

@@ -189,13 +189,23 @@ json draft_meta_entry(const ExportModel& model, const json& material, std::strin
               {"width", facts.width}};
 }
 
-}  // namespace
+// One track of pictures above the main one, at `index`; none when it has no clips.
+void draft_picture_track(json& tracks, DraftMaterials& materials,
+                         const std::vector<ExportClip>& clips, std::int64_t index,
+                         std::string_view name) {
+  if (clips.empty()) {
+    return;
+  }
+  json segments = json::array();
+  for (const ExportClip& clip : clips) {
+    segments.push_back(capcut_video_segment(materials, clip, index, 0.0, false));
+  }
+  tracks.push_back(capcut_track(materials.ids.next_id(), "video", name, std::move(segments)));
+}
 
-DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& context,
-                                  IdSource& ids) {
-  DraftMaterials materials{model, ids, {}, {}, {}, {}, {}};
-  json tracks = json::array();
-
+// The speaker's track, then the picture tracks above it in the order they stack.
+void draft_video_tracks(json& tracks, DraftMaterials& materials) {
+  const ExportModel& model = materials.model;
   json main_segments = json::array();
   for (std::size_t i = 0; i < model.video.size(); ++i) {
     const bool intro = i == 0 && model.has_intro;
@@ -204,54 +214,55 @@ DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& 
     main_segments.push_back(
         capcut_video_segment(materials, model.video[i], 0, model.video[i].volume, blurred));
   }
-  tracks.push_back(capcut_track(ids.next_id(), "video", std::string(texts::kTrackSpeaker),
+  tracks.push_back(capcut_track(materials.ids.next_id(), "video", std::string(texts::kTrackSpeaker),
                                 std::move(main_segments)));
 
-  const auto picture_track = [&](const std::vector<ExportClip>& clips, std::int64_t index,
-                                 std::string_view name) {
-    if (clips.empty()) {
-      return;
-    }
-    json segments = json::array();
-    for (const ExportClip& clip : clips) {
-      segments.push_back(capcut_video_segment(materials, clip, index, 0.0, false));
-    }
-    tracks.push_back(capcut_track(ids.next_id(), "video", name, std::move(segments)));
-  };
-  picture_track(model.broll, 1, "B-roll");
-  picture_track(model.cutaways, 2, std::string(texts::kTrackMatteOverBroll));
+  draft_picture_track(tracks, materials, model.broll, 1, "B-roll");
+  draft_picture_track(tracks, materials, model.cutaways, 2,
+                      std::string(texts::kTrackMatteOverBroll));
   if (model.logo) {
-    picture_track({*model.logo}, 3, std::string(texts::kTrackLogo));
+    draft_picture_track(tracks, materials, {*model.logo}, 3, std::string(texts::kTrackLogo));
   }
-  picture_track(model.keyword_images, 4, std::string(texts::kTrackKeywords));
+  draft_picture_track(tracks, materials, model.keyword_images, 4,
+                      std::string(texts::kTrackKeywords));
+}
 
+// One audio track per role that has clips: voice-over, music, sound effects.
+void draft_audio_tracks(json& tracks, DraftMaterials& materials) {
   static constexpr std::string_view kAudioNames[] = {texts::kTrackVoiceover, texts::kTrackMusic,
                                                      texts::kTrackSoundEffects};
   for (std::uint8_t role = 0; role < 3; ++role) {
     json segments = json::array();
-    for (const ExportClip& clip : model.audio) {
+    for (const ExportClip& clip : materials.model.audio) {
       if (clip.role == role) {
         segments.push_back(draft_audio_segment(materials, clip, role));
       }
     }
     if (!segments.empty()) {
       tracks.push_back(
-          capcut_track(ids.next_id(), "audio", kAudioNames[role], std::move(segments)));
+          capcut_track(materials.ids.next_id(), "audio", kAudioNames[role], std::move(segments)));
     }
   }
+}
 
+// The hook's track and the captions' track, each when there is one.
+void draft_text_tracks(json& tracks, DraftMaterials& materials) {
+  const ExportModel& model = materials.model;
   if (model.hook) {
     json segments = json::array({draft_hook_segment(materials, *model.hook)});
-    tracks.push_back(capcut_track(ids.next_id(), "text", "Hook", std::move(segments)));
+    tracks.push_back(capcut_track(materials.ids.next_id(), "text", "Hook", std::move(segments)));
   }
   if (!model.captions.empty()) {
     json segments = capcut_caption_segments(materials, model.captions);
-    tracks.push_back(capcut_track(ids.next_id(), "text", std::string(texts::kTrackThaiSubtitles),
-                                  std::move(segments)));
+    tracks.push_back(capcut_track(materials.ids.next_id(), "text",
+                                  std::string(texts::kTrackThaiSubtitles), std::move(segments)));
   }
+}
 
-  const std::int64_t duration = frames_to_us(model.total_frames, model.rate);
-  const std::string draft_id = ids.next_id();
+// The draft's content document: the template with the project's canvas, tracks and materials.
+json draft_content_document(const DraftMaterials& materials, const DraftContext& context,
+                            json tracks, const std::string& draft_id, std::int64_t duration) {
+  const ExportModel& model = materials.model;
   const json platform{{"app_id", 359289},
                       {"app_source", "cc"},
                       {"app_version", context.capcut_version.value_or("6.7.0")},
@@ -273,16 +284,22 @@ DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& 
   content["last_modified_platform"] = platform;
   content["tracks"] = std::move(tracks);
   json& lists = content["materials"];
-  for (auto& [path, material] : materials.videos) {
+  for (const auto& [path, material] : materials.videos) {
     lists["videos"].push_back(material);
   }
-  for (auto& [path, material] : materials.audios) {
+  for (const auto& [path, material] : materials.audios) {
     lists["audios"].push_back(material);
   }
   lists["speeds"] = materials.speeds;
   lists["canvases"] = materials.canvases;
   lists["texts"] = materials.texts;
+  return content;
+}
 
+// The draft's meta document: where CapCut finds the draft, and every media file it uses.
+json draft_meta_document(const DraftMaterials& materials, const DraftContext& context,
+                         IdSource& ids, const std::string& draft_id, std::int64_t duration) {
+  const ExportModel& model = materials.model;
   json entries = json::array();
   for (const auto& [path, material] : materials.videos) {
     entries.push_back(draft_meta_entry(model, material, path, ids.next_id(), context.now_us));
@@ -308,6 +325,25 @@ DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& 
       element["value"] = entries;
     }
   }
+  return meta;
+}
+
+}  // namespace
+
+// The ids are drawn in one order (each track's after its segments', the draft's after every
+// track's, the meta entries' last), which the documents' golden copies hold.
+DraftDocuments capcut_build_draft(const ExportModel& model, const DraftContext& context,
+                                  IdSource& ids) {
+  DraftMaterials materials{model, ids, {}, {}, {}, {}, {}};
+  json tracks = json::array();
+  draft_video_tracks(tracks, materials);
+  draft_audio_tracks(tracks, materials);
+  draft_text_tracks(tracks, materials);
+
+  const std::int64_t duration = frames_to_us(model.total_frames, model.rate);
+  const std::string draft_id = ids.next_id();
+  json content = draft_content_document(materials, context, std::move(tracks), draft_id, duration);
+  json meta = draft_meta_document(materials, context, ids, draft_id, duration);
   return {std::move(content), std::move(meta)};
 }
 

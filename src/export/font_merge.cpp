@@ -1,5 +1,6 @@
 #include "export/font_merge.hpp"
 
+#include "core/try.hpp"
 #include "export/export_texts.hpp"
 
 #include <algorithm>
@@ -180,9 +181,7 @@ std::expected<FontBytes, std::string> merged_head(std::string_view first, std::s
   store_u16(head, 50, 1);
   for (const auto& [offset, larger] :
        {std::pair{36, false}, std::pair{38, false}, std::pair{40, true}, std::pair{42, true}}) {
-    if (auto done = combine_s16(head, second, offset, larger); !done) {
-      return Fail(done.error());
-    }
+    TRY(combine_s16(head, second, offset, larger));
   }
   return head;
 }
@@ -190,14 +189,10 @@ std::expected<FontBytes, std::string> merged_head(std::string_view first, std::s
 std::expected<FontBytes, std::string> merged_hhea(std::string_view first, std::string_view second,
                                                   std::uint32_t glyphs) {
   FontBytes hhea(first);
-  if (auto done = combine_u16_max(hhea, second, 10); !done) {
-    return Fail(done.error());
-  }
+  TRY(combine_u16_max(hhea, second, 10));
   for (const auto& [offset, larger] :
        {std::pair{12, false}, std::pair{14, false}, std::pair{16, true}}) {
-    if (auto done = combine_s16(hhea, second, offset, larger); !done) {
-      return Fail(done.error());
-    }
+    TRY(combine_s16(hhea, second, offset, larger));
   }
   if (!read_be_u16(hhea, 34)) {
     return Fail("font truncated");
@@ -249,33 +244,18 @@ FontBytes merged_os2(std::string_view first, std::string_view second, const Code
 }  // namespace
 
 std::expected<std::vector<std::string_view>, std::string> read_glyphs(const FontTables& font) {
-  auto head = require_table(font, font_tag("head"));
-  if (!head) {
-    return Fail(head.error());
-  }
-  Reader r{*head, {}};
+  Reader r{TRY(require_table(font, font_tag("head"))), {}};
   std::uint16_t loc_format = 0;
   if (!r.u16(50, loc_format)) {
     return Fail(r.error);
   }
-  auto maxp = require_table(font, font_tag("maxp"));
-  if (!maxp) {
-    return Fail(maxp.error());
-  }
-  r.bytes = *maxp;
+  r.bytes = TRY(require_table(font, font_tag("maxp")));
   std::uint16_t count = 0;
   if (!r.u16(4, count)) {
     return Fail(r.error);
   }
-  auto loca = require_table(font, font_tag("loca"));
-  auto glyf = require_table(font, font_tag("glyf"));
-  if (!loca) {
-    return Fail(loca.error());
-  }
-  if (!glyf) {
-    return Fail(glyf.error());
-  }
-  r.bytes = *loca;
+  r.bytes = TRY(require_table(font, font_tag("loca")));
+  const std::string_view glyf = TRY(require_table(font, font_tag("glyf")));
   std::vector<std::string_view> glyphs;
   glyphs.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -293,30 +273,23 @@ std::expected<std::vector<std::string_view>, std::string> read_glyphs(const Font
       end = 2u * b;
     }
     end = std::max(end, start);
-    if (end > glyf->size()) {
+    if (end > glyf.size()) {
       return Fail("glyph outside glyf");
     }
-    glyphs.push_back(glyf->substr(start, end - start));
+    glyphs.push_back(glyf.substr(start, end - start));
   }
   return glyphs;
 }
 
 std::expected<std::vector<HMetric>, std::string> read_h_metrics(const FontTables& font,
                                                                 std::size_t glyph_count) {
-  auto hhea = require_table(font, font_tag("hhea"));
-  if (!hhea) {
-    return Fail(hhea.error());
-  }
-  Reader r{*hhea, {}};
+  Reader r{TRY(require_table(font, font_tag("hhea"))), {}};
   std::uint16_t long_count = 0;
   if (!r.u16(34, long_count)) {
     return Fail(r.error);
   }
-  auto hmtx = require_table(font, font_tag("hmtx"));
-  if (!hmtx) {
-    return Fail(hmtx.error());
-  }
-  r.bytes = *hmtx;
+  const std::string_view hmtx = TRY(require_table(font, font_tag("hmtx")));
+  r.bytes = hmtx;
   std::vector<HMetric> metrics;
   metrics.reserve(glyph_count);
   std::uint16_t last_advance = 0;
@@ -329,7 +302,7 @@ std::expected<std::vector<HMetric>, std::string> read_h_metrics(const FontTables
       last_advance = advance;
       metrics.push_back({advance, as_s16(bearing)});
     } else {
-      auto bearing = read_be_u16(*hmtx, 2 * (i + long_count));
+      auto bearing = read_be_u16(hmtx, 2 * (i + long_count));
       metrics.push_back({last_advance, bearing ? as_s16(*bearing) : std::int16_t{0}});
     }
   }
@@ -337,11 +310,8 @@ std::expected<std::vector<HMetric>, std::string> read_h_metrics(const FontTables
 }
 
 std::expected<CodePointMap, std::string> read_unicode_cmap(const FontTables& font) {
-  auto cmap = require_table(font, font_tag("cmap"));
-  if (!cmap) {
-    return Fail(cmap.error());
-  }
-  Reader r{*cmap, {}};
+  const std::string_view cmap = TRY(require_table(font, font_tag("cmap")));
+  Reader r{cmap, {}};
   std::uint16_t records = 0;
   if (!r.u16(2, records)) {
     return Fail(r.error);
@@ -372,11 +342,7 @@ std::expected<CodePointMap, std::string> read_unicode_cmap(const FontTables& fon
     return Fail("no Unicode cmap");
   }
   CodePointMap map;
-  auto read =
-      chosen_priority == 3 ? read_format12(*cmap, *chosen, map) : read_format4(*cmap, *chosen, map);
-  if (!read) {
-    return Fail(read.error());
-  }
+  TRY(chosen_priority == 3 ? read_format12(cmap, *chosen, map) : read_format4(cmap, *chosen, map));
   return map;
 }
 
@@ -480,7 +446,11 @@ std::expected<FontBytes, std::string> rewrite_glyph(std::string_view glyph,
   return FontBytes(glyph.substr(0, end));
 }
 
-std::expected<FontBytes, std::string> build_cmap_table(const CodePointMap& map) {
+namespace {
+
+// The BMP's mappings as a format 4 subtable: each run of consecutive code points is one
+// segment pointing into a shared glyph array.
+std::expected<FontBytes, std::string> cmap_format4(const CodePointMap& map) {
   struct Segment {
     std::uint32_t start = 0;
     std::uint32_t end = 0;
@@ -488,10 +458,8 @@ std::expected<FontBytes, std::string> build_cmap_table(const CodePointMap& map) 
   };
   std::vector<Segment> segments;
   std::vector<std::uint16_t> glyphs;
-  bool beyond_bmp = false;
   for (const auto& [cp, glyph] : map) {
     if (cp > 0xFFFE) {
-      beyond_bmp = beyond_bmp || cp >= 0x10000;
       continue;
     }
     if (!segments.empty() && cp == segments.back().end + 1) {
@@ -540,34 +508,47 @@ std::expected<FontBytes, std::string> build_cmap_table(const CodePointMap& map) 
   for (const std::uint16_t glyph : glyphs) {
     push_u16(format4, glyph);
   }
+  return format4;
+}
 
-  FontBytes format12;
-  if (beyond_bmp) {
-    struct Group {
-      std::uint32_t start = 0;
-      std::uint32_t end = 0;
-      std::uint32_t glyph = 0;
-    };
-    std::vector<Group> groups;
-    for (const auto& [cp, glyph] : map) {
-      if (!groups.empty() && cp == groups.back().end + 1 &&
-          glyph == groups.back().glyph + (groups.back().end - groups.back().start) + 1) {
-        groups.back().end = cp;
-      } else {
-        groups.push_back({cp, cp, glyph});
-      }
-    }
-    push_u16(format12, 12);
-    push_u16(format12, 0);
-    push_u32(format12, static_cast<std::uint32_t>(16 + 12 * groups.size()));
-    push_u32(format12, 0);
-    push_u32(format12, static_cast<std::uint32_t>(groups.size()));
-    for (const Group& g : groups) {
-      push_u32(format12, g.start);
-      push_u32(format12, g.end);
-      push_u32(format12, g.glyph);
+// Every mapping, those beyond the BMP too, as a format 12 subtable: each run of consecutive
+// code points on consecutive glyphs is one group.
+FontBytes cmap_format12(const CodePointMap& map) {
+  struct Group {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::uint32_t glyph = 0;
+  };
+  std::vector<Group> groups;
+  for (const auto& [cp, glyph] : map) {
+    if (!groups.empty() && cp == groups.back().end + 1 &&
+        glyph == groups.back().glyph + (groups.back().end - groups.back().start) + 1) {
+      groups.back().end = cp;
+    } else {
+      groups.push_back({cp, cp, glyph});
     }
   }
+  FontBytes format12;
+  push_u16(format12, 12);
+  push_u16(format12, 0);
+  push_u32(format12, static_cast<std::uint32_t>(16 + 12 * groups.size()));
+  push_u32(format12, 0);
+  push_u32(format12, static_cast<std::uint32_t>(groups.size()));
+  for (const Group& g : groups) {
+    push_u32(format12, g.start);
+    push_u32(format12, g.end);
+    push_u32(format12, g.glyph);
+  }
+  return format12;
+}
+
+}  // namespace
+
+std::expected<FontBytes, std::string> build_cmap_table(const CodePointMap& map) {
+  const bool beyond_bmp =
+      std::ranges::any_of(map, [](const auto& entry) { return entry.first >= 0x10000; });
+  const FontBytes format4 = TRY(cmap_format4(map));
+  const FontBytes format12 = beyond_bmp ? cmap_format12(map) : FontBytes{};
 
   const std::uint32_t records = beyond_bmp ? 3 : 2;
   const std::uint32_t at4 = 4 + 8 * records;
@@ -590,112 +571,124 @@ std::expected<FontBytes, std::string> build_cmap_table(const CodePointMap& map) 
   return cmap;
 }
 
-std::expected<std::map<FontTag, FontBytes>, std::string> merge_font_pair(const FontTables& first,
-                                                                         std::string_view second) {
-  auto unwrapped = unwrap_font_container(second);
-  if (!unwrapped) {
-    return Fail(unwrapped.error());
+namespace {
+
+// The two fonts' outlines, the second's renumbered after the first's and its .notdef left out,
+// each padded to four bytes with its offset in `loca`.
+struct MergedOutlines {
+  FontBytes glyf;
+  FontBytes loca;
+};
+
+std::expected<MergedOutlines, std::string> merged_outlines(
+    const std::vector<std::string_view>& glyphs1, const std::vector<std::string_view>& glyphs2,
+    GlyphRenumbering second_numbers, bool strip) {
+  MergedOutlines out;
+  push_u32(out.loca, 0);
+  const auto add_glyph = [&](std::string_view glyph,
+                             GlyphRenumbering numbers) -> std::expected<void, std::string> {
+    out.glyf += TRY(rewrite_glyph(glyph, numbers, strip));
+    out.glyf.resize((out.glyf.size() + 3) & ~std::size_t{3}, '\0');
+    push_u32(out.loca, static_cast<std::uint32_t>(out.glyf.size()));
+    return {};
+  };
+  for (const std::string_view glyph : glyphs1) {
+    TRY(add_glyph(glyph, {}));
   }
-  auto other = read_font_tables(*unwrapped);
-  if (!other) {
-    return Fail(other.error());
+  for (std::size_t g = 1; g < glyphs2.size(); ++g) {
+    TRY(add_glyph(glyphs2[g], second_numbers));
   }
-  if (!plain_truetype(first) || !plain_truetype(*other)) {
-    return Fail(std::string(texts::kNotPlainTrueType));
+  return out;
+}
+
+// Every glyph's horizontal metrics in the merged order, all written as long entries.
+std::expected<FontBytes, std::string> merged_hmtx(const FontTables& first, std::size_t n1,
+                                                  const FontTables& second, std::size_t n2) {
+  const std::vector<HMetric> metrics1 = TRY(read_h_metrics(first, n1));
+  const std::vector<HMetric> metrics2 = TRY(read_h_metrics(second, n2));
+  FontBytes hmtx;
+  const auto add_metric = [&hmtx](const HMetric& metric) {
+    push_u16(hmtx, metric.advance);
+    push_u16(hmtx, as_u16(metric.side_bearing));
+  };
+  std::ranges::for_each(metrics1, add_metric);
+  std::for_each(metrics2.begin() + 1, metrics2.end(), add_metric);
+  return hmtx;
+}
+
+// The first font's mappings, then the second's for the code points the first lacks.
+std::expected<CodePointMap, std::string> merged_code_points(const FontTables& first,
+                                                            const FontTables& second,
+                                                            GlyphRenumbering second_numbers) {
+  CodePointMap merged_map = TRY(read_unicode_cmap(first));
+  const CodePointMap map2 = TRY(read_unicode_cmap(second));
+  for (const auto& [cp, glyph] : map2) {
+    merged_map.try_emplace(cp, second_numbers(glyph));
   }
-  auto head1 = require_table(first, font_tag("head"));
-  if (!head1) {
-    return Fail(head1.error());
+  return merged_map;
+}
+
+// The header tables whose counts and bounds cover both fonts: head, hhea and maxp.
+std::expected<void, std::string> put_merged_headers(std::map<FontTag, FontBytes>& tables,
+                                                    const FontTables& first,
+                                                    const FontTables& second,
+                                                    std::uint32_t merged_count, bool strip) {
+  const std::string_view head1 = TRY(require_table(first, font_tag("head")));
+  const std::string_view head2 = TRY(require_table(second, font_tag("head")));
+  tables[font_tag("head")] = TRY(merged_head(head1, head2));
+
+  auto hhea1 = require_table(first, font_tag("hhea"));
+  auto hhea2 = require_table(second, font_tag("hhea"));
+  if (!hhea1 || !hhea2) {
+    return Fail(!hhea1 ? hhea1.error() : hhea2.error());
   }
-  auto units1 = read_be_u16(*head1, 18);
-  if (!units1) {
-    return Fail(units1.error());
+  tables[font_tag("hhea")] = TRY(merged_hhea(*hhea1, *hhea2, merged_count));
+
+  auto maxp1 = require_table(first, font_tag("maxp"));
+  auto maxp2 = require_table(second, font_tag("maxp"));
+  if (!maxp1 || !maxp2) {
+    return Fail(!maxp1 ? maxp1.error() : maxp2.error());
   }
-  auto head2 = require_table(*other, font_tag("head"));
-  if (!head2) {
-    return Fail(head2.error());
-  }
-  auto units2 = read_be_u16(*head2, 18);
-  if (!units2) {
-    return Fail(units2.error());
-  }
-  if (*units1 != *units2) {
+  tables[font_tag("maxp")] = TRY(merged_maxp(*maxp1, *maxp2, merged_count, strip));
+  return {};
+}
+
+// Both fonts must place their outlines on the same grid for one to be merged into the other.
+std::expected<void, std::string> check_same_units_per_em(const FontTables& first,
+                                                         const FontTables& second) {
+  const std::uint16_t units1 = TRY(read_be_u16(TRY(require_table(first, font_tag("head"))), 18));
+  const std::uint16_t units2 = TRY(read_be_u16(TRY(require_table(second, font_tag("head"))), 18));
+  if (units1 != units2) {
     return Fail(std::string(texts::kUnitsPerEmDiffer));
   }
-  const bool strip = has_hinting(first) || has_hinting(*other);
-  auto glyphs1 = read_glyphs(first);
-  if (!glyphs1) {
-    return Fail(glyphs1.error());
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::map<FontTag, FontBytes>, std::string> merge_font_pair(const FontTables& first,
+                                                                         std::string_view second) {
+  const FontBytes unwrapped = TRY(unwrap_font_container(second));
+  const FontTables other = TRY(read_font_tables(unwrapped));
+  if (!plain_truetype(first) || !plain_truetype(other)) {
+    return Fail(std::string(texts::kNotPlainTrueType));
   }
-  auto glyphs2 = read_glyphs(*other);
-  if (!glyphs2) {
-    return Fail(glyphs2.error());
-  }
-  const std::size_t n1 = glyphs1->size();
-  const std::size_t n2 = glyphs2->size();
+  TRY(check_same_units_per_em(first, other));
+  const bool strip = has_hinting(first) || has_hinting(other);
+  const std::vector<std::string_view> glyphs1 = TRY(read_glyphs(first));
+  const std::vector<std::string_view> glyphs2 = TRY(read_glyphs(other));
+  const std::size_t n1 = glyphs1.size();
+  const std::size_t n2 = glyphs2.size();
   if (n1 == 0 || n2 == 0 || n1 + n2 > 65536) {
     return Fail(std::string(texts::kBadGlyphCount));
   }
   const auto merged_count = static_cast<std::uint32_t>(n1 + n2 - 1);
   const GlyphRenumbering second_numbers{static_cast<std::uint32_t>(n1 - 1)};
 
-  FontBytes glyf;
-  FontBytes loca;
-  push_u32(loca, 0);
-  const auto add_glyph = [&](std::string_view glyph,
-                             GlyphRenumbering numbers) -> std::expected<void, std::string> {
-    auto rewritten = rewrite_glyph(glyph, numbers, strip);
-    if (!rewritten) {
-      return Fail(rewritten.error());
-    }
-    glyf += *rewritten;
-    glyf.resize((glyf.size() + 3) & ~std::size_t{3}, '\0');
-    push_u32(loca, static_cast<std::uint32_t>(glyf.size()));
-    return {};
-  };
-  for (const std::string_view glyph : *glyphs1) {
-    if (auto added = add_glyph(glyph, {}); !added) {
-      return Fail(added.error());
-    }
-  }
-  for (std::size_t g = 1; g < n2; ++g) {
-    if (auto added = add_glyph((*glyphs2)[g], second_numbers); !added) {
-      return Fail(added.error());
-    }
-  }
-
-  auto metrics1 = read_h_metrics(first, n1);
-  if (!metrics1) {
-    return Fail(metrics1.error());
-  }
-  auto metrics2 = read_h_metrics(*other, n2);
-  if (!metrics2) {
-    return Fail(metrics2.error());
-  }
-  FontBytes hmtx;
-  const auto add_metric = [&hmtx](const HMetric& metric) {
-    push_u16(hmtx, metric.advance);
-    push_u16(hmtx, as_u16(metric.side_bearing));
-  };
-  std::ranges::for_each(*metrics1, add_metric);
-  std::for_each(metrics2->begin() + 1, metrics2->end(), add_metric);
-
-  auto map1 = read_unicode_cmap(first);
-  if (!map1) {
-    return Fail(map1.error());
-  }
-  auto map2 = read_unicode_cmap(*other);
-  if (!map2) {
-    return Fail(map2.error());
-  }
-  CodePointMap merged_map = std::move(*map1);
-  for (const auto& [cp, glyph] : *map2) {
-    merged_map.try_emplace(cp, second_numbers(glyph));
-  }
-  auto cmap = build_cmap_table(merged_map);
-  if (!cmap) {
-    return Fail(cmap.error());
-  }
+  MergedOutlines outlines = TRY(merged_outlines(glyphs1, glyphs2, second_numbers, strip));
+  FontBytes hmtx = TRY(merged_hmtx(first, n1, other, n2));
+  const CodePointMap merged_map = TRY(merged_code_points(first, other, second_numbers));
+  FontBytes cmap = TRY(build_cmap_table(merged_map));
 
   std::map<FontTag, FontBytes> tables = first.tables;
   for (const FontTag tag : {font_tag("DSIG"), font_tag("hdmx"), font_tag("LTSH"), font_tag("VDMX"),
@@ -707,42 +700,15 @@ std::expected<std::map<FontTag, FontBytes>, std::string> merge_font_pair(const F
     tables.erase(font_tag("prep"));
     tables.erase(font_tag("cvt "));
   }
-  tables[font_tag("glyf")] = std::move(glyf);
-  tables[font_tag("loca")] = std::move(loca);
+  tables[font_tag("glyf")] = std::move(outlines.glyf);
+  tables[font_tag("loca")] = std::move(outlines.loca);
   tables[font_tag("hmtx")] = std::move(hmtx);
-  tables[font_tag("cmap")] = std::move(*cmap);
-
-  auto head = merged_head(*head1, *head2);
-  if (!head) {
-    return Fail(head.error());
-  }
-  tables[font_tag("head")] = std::move(*head);
-
-  auto hhea1 = require_table(first, font_tag("hhea"));
-  auto hhea2 = require_table(*other, font_tag("hhea"));
-  if (!hhea1 || !hhea2) {
-    return Fail(!hhea1 ? hhea1.error() : hhea2.error());
-  }
-  auto hhea = merged_hhea(*hhea1, *hhea2, merged_count);
-  if (!hhea) {
-    return Fail(hhea.error());
-  }
-  tables[font_tag("hhea")] = std::move(*hhea);
-
-  auto maxp1 = require_table(first, font_tag("maxp"));
-  auto maxp2 = require_table(*other, font_tag("maxp"));
-  if (!maxp1 || !maxp2) {
-    return Fail(!maxp1 ? maxp1.error() : maxp2.error());
-  }
-  auto maxp = merged_maxp(*maxp1, *maxp2, merged_count, strip);
-  if (!maxp) {
-    return Fail(maxp.error());
-  }
-  tables[font_tag("maxp")] = std::move(*maxp);
+  tables[font_tag("cmap")] = std::move(cmap);
+  TRY(put_merged_headers(tables, first, other, merged_count, strip));
 
   const auto os2_1 = first.tables.find(font_tag("OS/2"));
-  const auto os2_2 = other->tables.find(font_tag("OS/2"));
-  if (os2_1 != first.tables.end() && os2_2 != other->tables.end()) {
+  const auto os2_2 = other.tables.find(font_tag("OS/2"));
+  if (os2_1 != first.tables.end() && os2_2 != other.tables.end()) {
     tables[font_tag("OS/2")] = merged_os2(os2_1->second, os2_2->second, merged_map);
   }
 

@@ -38,15 +38,43 @@ struct ClipLink {
 
 enum class ItemKind { video, audio };
 
+std::vector<const ExportClip*> clip_pointers(const std::vector<ExportClip>& clips) {
+  std::vector<const ExportClip*> out;
+  out.reserve(clips.size());
+  for (const auto& clip : clips) {
+    out.push_back(&clip);
+  }
+  return out;
+}
+
+std::vector<const ExportClip*> optional_clip_pointer(const std::optional<ExportClip>& clip) {
+  return clip ? std::vector<const ExportClip*>{&*clip} : std::vector<const ExportClip*>{};
+}
+
 class XmemlDocument {
  public:
   explicit XmemlDocument(const ExportModel& model)
       : model_(model), writer_("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n") {}
 
   std::string write() && {
-    const std::size_t n = model_.video.size();
     writer_.open("xmeml", {{"version", "4"}});
     writer_.open("sequence", {{"id", "sequence-1"}});
+    write_sequence_head();
+    writer_.open("media");
+    // Clip items are numbered across the sequence: the speaker's video, then its sound, then
+    // every other clip in the order written.
+    std::size_t counter = 2 * model_.video.size();
+    write_video(counter);
+    write_audio(counter);
+    writer_.close();  // media
+    writer_.close();  // sequence
+    writer_.close();  // xmeml
+    return std::move(writer_).finish();
+  }
+
+ private:
+  // The sequence's name, length, rate, timecode and markers.
+  void write_sequence_head() {
     writer_.text_element("name", model_.name);
     writer_.text_element("duration", std::to_string(model_.total_frames));
     write_fcp7_rate(writer_, model_.rate);
@@ -63,7 +91,12 @@ class XmemlDocument {
     for (const auto& marker : model_.markers) {
       write_marker(marker.name, marker.note, marker.frame, "-1");
     }
-    writer_.open("media");
+  }
+
+  // The picture's format, the speaker's track (each clip linked to its sound), then one track
+  // per overlay layer that has clips.
+  void write_video(std::size_t& counter) {
+    const std::size_t n = model_.video.size();
     writer_.open("video");
     writer_.open("format");
     writer_.open("samplecharacteristics");
@@ -88,36 +121,30 @@ class XmemlDocument {
     }
     end_track();
 
-    std::size_t counter = 2 * n;
-    const auto overlay = [&](const std::vector<const ExportClip*>& clips) {
-      if (clips.empty()) {
-        return;
-      }
-      writer_.open("track");
-      for (const auto* clip : clips) {
-        write_clipitem(*clip, item_id(++counter), ItemKind::video, {}, std::nullopt);
-      }
-      end_track();
-    };
-    const auto pointers = [](const std::vector<ExportClip>& clips) {
-      std::vector<const ExportClip*> out;
-      out.reserve(clips.size());
-      for (const auto& clip : clips) {
-        out.push_back(&clip);
-      }
-      return out;
-    };
-    const auto single = [](const std::optional<ExportClip>& clip) {
-      return clip ? std::vector<const ExportClip*>{&*clip} : std::vector<const ExportClip*>{};
-    };
-    overlay(pointers(model_.broll));
-    overlay(pointers(model_.cutaways));
-    overlay(single(model_.hook_image));
-    overlay(single(model_.logo));
-    overlay(pointers(model_.keyword_images));
-    overlay(pointers(model_.caption_images));
+    write_overlay_track(clip_pointers(model_.broll), counter);
+    write_overlay_track(clip_pointers(model_.cutaways), counter);
+    write_overlay_track(optional_clip_pointer(model_.hook_image), counter);
+    write_overlay_track(optional_clip_pointer(model_.logo), counter);
+    write_overlay_track(clip_pointers(model_.keyword_images), counter);
+    write_overlay_track(clip_pointers(model_.caption_images), counter);
     writer_.close();  // video
+  }
 
+  void write_overlay_track(const std::vector<const ExportClip*>& clips, std::size_t& counter) {
+    if (clips.empty()) {
+      return;
+    }
+    writer_.open("track");
+    for (const auto* clip : clips) {
+      write_clipitem(*clip, item_id(++counter), ItemKind::video, {}, std::nullopt);
+    }
+    end_track();
+  }
+
+  // The sound's format, the speaker's sound (linked to its pictures), then one track per audio
+  // role that has clips.
+  void write_audio(std::size_t& counter) {
+    const std::size_t n = model_.video.size();
     writer_.open("audio");
     writer_.text_element("numOutputChannels", "2");
     writer_.open("format");
@@ -126,7 +153,7 @@ class XmemlDocument {
     writer_.text_element("samplerate", "48000");
     writer_.close();
     writer_.close();
-    writer_.open("track", {{"premiereTrackType", track_type(pointers(model_.video))}});
+    writer_.open("track", {{"premiereTrackType", track_type(clip_pointers(model_.video))}});
     for (std::size_t i = 1; i <= n; ++i) {
       const ExportClip& clip = model_.video[i - 1];
       if (!sounds(clip)) {
@@ -154,13 +181,8 @@ class XmemlDocument {
       end_track();
     }
     writer_.close();  // audio
-    writer_.close();  // media
-    writer_.close();  // sequence
-    writer_.close();  // xmeml
-    return std::move(writer_).finish();
   }
 
- private:
   static std::string item_id(std::size_t number) { return fmt::format("clipitem-{}", number); }
 
   void end_track() {

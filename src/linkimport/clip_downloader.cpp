@@ -6,6 +6,7 @@
 #include "core/jobs.hpp"
 #include "core/json.hpp"
 #include "core/subprocess.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "core/write_atomic.hpp"
 #include "files/beneath.hpp"
@@ -530,71 +531,64 @@ bool version_supports_js_runtimes(std::string_view version) {
   return parsed && *parsed >= kJsRuntimesSince;
 }
 
-core::Result<LinkSource> run_clip_downloader(const ClipProgressSink& progress, const fs::path& tool,
-                                             const fs::path& project, std::string_view link,
-                                             std::string_view job_id,
-                                             const core::CancelFlag& cancel) {
-  const auto url = validate_link_url(link);
-  if (!url) {
-    return std::unexpected(url.error());
-  }
-  const auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(ffmpeg.error());
-  }
-  const auto footage =
-      files::checked_folder_beneath(project, "footage", true, "สร้างโฟลเดอร์ footage");
-  if (!footage) {
-    return std::unexpected(footage.error());
-  }
-  const auto extra = shared_extra_args(tool, *ffmpeg);
-  const auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-  };
+namespace {
 
-  progress("info", 0, "กำลังอ่านข้อมูลคลิปจากลิงก์");
-  auto info_args = with(with(downloader_base_args(), downloader_format_args()), extra);
-  info_args.insert(info_args.end(), {"-J", "--flat-playlist", "--", *url});
-  auto info_pass = run_pass(tool, std::move(info_args), cancel, nullptr);
-  if (!info_pass) {
-    return std::unexpected(std::move(info_pass.error()));
-  }
-  const std::string info_text = core::utf8_lossy(info_pass->stdout_text);
-  const auto info = read_clip_info(info_text);
-  if (!info) {
-    return std::unexpected(info.error());
-  }
+std::vector<std::string> joined_args(std::vector<std::string> head,
+                                     const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
 
-  if (const auto existing = find_existing_clip(*footage, info->id)) {
-    progress("done", 1, "คลิปนี้ดาวน์โหลดไว้ในโปรเจกต์แล้ว");
-    return link_source_of(*existing, *info, true);
-  }
+// The clip's details as the tool wrote them (kept to hand back to it), and as read.
+struct ClipInfoPass {
+  std::string text;
+  ClipInfo info;
+};
 
+// Asks the tool about the link without downloading anything.
+core::Result<ClipInfoPass> read_link_info(const fs::path& tool, const std::string& url,
+                                          const std::vector<std::string>& extra,
+                                          const core::CancelFlag& cancel) {
+  auto info_args =
+      joined_args(joined_args(downloader_base_args(), downloader_format_args()), extra);
+  info_args.insert(info_args.end(), {"-J", "--flat-playlist", "--", url});
+  const PassOutput info_pass = TRY(run_pass(tool, std::move(info_args), cancel, nullptr));
+  ClipInfoPass out;
+  out.text = core::utf8_lossy(info_pass.stdout_text);
+  out.info = TRY(read_clip_info(out.text));
+  return out;
+}
+
+// Room for the formats twice over (the parts and the merged file) and a margin.
+core::Status check_download_space(const fs::path& footage, const ClipInfo& info) {
   std::uint64_t expected = 0;
-  for (const auto& format : info->formats) {
+  for (const auto& format : info.formats) {
     expected = saturating_add(expected, format.expected_size);
   }
   const std::uint64_t need = saturating_add(saturating_add(expected, expected), kFreeSpaceMargin);
-  if (const auto free = storage::disk_free_bytes(*footage); free.known && free.bytes < need) {
+  if (const auto free = storage::disk_free_bytes(footage); free.known && free.bytes < need) {
     return std::unexpected(core::disk_full_error(need, free.bytes));
   }
+  return {};
+}
 
-  const auto work = *footage / (".dl-" + safe_file_stem(job_id, 64));
+// A fresh work folder, whatever an earlier run of the same job left in it.
+core::Status create_work_folder(const fs::path& work) {
   remove_work_folder(work);
   std::error_code error;
   fs::create_directories(work, error);
   if (error) {
     return std::unexpected(core::app_error_io("สร้างโฟลเดอร์ดาวน์โหลด", error));
   }
-  const WorkFolderCleanup cleanup{work};
-  const auto info_json = work / "info.json";
-  if (auto written = core::write_atomic(info_json, info_text, "บันทึกข้อมูลคลิป"); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+  return {};
+}
 
-  const std::string stem = clip_file_stem(*info);
-  auto download_args = with(downloader_base_args(), downloader_format_args());
+// The download pass: the formats the info pass chose, progress as lines the tracker reads, the
+// file named by `stem` in the work folder.
+std::vector<std::string> download_arguments(const std::vector<std::string>& extra,
+                                            const fs::path& work, const std::string& stem,
+                                            const fs::path& info_json) {
+  auto download_args = joined_args(downloader_base_args(), downloader_format_args());
   download_args.insert(
       download_args.end(),
       {"--newline", "--progress", "--progress-template",
@@ -604,50 +598,93 @@ core::Result<LinkSource> run_clip_downloader(const ClipProgressSink& progress, c
        "--progress-template",
        "postprocess:ZVPROG post %(progress.status)s %(progress.postprocessor)s", "--print",
        "after_move:ZVFILE %(filepath)s", "--no-simulate", "--no-mtime", "--no-part"});
-  download_args = with(std::move(download_args), extra);
+  download_args = joined_args(std::move(download_args), extra);
   download_args.insert(download_args.end(),
                        {"--fragment-retries", "3", "-o", (work / (stem + ".%(ext)s")).string(),
                         "--load-info-json", info_json.string()});
+  return download_args;
+}
 
+// Runs the download pass, reporting its progress, and finds the file it made.
+core::Result<fs::path> download_clip(const fs::path& tool, std::vector<std::string> args,
+                                     const ClipInfo& info, const fs::path& work,
+                                     const ClipProgressSink& progress,
+                                     const core::CancelFlag& cancel) {
   progress("download", 0.05, "กำลังดาวน์โหลดคลิป");
-  DownloadTracker tracker(info->formats);
+  DownloadTracker tracker(info.formats);
   std::optional<std::string> last_file;
-  auto download_pass = run_pass(tool, std::move(download_args), cancel, [&](std::string_view line) {
-    if (const auto event = parse_downloader_line(line)) {
-      handle_downloader_event(*event, tracker, last_file, progress);
-    }
-  });
-  if (!download_pass) {
-    return std::unexpected(std::move(download_pass.error()));
-  }
-
-  const auto found = downloaded_file(work, last_file);
+  const PassOutput download_pass =
+      TRY(run_pass(tool, std::move(args), cancel, [&](std::string_view line) {
+        if (const auto event = parse_downloader_line(line)) {
+          handle_downloader_event(*event, tracker, last_file, progress);
+        }
+      }));
+  auto found = downloaded_file(work, last_file);
   if (!found) {
-    return std::unexpected(classify_downloader_failure(download_pass->error_text));
+    return std::unexpected(classify_downloader_failure(download_pass.error_text));
   }
-  std::string ext =
-      found->has_extension() ? ascii_lower(found->extension().string().substr(1)) : "";
+  return std::move(*found);
+}
+
+// Moves the downloaded file into the footage folder under a name not yet taken there.
+core::Result<fs::path> place_download(const fs::path& found, const fs::path& footage,
+                                      const std::string& stem) {
+  std::string ext = found.has_extension() ? ascii_lower(found.extension().string().substr(1)) : "";
   if (ext.empty() || !core::is_valid_utf8(ext)) {
     ext = "mp4";
   }
-  const auto target = target_name(*footage, stem, ext);
-  if (const auto moved = core::move_into_place(*found, target)) {
+  auto target = target_name(footage, stem, ext);
+  if (const auto moved = core::move_into_place(found, target)) {
     return std::unexpected(core::app_error_io("ย้ายไฟล์ที่ดาวน์โหลด", moved));
   }
+  return target;
+}
+
+}  // namespace
+
+core::Result<LinkSource> run_clip_downloader(const ClipProgressSink& progress, const fs::path& tool,
+                                             const fs::path& project, std::string_view link,
+                                             std::string_view job_id,
+                                             const core::CancelFlag& cancel) {
+  const std::string url = TRY(validate_link_url(link));
+  const fs::path ffmpeg = TRY(media::ffmpeg_path());
+  const fs::path footage =
+      TRY(files::checked_folder_beneath(project, "footage", true, "สร้างโฟลเดอร์ footage"));
+  const auto extra = shared_extra_args(tool, ffmpeg);
+
+  progress("info", 0, "กำลังอ่านข้อมูลคลิปจากลิงก์");
+  const ClipInfoPass info_pass = TRY(read_link_info(tool, url, extra, cancel));
+  const ClipInfo& info = info_pass.info;
+  if (const auto existing = find_existing_clip(footage, info.id)) {
+    progress("done", 1, "คลิปนี้ดาวน์โหลดไว้ในโปรเจกต์แล้ว");
+    return link_source_of(*existing, info, true);
+  }
+  TRY(check_download_space(footage, info));
+
+  const auto work = footage / (".dl-" + safe_file_stem(job_id, 64));
+  TRY(create_work_folder(work));
+  const WorkFolderCleanup cleanup{work};
+  const auto info_json = work / "info.json";
+  TRY(core::write_atomic(info_json, info_pass.text, "บันทึกข้อมูลคลิป"));
+
+  const std::string stem = clip_file_stem(info);
+  const fs::path found = TRY(download_clip(tool, download_arguments(extra, work, stem, info_json),
+                                           info, work, progress, cancel));
+  const fs::path target = TRY(place_download(found, footage, stem));
   remove_work_folder(work);
 
-  record_link_source(*footage, SourceRecord{
-                                   .file_name = target.filename().string(),
-                                   .id = info->id,
-                                   .title = info->title,
-                                   .extractor = info->extractor,
-                                   .url = info->webpage_url.value_or(""),
-                                   .uploader = info->uploader,
-                                   .license = info->license,
-                                   .downloaded_at_ms = core::unix_millis_now(),
-                               });
+  record_link_source(footage, SourceRecord{
+                                  .file_name = target.filename().string(),
+                                  .id = info.id,
+                                  .title = info.title,
+                                  .extractor = info.extractor,
+                                  .url = info.webpage_url.value_or(""),
+                                  .uploader = info.uploader,
+                                  .license = info.license,
+                                  .downloaded_at_ms = core::unix_millis_now(),
+                              });
   progress("done", 1, "ดาวน์โหลดคลิปเสร็จแล้ว");
-  return link_source_of(target, *info, false);
+  return link_source_of(target, info, false);
 }
 
 }  // namespace zorvik::linkimport

@@ -5,6 +5,7 @@
 #include "core/host_resolver.hpp"
 #include "core/http_url.hpp"
 #include "core/runtime.hpp"
+#include "core/try.hpp"
 #include "screenrec/page_js.hpp"
 #include "screenrec/request_guard.hpp"
 #include "screenrec/screenrec_texts.hpp"
@@ -294,7 +295,17 @@ std::string current_page_url(const PageSession& session) {
   return url.empty() ? session.start_url : url;
 }
 
-std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
+namespace {
+
+// A browser-level call of the session's set-up.
+CdpResult browser_setup_call(const PageSession& session, std::string_view method,
+                             nlohmann::json params) {
+  return cdp_call(session.browser->connection(), method, std::move(params), std::nullopt,
+                  kSetupCallLimit);
+}
+
+// The headless browser the session drives, its window as large as the page's viewport.
+std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_page_browser(
     const PageSessionRequest& request) {
   const RecordLayout& layout = request.layout;
   LaunchOptions launch;
@@ -309,68 +320,65 @@ std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
   launch.width = std::max<std::uint32_t>(layout.viewport_w, 800);
   launch.height = std::max<std::uint32_t>(layout.viewport_h, 600);
   launch.headless = true;
-  auto browser = launch_browser(launch);
-  if (!browser) {
-    return std::unexpected(std::move(browser.error()));
-  }
+  return launch_browser(launch);
+}
 
-  auto session = std::make_unique<PageSession>();
-  session->browser = *browser;
-  session->start_url = request.start.url;
-  session->layout = layout;
-  session->scope = std::make_shared<const SiteScope>(request.scope);
-  session->tally = std::make_shared<GuardTally>();
-  session->targets = std::make_shared<TargetTable>();
-  session->main_frame = std::make_shared<MainFrameState>();
-  session->paced = request.paced;
-  CdpConnection& connection = session->browser->connection();
-  const auto browser_call = [&](std::string_view method, nlohmann::json params) {
-    return cdp_call(connection, method, std::move(params), std::nullopt, kSetupCallLimit);
-  };
-
+// Guards every target as it attaches: the browser-level interception, the attaching, and the
+// cookies the profile keeps.
+std::expected<void, std::string> guard_browser_targets(const PageSession& session,
+                                                       const PageSessionRequest& request) {
+  CdpConnection& connection = session.browser->connection();
   auto session_events = std::make_shared<CdpEvents>(cdp_subscribe(
       connection, {"Target.attachedToTarget", "Target.detachedFromTarget", "Fetch.requestPaused"}));
-  SessionShared shared{session->browser->shared_connection(), session->scope, session->tally,
-                       session->targets};
+  SessionShared shared{session.browser->shared_connection(), session.scope, session.tally,
+                       session.targets};
   core::Runtime::instance().spawn_blocking(
       [session_events, shared] { dispatch_session_events(session_events, shared); });
 
   // Before any target is attached: the browser-level interception is what catches the requests
   // of shared and service workers, and of pages that are closing once their own sessions are gone.
-  if (auto intercepted = browser_call("Fetch.enable", intercept_params()); !intercepted) {
+  if (auto intercepted = browser_setup_call(session, "Fetch.enable", intercept_params());
+      !intercepted) {
     return std::unexpected(fmt::format(texts::kBrowserSetupFailed, intercepted.error().text()));
   }
-  if (auto attached = browser_call("Target.setAutoAttach", auto_attach_params()); !attached) {
+  if (auto attached = browser_setup_call(session, "Target.setAutoAttach", auto_attach_params());
+      !attached) {
     return std::unexpected(fmt::format(texts::kBrowserSetupFailed, attached.error().text()));
   }
   if (auto cookies = load_session_cookies(request.profile_dir)) {
-    (void)browser_call("Storage.setCookies", {{"cookies", std::move(*cookies)}});
+    (void)browser_setup_call(session, "Storage.setCookies", {{"cookies", std::move(*cookies)}});
   }
-  auto created = browser_call("Target.createTarget", {{"url", "about:blank"}});
+  return {};
+}
+
+// Opens the session's tab, waits until its guards are in place, and follows its main frame.
+std::expected<void, std::string> open_session_tab(PageSession& session) {
+  auto created = browser_setup_call(session, "Target.createTarget", {{"url", "about:blank"}});
   if (!created) {
     return std::unexpected(fmt::format(texts::kNewTabFailed, created.error().text()));
   }
-  session->tab_target = json_str(*created, "targetId");
-  auto tab = session->targets->wait_ready(session->tab_target, kTabReadyLimit);
+  session.tab_target = json_str(*created, "targetId");
+  auto tab = session.targets->wait_ready(session.tab_target, kTabReadyLimit);
   if (!tab) {
     return std::unexpected(std::string(texts::kTabNotReady));
   }
-  session->tab_session = std::move(*tab);
+  session.tab_session = std::move(*tab);
 
-  auto frame_events = std::make_shared<CdpEvents>(
-      cdp_subscribe(connection, {"Page.frameStartedLoading", "Page.frameStoppedLoading",
-                                 "Page.frameNavigated", "Page.navigatedWithinDocument"}));
-  core::Runtime::instance().spawn_blocking([frame_events, tab_session = session->tab_session,
-                                            tab_target = session->tab_target,
-                                            main_frame = session->main_frame] {
+  auto frame_events = std::make_shared<CdpEvents>(cdp_subscribe(
+      session.browser->connection(), {"Page.frameStartedLoading", "Page.frameStoppedLoading",
+                                      "Page.frameNavigated", "Page.navigatedWithinDocument"}));
+  core::Runtime::instance().spawn_blocking([frame_events, tab_session = session.tab_session,
+                                            tab_target = session.tab_target,
+                                            main_frame = session.main_frame] {
     track_main_frame(frame_events, tab_session, tab_target, *main_frame);
   });
+  return {};
+}
 
-  const Page page = session->page();
-  (void)page_call(page, "Page.setBypassCSP", {{"enabled", true}});
-  (void)page_call(page, "DOM.enable", no_params());
-  (void)page_call(page, "Accessibility.enable", no_params());
-  (void)page_call(page, "Page.addScriptToEvaluateOnNewDocument", add_script(page_helper_script()));
+// The tab shown as the layout's device: its screen, its touch, and the browser it names itself.
+std::expected<void, std::string> emulate_layout_device(const PageSession& session,
+                                                       const Page& page) {
+  const RecordLayout& layout = session.layout;
   nlohmann::json metrics = nlohmann::json::object();
   metrics["width"] = layout.viewport_w;
   metrics["height"] = layout.viewport_h;
@@ -383,7 +391,7 @@ std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
       !sized) {
     return std::unexpected(fmt::format(texts::kScreenSizeFailed, sized.error()));
   }
-  const auto version = browser_call("Browser.getVersion", no_params());
+  const auto version = browser_setup_call(session, "Browser.getVersion", no_params());
   const nlohmann::json version_value = version ? *version : nlohmann::json::object();
   const std::string user_agent = emulated_user_agent(
       json_str(version_value, "userAgent"), json_str(version_value, "product"), layout.mobile());
@@ -398,6 +406,31 @@ std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
     agent["platform"] = "Android";
   }
   (void)page_call(page, "Emulation.setUserAgentOverride", std::move(agent));
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
+    const PageSessionRequest& request) {
+  auto session = std::make_unique<PageSession>();
+  session->browser = TRY(launch_page_browser(request));
+  session->start_url = request.start.url;
+  session->layout = request.layout;
+  session->scope = std::make_shared<const SiteScope>(request.scope);
+  session->tally = std::make_shared<GuardTally>();
+  session->targets = std::make_shared<TargetTable>();
+  session->main_frame = std::make_shared<MainFrameState>();
+  session->paced = request.paced;
+  TRY(guard_browser_targets(*session, request));
+  TRY(open_session_tab(*session));
+
+  const Page page = session->page();
+  (void)page_call(page, "Page.setBypassCSP", {{"enabled", true}});
+  (void)page_call(page, "DOM.enable", no_params());
+  (void)page_call(page, "Accessibility.enable", no_params());
+  (void)page_call(page, "Page.addScriptToEvaluateOnNewDocument", add_script(page_helper_script()));
+  TRY(emulate_layout_device(*session, page));
   if (auto failed = navigate_page(*session, page, request.start.url)) {
     return std::unexpected(std::move(*failed));
   }

@@ -3,6 +3,7 @@
 #include "core/jobs.hpp"
 #include "core/record.hpp"
 #include "core/subprocess.hpp"
+#include "core/try.hpp"
 #include "core/write_atomic.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
@@ -152,30 +153,21 @@ core::Result<StepOutcome> perform_step(const RecordingPlan& plan, const Page& pa
 core::Status play_steps(const RecordingPlan& plan, const Page& page,
                         std::vector<TimelineStep>& timeline) {
   const core::CancelFlag& cancel = plan.job.cancel;
-  if (auto slept = sleep_or_cancel(kLeadIn, cancel); !slept) {
-    return slept;
-  }
+  TRY(sleep_or_cancel(kLeadIn, cancel));
   const std::size_t count = plan.steps.size();
   for (std::size_t i = 0; i < count; ++i) {
     const Step& step = plan.steps[i];
-    if (auto checked = core::check_cancelled(cancel); !checked) {
-      return checked;
-    }
+    TRY(core::check_cancelled(cancel));
     plan.job.progress.report("record", step_progress_pct(i, count),
                              step_progress_message(i, count, step.say));
     const double start = unix_seconds_now();
-    auto outcome = perform_step(plan, page, step, i);
-    if (!outcome) {
-      return std::unexpected(std::move(outcome.error()));
-    }
+    const StepOutcome outcome = TRY(perform_step(plan, page, step, i));
     const StepPacing pacing = step_pacing(step);
     const double remaining =
         static_cast<double>(pacing.speech_ms + pacing.pad_ms) / 1000.0 + start - unix_seconds_now();
     if (remaining > 0) {
       const auto hold = std::chrono::milliseconds(static_cast<std::int64_t>(remaining * 1000.0));
-      if (auto slept = sleep_or_cancel(hold, cancel); !slept) {
-        return slept;
-      }
+      TRY(sleep_or_cancel(hold, cancel));
     }
     const ActionKind kind = step.action.kind;
     if (kind == ActionKind::none || kind == ActionKind::scroll || kind == ActionKind::wait) {
@@ -190,11 +182,11 @@ core::Status play_steps(const RecordingPlan& plan, const Page& page,
     entry.action = kind;
     entry.speech_ms = pacing.speech_ms;
     entry.speech_estimated = pacing.estimated;
-    if (outcome->target_css) {
-      entry.target_css = outcome->target_css;
-      entry.target_box = target_box(plan.layout, *outcome->target_css);
+    if (outcome.target_css) {
+      entry.target_css = outcome.target_css;
+      entry.target_box = target_box(plan.layout, *outcome.target_css);
     }
-    entry.url = outcome->url;
+    entry.url = outcome.url;
     timeline.push_back(std::move(entry));
   }
   (void)page_eval(page, kHideCursor);
@@ -296,26 +288,24 @@ double poster_time(const RecordingTimeline& timeline) {
   return std::max(0.0, std::min(middle, timeline.duration - 0.05));
 }
 
-core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
-  auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(std::move(ffmpeg.error()));
-  }
-  const core::JobProgress& progress = plan.job.progress;
-  const PageSession& session = *plan.session;
-  progress.report("load", 6, std::string(texts::kPageOpened));
+namespace {
 
-  auto card = draw_frame_card(session, plan.bg_from, plan.bg_to, plan.host);
+// The card drawn around the page, saved where the encoder reads it.
+core::Status save_frame_card(const RecordingPlan& plan) {
+  auto card = draw_frame_card(*plan.session, plan.bg_from, plan.bg_to, plan.host);
   if (!card) {
     return std::unexpected(
         recording_browser_error(fmt::format(texts::kCardDrawFailed, card.error())));
   }
-  if (auto written = core::write_atomic(plan.card_path, *card, texts::kSaveCard); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+  TRY(core::write_atomic(plan.card_path, *card, texts::kSaveCard));
+  return {};
+}
 
+// The encoder, reading the page's frames on its standard input and the card from its file.
+core::Result<core::Subprocess> start_encoder(const RecordingPlan& plan,
+                                             const std::filesystem::path& ffmpeg) {
   core::SubprocessOptions options;
-  options.program = ffmpeg->string();
+  options.program = ffmpeg.string();
   options.args = build_encoder_args(plan.layout, plan.fps, plan.card_path, plan.video_path);
   options.stdin_mode = core::StdinMode::pipe;
   options.stderr_options = core::OutputOptions::captured();
@@ -323,12 +313,11 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
   if (!encoder) {
     return std::unexpected(core::app_error_io(texts::kStartFfmpeg, encoder.error().message()));
   }
-  Capture capture(std::move(*encoder));
-  capture.start(session, plan.fps);
+  return std::move(*encoder);
+}
 
-  Page page = session.page();
-  page.cancel = plan.job.cancel;
-  const Page control = session.page();  // the stop's calls, which a cancel must not cut
+// Starts the screencast and waits for its first frame; one that sends none is stopped again.
+core::Status start_screencast(const RecordingPlan& plan, const Page& control, Capture& capture) {
   if (auto started = page_call(
           control, "Page.startScreencast",
           screencast_params(plan.layout.viewport_w, plan.layout.viewport_h, plan.layout.dpr));
@@ -345,26 +334,42 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
     }
     return std::unexpected(recording_browser_error(std::string(texts::kNoScreencastFrames)));
   }
+  return {};
+}
 
+// What the steps did while the screencast ran, and the frames it wrote.
+struct PlayedSteps {
   std::vector<TimelineStep> steps;
-  const core::Status played = play_steps(plan, page, steps);
+  ScreencastStats stats;
+  double stop_time = 0;
+};
 
-  const double stop_time = unix_seconds_now();
+// Plays the steps, then stops the screencast whatever they did: the pump's own end is reported
+// before the steps' failure, and that before the screencast's.
+core::Result<PlayedSteps> play_while_capturing(const RecordingPlan& plan, const Page& control,
+                                               Capture& capture) {
+  Page page = plan.session->page();
+  page.cancel = plan.job.cancel;
+  PlayedSteps played;
+  const core::Status status = play_steps(plan, page, played.steps);
+
+  played.stop_time = unix_seconds_now();
   (void)page_call(control, "Page.stopScreencast", nlohmann::json::object());
-  auto pumped = capture.stop(stop_time);
+  auto pumped = capture.stop(played.stop_time);
   if (!pumped) {
     return std::unexpected(core::app_error_new("internal", std::move(pumped.error())));
   }
-  if (!played) {
-    return std::unexpected(played.error());
-  }
+  TRY(status);
   if (!*pumped) {
     return std::unexpected(
         recording_browser_error(fmt::format(texts::kScreencastFailed, pumped->error())));
   }
-  const ScreencastStats stats = **pumped;
-  progress.report("encode", 90, std::string(texts::kEncoding));
+  played.stats = **pumped;
+  return played;
+}
 
+// Ends the encoder's input and waits for it to finish the video; a cancel kills it.
+core::Status finish_encoding(const RecordingPlan& plan, Capture& capture) {
   auto writer = capture.writer_end();
   if (!writer) {
     return std::unexpected(core::app_error_new("internal", std::move(writer.error())));
@@ -381,39 +386,73 @@ core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
     return std::unexpected(media::ffmpeg_failed_error(
         "encode", fmt::format("{}\n{}", encoded.stderr_text, writer_error)));
   }
+  return {};
+}
 
+// The recording's timeline, its steps' times counted from the first frame.
+RecordingTimeline recorded_timeline(const RecordingPlan& plan, PlayedSteps played) {
+  const ScreencastStats& stats = played.stats;
   RecordingTimeline timeline;
   timeline.url = plan.url;
   timeline.layout = plan.layout;
   timeline.fps = plan.fps;
   timeline.duration = video_duration(stats.written, plan.fps);
   timeline.mode = plan.mode;
-  rebase_timeline(steps, stats.first_frame_time.value_or(stop_time), timeline.duration);
-  timeline.steps = std::move(steps);
-  timeline.echoed_writes = session.tally->echoed_writes.load();
+  rebase_timeline(played.steps, stats.first_frame_time.value_or(played.stop_time),
+                  timeline.duration);
+  timeline.steps = std::move(played.steps);
+  timeline.echoed_writes = plan.session->tally->echoed_writes.load();
   timeline.frames_received = stats.received;
   timeline.frames_duplicated = stats.duplicated;
   timeline.recorded_at = utc_timestamp();
+  return timeline;
+}
 
-  const auto timeline_path = plan.folder / "timeline.json";
-  if (auto written =
-          core::write_atomic(timeline_path, serialize_timeline(timeline), texts::kSaveTimeline);
-      !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+// The timeline beside the video, and the steps that made it (the latter only as a help).
+core::Status save_timeline(const RecordingPlan& plan, const RecordingTimeline& timeline,
+                           const std::filesystem::path& timeline_path) {
+  TRY(core::write_atomic(timeline_path, serialize_timeline(timeline), texts::kSaveTimeline));
   (void)core::write_atomic(plan.folder / "steps.json", serialize_steps(plan.steps),
                            texts::kSaveSteps);
+  return {};
+}
 
-  progress.report("poster", 97, std::string(texts::kMakingPoster));
-  const auto poster = plan.folder / "poster.jpg";
+// One frame of the first step (or of the start) as the recording's poster.
+core::Status make_poster(const RecordingPlan& plan, const std::filesystem::path& ffmpeg,
+                         const RecordingTimeline& timeline, const std::filesystem::path& poster) {
   media::FfmpegRun poster_run;
-  poster_run.program = *ffmpeg;
+  poster_run.program = ffmpeg;
   poster_run.args = poster_args(plan.video_path, poster, poster_time(timeline));
   poster_run.step = "poster";
   poster_run.cancel = plan.job.cancel;
-  if (auto made = media::run_ffmpeg(poster_run); !made) {
-    return std::unexpected(std::move(made.error()));
-  }
+  TRY(media::run_ffmpeg(poster_run));
+  return {};
+}
+
+}  // namespace
+
+core::Result<RecordResult> run_recording(const RecordingPlan& plan) {
+  const std::filesystem::path ffmpeg = TRY(media::ffmpeg_path());
+  const core::JobProgress& progress = plan.job.progress;
+  const PageSession& session = *plan.session;
+  progress.report("load", 6, std::string(texts::kPageOpened));
+  TRY(save_frame_card(plan));
+
+  Capture capture(TRY(start_encoder(plan, ffmpeg)));
+  capture.start(session, plan.fps);
+  const Page control = session.page();  // the stop's calls, which a cancel must not cut
+  TRY(start_screencast(plan, control, capture));
+  PlayedSteps played = TRY(play_while_capturing(plan, control, capture));
+  progress.report("encode", 90, std::string(texts::kEncoding));
+  TRY(finish_encoding(plan, capture));
+
+  RecordingTimeline timeline = recorded_timeline(plan, std::move(played));
+  const auto timeline_path = plan.folder / "timeline.json";
+  TRY(save_timeline(plan, timeline, timeline_path));
+
+  progress.report("poster", 97, std::string(texts::kMakingPoster));
+  const auto poster = plan.folder / "poster.jpg";
+  TRY(make_poster(plan, ffmpeg, timeline, poster));
   progress.report("done", 100, std::string(texts::kRecorded));
 
   RecordResult result;

@@ -9,6 +9,7 @@
 #include "core/json.hpp"
 #include "core/open_sessions.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/file_copy.hpp"
@@ -307,9 +308,7 @@ fs::path staging_path(const fs::path& target, std::string_view id) {
 
 TextResult<StorageMoveReport> storage_move(std::string_view folder, core::EventSink& events,
                                            const MoveHooks& hooks) {
-  if (auto busy = storage_busy_check(); !busy) {
-    return std::unexpected(busy.error());
-  }
+  TRY(storage_busy_check());
   if (!begin_storage_move()) {
     return std::unexpected(std::string(kMoveAlreadyRunning));
   }
@@ -322,128 +321,128 @@ TextResult<StorageMoveReport> storage_move(std::string_view folder, core::EventS
   return move_storage_task(folder, events, hooks);
 }
 
-TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::EventSink& events,
-                                                const MoveHooks& hooks) {
-  if (auto busy = storage_busy_check(); !busy) {
-    return std::unexpected(busy.error());
-  }
-  const auto data_dir = resolve_app_data_dir();
-  if (!data_dir) {
-    return std::unexpected(data_dir.error());
-  }
-  // What a killed move left (its staging, or copies it had put in place) goes before the target
-  // is looked at, and before this move's record takes the place of the one that names it.
-  if (auto swept = sweep_before_move(*data_dir); !swept) {
-    return std::unexpected(swept.error());
-  }
-  const auto resolved = resolve_move_target(folder, hooks.read_info);
-  if (!resolved) {
-    return std::unexpected(resolved.error());
-  }
-  const MovePlan& plan = *resolved;
-  if (auto short_of_space = move_space_refusal(plan)) {
-    return std::unexpected(std::move(*short_of_space));
-  }
-  const bool created_target = !metadata_readable(plan.target);
+namespace {
+
+// Creates the target folder (and the folders above it) and opens it; a target that cannot be
+// opened is cleaned away again.
+TextResult<core::UniqueFd> open_move_target(const MovePlan& plan, bool created_target) {
   if (const auto error = create_folder_all(plan.target.parent_path())) {
     return std::unexpected(move_target_create_failed_text(error.message()));
   }
   if (::mkdir(plan.target.c_str(), kFolderMode) != 0 && errno != EEXIST) {
     return std::unexpected(move_target_create_failed_text(move_errno_text()));
   }
-  const core::UniqueFd target_fd(::open(plan.target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  core::UniqueFd target_fd(::open(plan.target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!target_fd) {
     const auto text = move_target_create_failed_text(move_errno_text());
     rollback_move(plan, created_target, {});
     return std::unexpected(text);
   }
-  // Written before the first staging folder exists: a move that dies from here on leaves a
-  // record by which the next start removes its staging folders.
-  MoveRecord record{.target = path_text(plan.target),
-                    .project_ids = plan.project_ids,
-                    .created_target = created_target,
-                    .pid = ::getpid(),
-                    .written_at_unix_nanos = core::unix_nanos_now(),
-                    .placed = {}};
-  if (auto recorded = write_move_record(*data_dir, record); !recorded) {
-    rollback_move(plan, created_target, {});
-    return std::unexpected(recorded.error());
-  }
-  const auto fail = [&](std::string text, const std::vector<fs::path>& placed) {
-    rollback_move(plan, created_target, placed);
-    remove_move_record(*data_dir);
-    return std::unexpected(std::move(text));
-  };
+  return target_fd;
+}
 
-  MoveProgress progress(events, plan);
-  for (const auto& id : plan.project_ids) {
-    if (auto staged = stage_project(plan, target_fd.get(), id, progress, hooks); !staged) {
-      return fail(std::move(staged.error()), {});
+// A move whose record is written: what a failure from here on undoes.
+struct MoveUnderWay {
+  const MovePlan& plan;
+  const fs::path& data_dir;
+  bool created_target = false;
+  int target_fd = -1;
+  MoveRecord record;
+  // The projects renamed into place so far.
+  std::vector<fs::path> placed;
+
+  // Removes the staging, the copies placed and the record, and reports `text`.
+  std::unexpected<std::string> fail(std::string text) const {
+    rollback_move(plan, created_target, placed);
+    remove_move_record(data_dir);
+    return std::unexpected(std::move(text));
+  }
+};
+
+// Copies every project into its staging folder under the target.
+TextStatus stage_projects(const MoveUnderWay& move, MoveProgress& progress,
+                          const MoveHooks& hooks) {
+  for (const auto& id : move.plan.project_ids) {
+    if (auto staged = stage_project(move.plan, move.target_fd, id, progress, hooks); !staged) {
+      return move.fail(std::move(staged.error()));
     }
   }
   // Links, copies and re-pointed files were written without a flush each: the whole staging
   // reaches the disk here, once, before anything relies on it.
-  if (!plan.project_ids.empty()) {
-    if (const auto error = sync_file_system(target_fd.get())) {
-      return fail(move_check_failed_text(error.message()), {});
+  if (!move.plan.project_ids.empty()) {
+    if (const auto error = sync_file_system(move.target_fd)) {
+      return move.fail(move_check_failed_text(error.message()));
     }
   }
-  progress.whole("finish");
+  return {};
+}
 
-  // The record names each staging folder by its identity before any is renamed: a move that dies
-  // between the renames and the setting's write leaves copies under the projects' own names,
-  // which the next start removes by it (the rename keeps the folder's identity).
-  for (const auto& id : plan.project_ids) {
+// The record names each staging folder by its identity before any is renamed: a move that dies
+// between the renames and the setting's write leaves copies under the projects' own names,
+// which the next start removes by it (the rename keeps the folder's identity).
+TextStatus record_staged_identities(MoveUnderWay& move) {
+  for (const auto& id : move.plan.project_ids) {
     struct stat info {};
-    if (::fstatat(target_fd.get(), staging_path({}, id).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      return fail(move_check_failed_text(move_errno_text()), {});
+    if (::fstatat(move.target_fd, staging_path({}, id).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return move.fail(move_check_failed_text(move_errno_text()));
     }
-    record.placed.push_back({.id = id,
-                             .device = static_cast<std::uint64_t>(info.st_dev),
-                             .inode = static_cast<std::uint64_t>(info.st_ino)});
+    move.record.placed.push_back({.id = id,
+                                  .device = static_cast<std::uint64_t>(info.st_dev),
+                                  .inode = static_cast<std::uint64_t>(info.st_ino)});
   }
-  if (!plan.project_ids.empty()) {
-    if (auto recorded = write_move_record(*data_dir, record); !recorded) {
-      return fail(recorded.error(), {});
+  if (!move.plan.project_ids.empty()) {
+    if (auto recorded = write_move_record(move.data_dir, move.record); !recorded) {
+      return move.fail(recorded.error());
     }
   }
+  return {};
+}
 
-  std::vector<fs::path> placed;
-  for (const auto& id : plan.project_ids) {
-    const fs::path in_place = plan.target / id;
+// Renames each staging folder to its project's own name.
+TextStatus place_staged_projects(MoveUnderWay& move) {
+  for (const auto& id : move.plan.project_ids) {
+    const fs::path in_place = move.plan.target / id;
     // A rename over a folder that holds anything fails, so nothing put there since the plan
     // looked is lost.
-    if (const auto error = core::move_into_place_at(target_fd.get(), staging_path({}, id),
-                                                    target_fd.get(), id, core::FileFlush::later)) {
-      return fail(move_place_failed_text(id, error.message()), placed);
+    if (const auto error = core::move_into_place_at(move.target_fd, staging_path({}, id),
+                                                    move.target_fd, id, core::FileFlush::later)) {
+      return move.fail(move_place_failed_text(id, error.message()));
     }
-    placed.push_back(in_place);
+    move.placed.push_back(in_place);
   }
   // Every project was renamed inside the one target folder: a single flush of that folder makes
   // them all last before the setting names the new root, where a flush per rename cost a disk
   // round trip per project.
-  if (!plan.project_ids.empty() && ::fsync(target_fd.get()) != 0) {
-    return fail(move_check_failed_text(move_errno_text()), placed);
+  if (!move.plan.project_ids.empty() && ::fsync(move.target_fd) != 0) {
+    return move.fail(move_check_failed_text(move_errno_text()));
   }
+  return {};
+}
 
+// Names the target as the projects' root, in the setting and in the cached root.
+TextStatus switch_projects_root(const MoveUnderWay& move, const MoveHooks& hooks) {
   // Jobs without a project folder may still have started during the move; switching under one
   // would leave it working in a root that is about to go.
   if (hooks.before_switch) {
     hooks.before_switch();
   }
   if (auto busy = storage_busy_check(); !busy) {
-    return fail(busy.error(), placed);
+    return move.fail(busy.error());
   }
-  const fs::path default_root = *data_dir / kDefaultProjectsFolder;
-  if (auto saved = core::write_file_replace(*data_dir / kStorageSettingFile,
-                                            storage_setting_json(plan.target, default_root));
+  const fs::path default_root = move.data_dir / kDefaultProjectsFolder;
+  if (auto saved = core::write_file_replace(move.data_dir / kStorageSettingFile,
+                                            storage_setting_json(move.plan.target, default_root));
       !saved) {
-    return fail(move_save_setting_failed_text(owned_write_failure_text(saved.error())), placed);
+    return move.fail(move_save_setting_failed_text(owned_write_failure_text(saved.error())));
   }
-  replace_projects_root(plan.target);
-  remove_move_record(*data_dir);
+  replace_projects_root(move.plan.target);
+  remove_move_record(move.data_dir);
+  return {};
+}
 
-  progress.whole("cleanup");
+// Deletes the old project folders, and the old root when nothing else is left in it; what
+// cannot be deleted is reported as left over.
+StorageMoveReport clean_old_root(const MovePlan& plan) {
   StorageMoveReport report;
   for (const auto& id : plan.project_ids) {
     if (!delete_old_folder(plan.current_root, id)) {
@@ -455,6 +454,50 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
   report.projects = static_cast<std::uint32_t>(plan.project_ids.size());
   report.bytes = plan.bytes;
   return report;
+}
+
+}  // namespace
+
+TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::EventSink& events,
+                                                const MoveHooks& hooks) {
+  TRY(storage_busy_check());
+  const fs::path data_dir = TRY(resolve_app_data_dir());
+  // What a killed move left (its staging, or copies it had put in place) goes before the target
+  // is looked at, and before this move's record takes the place of the one that names it.
+  TRY(sweep_before_move(data_dir));
+  const MovePlan plan = TRY(resolve_move_target(folder, hooks.read_info));
+  if (auto short_of_space = move_space_refusal(plan)) {
+    return std::unexpected(std::move(*short_of_space));
+  }
+  const bool created_target = !metadata_readable(plan.target);
+  const core::UniqueFd target_fd = TRY(open_move_target(plan, created_target));
+  // Written before the first staging folder exists: a move that dies from here on leaves a
+  // record by which the next start removes its staging folders.
+  MoveUnderWay move{.plan = plan,
+                    .data_dir = data_dir,
+                    .created_target = created_target,
+                    .target_fd = target_fd.get(),
+                    .record = {.target = path_text(plan.target),
+                               .project_ids = plan.project_ids,
+                               .created_target = created_target,
+                               .pid = ::getpid(),
+                               .written_at_unix_nanos = core::unix_nanos_now(),
+                               .placed = {}},
+                    .placed = {}};
+  if (auto recorded = write_move_record(data_dir, move.record); !recorded) {
+    rollback_move(plan, created_target, {});
+    return std::unexpected(recorded.error());
+  }
+
+  MoveProgress progress(events, plan);
+  TRY(stage_projects(move, progress, hooks));
+  progress.whole("finish");
+  TRY(record_staged_identities(move));
+  TRY(place_staged_projects(move));
+  TRY(switch_projects_root(move, hooks));
+
+  progress.whole("cleanup");
+  return clean_old_root(plan);
 }
 
 }  // namespace zorvik::storage

@@ -8,6 +8,7 @@
 #include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "core/subprocess.hpp"
+#include "core/try.hpp"
 #include "core/write_atomic.hpp"
 #include "media/analysis_source.hpp"
 #include "media/source_entry.hpp"
@@ -192,11 +193,7 @@ core::record::Read<std::optional<std::string>> read_text_or_null(const nlohmann:
   if (value.is_null()) {
     return std::nullopt;
   }
-  auto text = core::record::read_string(value);
-  if (!text) {
-    return std::unexpected(std::move(text.error()));
-  }
-  return std::move(*text);
+  return TRY(core::record::read_string(value));
 }
 
 }  // namespace
@@ -440,54 +437,40 @@ core::Status verify_engine(const WhisperLocation& location) {
   return {};
 }
 
-core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path& project_folder,
-                                          std::string_view hash,
-                                          const std::optional<std::string>& language, bool force,
-                                          const core::JobContext& job) {
-  // Everything of the run is written into the source's folder (the engine's output, the
-  // transcript and its archive), so it must not lead out of the project.
-  auto checked = media::analysis_source_folder(project_folder, hash);
-  if (!checked) {
-    return std::unexpected(std::move(checked.error()));
-  }
-  const fs::path folder = std::move(*checked);
-  const std::string label = "whisper-" + plan.model.id;
-  if (!force) {
-    const std::optional<std::string> cache_prompt =
-        plan.no_prompt_argument ? std::nullopt
-                                : std::optional<std::string>(plan.prompt.value_or(""));
-    if (auto cached = restore_cached_transcript(folder, label, cache_prompt)) {
-      job.progress.report("done", 100);
-      return std::move(*cached);
-    }
-  }
-  auto source = media::load_imported_source(folder);
-  if (!source) {
-    return std::unexpected(source.error());
-  }
+namespace {
+
+// Refuses a run the machine cannot make: no model file, too little memory, a model that is not
+// the one installed.
+core::Status check_local_run(const LocalPlan& plan, const core::JobContext& job) {
   std::error_code error;
   if (!fs::is_regular_file(plan.model_path, error)) {
     return std::unexpected(no_model_error());
   }
-  if (auto memory = check_memory_for_model(plan.model.size_bytes, read_memory_status()); !memory) {
-    return std::unexpected(memory.error());
-  }
-  const auto normalized_language = normalize_language(language);
-  const double duration = source->manifest.info.duration;
+  TRY(check_memory_for_model(plan.model.size_bytes, read_memory_status()));
   // Before the model check: the first run of a process hashes the whole model, which takes a
   // while for a file of a gigabyte or more.
   job.progress.report("prepare", 2, "กำลังโหลดโมเดล Whisper");
-  if (auto verified = verify_model_file(plan.model_path, plan.model, job.cancel); !verified) {
-    return std::unexpected(verified.error());
-  }
-  const fs::path output_base = folder / "whisper_raw";
+  TRY(verify_model_file(plan.model_path, plan.model, job.cancel));
+  return {};
+}
 
+// The engine's output, and which engine made it.
+struct LocalEngineRun {
+  WhisperOutput output;
+  const WhisperLocation* used = nullptr;
+};
+
+// Runs the chosen engine and, when it fails, its fall-back; a corrupt model or a cancel ends the
+// run at once, as neither engine could do better.
+core::Result<LocalEngineRun> run_local_engine(const LocalPlan& plan,
+                                              const media::ImportedSource& source,
+                                              const fs::path& output_base,
+                                              const std::optional<std::string>& language,
+                                              const core::JobContext& job) {
   std::vector<const WhisperLocation*> attempts = {&plan.location};
   if (plan.location.fallback && plan.location.fallback->path != plan.location.path) {
     attempts.push_back(plan.location.fallback.get());
   }
-  std::optional<WhisperOutput> output;
-  const WhisperLocation* used = nullptr;
   core::AppError last_error;
   for (const auto* attempt : attempts) {
     core::add_breadcrumb(fmt::format("stt local: model {} useGpu {} engine {}", plan.model.id,
@@ -496,10 +479,10 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path&
                    .source = attempt->source,
                    .backend = attempt->backend,
                    .model = plan.model_path,
-                   .audio = source->audio,
+                   .audio = source.audio,
                    .output_base = output_base,
                    .dtw_preset = plan.model.dtw_preset,
-                   .language = normalized_language,
+                   .language = language,
                    .prompt = plan.prompt,
                    .threads = plan.threads,
                    .no_gpu = !plan.use_gpu};
@@ -512,9 +495,7 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path&
       result = run_whisper_cli(run, job);
     }
     if (result) {
-      output = std::move(*result);
-      used = attempt;
-      break;
+      return LocalEngineRun{.output = std::move(*result), .used = attempt};
     }
     const std::string_view code = result.error().code;
     if (code == "model_corrupt" || code == "cancelled") {
@@ -522,44 +503,82 @@ core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path&
     }
     last_error = std::move(result.error());
   }
-  if (!output) {
-    return std::unexpected(last_error);
-  }
+  return std::unexpected(last_error);
+}
+
+// The engine's words, their ends held back from the silences that follow them.
+core::Result<Transcript> transcript_from_output(const LocalPlan& plan,
+                                                const media::ImportedSource& source,
+                                                const WhisperOutput& output,
+                                                const std::optional<std::string>& language,
+                                                const std::string& label,
+                                                const core::JobContext& job) {
+  const double duration = source.manifest.info.duration;
   job.progress.report("parse", 96, "กำลังแบ่งคำ");
-  auto parsed = parse_whisper_output(output->json_bytes, duration);
-  if (!parsed) {
-    return std::unexpected(parsed.error());
-  }
-  const auto silences = detect_silences(source->audio, job.cancel);
-  trim_words_at_silences(parsed->words, silences);
-  fit_spacing_words(parsed->words);
+  WhisperParse parsed = TRY(parse_whisper_output(output.json_bytes, duration));
+  const auto silences = detect_silences(source.audio, job.cancel);
+  trim_words_at_silences(parsed.words, silences);
+  fit_spacing_words(parsed.words);
 
   Transcript transcript;
-  transcript.words = std::move(parsed->words);
-  transcript.language = parsed->language ? parsed->language : normalized_language;
+  transcript.words = std::move(parsed.words);
+  transcript.language = parsed.language ? parsed.language : language;
   transcript.duration = duration;
-  transcript.text = std::move(parsed->text);
+  transcript.text = std::move(parsed.text);
   transcript.model = label;
   transcript.chunks = 1;
   transcript.prompt = plan.prompt;
-  if (auto saved = save_transcript(folder, transcript); !saved) {
-    return std::unexpected(saved.error());
-  }
-  const double wall = output->wall_secs;
-  const double speed = wall > 0 ? std::round(duration / wall * 10) / 10 : 0;
-  const std::string text = speed_text(speed);
-  job.progress.report("done", 100, fmt::format("ถอดเสียงเสร็จแล้ว {}", text));
+  return transcript;
+}
 
+// The run's figures for the settings screen; a failed write is not the run's failure.
+void write_run_stats(const LocalPlan& plan, const LocalEngineRun& engine, const std::string& label,
+                     double duration) {
+  const double wall = engine.output.wall_secs;
   RunStats stats{.model = label,
                  .audio_secs = duration,
                  .wall_secs = round_to(wall, 0.01),
                  .speed = wall > 0 ? std::round(duration / wall * 10) / 10 : 0,
-                 .backend = output->backend,
+                 .backend = engine.output.backend,
                  .threads = plan.threads,
-                 .engine_source = used->source};
-  // Only figures for the settings screen: a failed write is not the run's failure.
+                 .engine_source = engine.used->source};
   (void)core::write_file_replace(plan.stt_folder / "last-run.json",
                                  core::to_pretty(core::record::write(stats)));
+}
+
+}  // namespace
+
+core::Result<Transcript> transcribe_local(const LocalPlan& plan, const fs::path& project_folder,
+                                          std::string_view hash,
+                                          const std::optional<std::string>& language, bool force,
+                                          const core::JobContext& job) {
+  // Everything of the run is written into the source's folder (the engine's output, the
+  // transcript and its archive), so it must not lead out of the project.
+  const fs::path folder = TRY(media::analysis_source_folder(project_folder, hash));
+  const std::string label = "whisper-" + plan.model.id;
+  if (!force) {
+    const std::optional<std::string> cache_prompt =
+        plan.no_prompt_argument ? std::nullopt
+                                : std::optional<std::string>(plan.prompt.value_or(""));
+    if (auto cached = restore_cached_transcript(folder, label, cache_prompt)) {
+      job.progress.report("done", 100);
+      return std::move(*cached);
+    }
+  }
+  const media::ImportedSource source = TRY(media::load_imported_source(folder));
+  TRY(check_local_run(plan, job));
+  const auto normalized_language = normalize_language(language);
+  const double duration = source.manifest.info.duration;
+  const LocalEngineRun engine =
+      TRY(run_local_engine(plan, source, folder / "whisper_raw", normalized_language, job));
+  Transcript transcript =
+      TRY(transcript_from_output(plan, source, engine.output, normalized_language, label, job));
+  TRY(save_transcript(folder, transcript));
+
+  const double wall = engine.output.wall_secs;
+  const double speed = wall > 0 ? std::round(duration / wall * 10) / 10 : 0;
+  job.progress.report("done", 100, fmt::format("ถอดเสียงเสร็จแล้ว {}", speed_text(speed)));
+  write_run_stats(plan, engine, label, duration);
   return transcript;
 }
 

@@ -1,5 +1,6 @@
 #include "social/tiktok/tiktok_upload.hpp"
 
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "social/client/authorized_send.hpp"
 #include "social/client/social_client.hpp"
@@ -64,35 +65,35 @@ std::string tiktok_init_document(const PostRequest& request, std::uint64_t total
   return document.dump();
 }
 
-SocialResult<PostResult> tiktok_upload(const UploadJob& upload) {
+namespace {
+
+// Where TikTok wants the file, and the name it will report the post under.
+struct TikTokUploadTarget {
+  std::string publish_id;
+  std::string upload_url;
+};
+
+// Asks TikTok for an upload: the post's details go with the request, the reply names the target.
+SocialResult<TikTokUploadTarget> start_tiktok_upload(const UploadJob& upload,
+                                                     const TikTokChunkPlan& plan) {
   const PostRequest& request = upload.request;
   const SocialClient& client = *upload.client;
-  if (auto privacy = check_tiktok_privacy(request); !privacy) {
-    return std::unexpected(std::move(privacy.error()));
-  }
-  const TikTokChunkPlan plan = tiktok_chunk_plan(upload.total);
   const std::string init_url = client.endpoints().tiktok_api_base + "/v2/post/publish/video/init/";
   const std::string document = tiktok_init_document(request, upload.total, plan);
-  auto init = send_with_renewal(
+  const SocialResponse init = TRY(send_with_renewal(
       client, request.connection_id, SocialPlatform::tiktok,
       [&](const std::string& access) {
         return social_request(core::http::Method::post, init_url,
                               {bearer_header(access), {"content-type", std::string(kJsonUtf8)}},
                               document);
       },
-      kApiTimeout);
-  if (!init) {
-    return std::unexpected(std::move(init.error()));
-  }
-  auto started = check_tiktok_reply(*init);
-  if (!started) {
-    return std::unexpected(std::move(started.error()));
-  }
-  const auto publish_id = json_text_at(*started, "/data/publish_id");
+      kApiTimeout));
+  const auto started = TRY(check_tiktok_reply(init));
+  auto publish_id = json_text_at(started, "/data/publish_id");
   if (!publish_id) {
     return std::unexpected(tiktok_no_publish_id_error());
   }
-  const auto upload_url = json_text_at(*started, "/data/upload_url");
+  auto upload_url = json_text_at(started, "/data/upload_url");
   if (!upload_url) {
     return std::unexpected(tiktok_no_upload_url_error());
   }
@@ -100,55 +101,63 @@ SocialResult<PostResult> tiktok_upload(const UploadJob& upload) {
       !upload_url->starts_with(client.endpoints().tiktok_api_base)) {
     return std::unexpected(tiktok_bad_upload_url_error());
   }
+  return TikTokUploadTarget{.publish_id = std::move(*publish_id),
+                            .upload_url = std::move(*upload_url)};
+}
 
-  for (std::uint64_t chunk = 0; chunk < plan.chunk_count; ++chunk) {
-    const std::uint64_t first = plan.first(chunk);
-    const std::uint64_t end = plan.end(chunk, upload.total);
-    unsigned retries = 0;
-    for (;;) {
-      if (upload.cancelled()) {
-        return std::unexpected(tiktok_post_cancelled_error());
-      }
-      auto bytes = read_file_range(upload, first, end - first);
-      if (!bytes) {
-        return std::unexpected(std::move(bytes.error()));
-      }
-      auto reply = send_social_request(
-          client,
-          social_request(
-              core::http::Method::put, *upload_url,
-              {{"content-type", "video/mp4"},
-               {"content-range", fmt::format("bytes {}-{}/{}", first, end - 1, upload.total)}},
-              std::move(*bytes)),
-          kChunkTimeout);
-      SocialError remembered;
-      if (reply) {
-        const int status = reply->head.status;
-        if (status == 200 || status == 201 || status == 206) {
-          upload.report_sent(end);
-          break;
-        }
-        if (status == 403 || status == 404) {
-          return std::unexpected(tiktok_upload_expired_error());
-        }
-        if (status < 500) {
-          return std::unexpected(tiktok_file_refused_error(status));
-        }
-        remembered = tiktok_upload_server_error();
-      } else if (reply.error().retry) {
-        remembered = std::move(reply.error());
-      } else {
-        return std::unexpected(std::move(reply.error()));
-      }
-      const unsigned n = retries++;
-      if (n >= kMaxTikTokChunkRetries) {
-        return std::unexpected(std::move(remembered));
-      }
-      wait_delay(retry_delay(client, n));
+// Sends the bytes [first, end) to the upload address, again after a passing fault, a bounded
+// number of times.
+SocialResult<void> send_tiktok_chunk(const UploadJob& upload, const std::string& upload_url,
+                                     std::uint64_t first, std::uint64_t end) {
+  const SocialClient& client = *upload.client;
+  unsigned retries = 0;
+  for (;;) {
+    if (upload.cancelled()) {
+      return std::unexpected(tiktok_post_cancelled_error());
     }
+    auto bytes = TRY(read_file_range(upload, first, end - first));
+    auto reply = send_social_request(
+        client,
+        social_request(
+            core::http::Method::put, upload_url,
+            {{"content-type", "video/mp4"},
+             {"content-range", fmt::format("bytes {}-{}/{}", first, end - 1, upload.total)}},
+            std::move(bytes)),
+        kChunkTimeout);
+    SocialError remembered;
+    if (reply) {
+      const int status = reply->head.status;
+      if (status == 200 || status == 201 || status == 206) {
+        upload.report_sent(end);
+        return {};
+      }
+      if (status == 403 || status == 404) {
+        return std::unexpected(tiktok_upload_expired_error());
+      }
+      if (status < 500) {
+        return std::unexpected(tiktok_file_refused_error(status));
+      }
+      remembered = tiktok_upload_server_error();
+    } else if (reply.error().retry) {
+      remembered = std::move(reply.error());
+    } else {
+      return std::unexpected(std::move(reply.error()));
+    }
+    const unsigned n = retries++;
+    if (n >= kMaxTikTokChunkRetries) {
+      return std::unexpected(std::move(remembered));
+    }
+    wait_delay(retry_delay(client, n));
   }
+}
 
-  PostResult so_far{.remote_id = *publish_id, .state = "processing", .privacy = request.privacy};
+// Polls the publish status until TikTok names an outcome; the post as it stands when the polls
+// run out or the job is cancelled.
+SocialResult<PostResult> await_tiktok_publish(const UploadJob& upload,
+                                              const std::string& publish_id) {
+  const PostRequest& request = upload.request;
+  const SocialClient& client = *upload.client;
+  PostResult so_far{.remote_id = publish_id, .state = "processing", .privacy = request.privacy};
   const std::string handle = request.handle.value_or(std::string());
   const auto poll_wait = std::min(client.timings().retry_base * 5, kMaxPollWait);
   for (unsigned poll = 0; poll < kTikTokPublishPolls; ++poll) {
@@ -157,7 +166,7 @@ SocialResult<PostResult> tiktok_upload(const UploadJob& upload) {
       break;
     }
     wait_delay(poll_wait);
-    auto fetched = tiktok_publish_status(client, request.connection_id, *publish_id, handle);
+    auto fetched = tiktok_publish_status(client, request.connection_id, publish_id, handle);
     if (!fetched) {
       if (fetched.error().retry) {
         continue;
@@ -172,6 +181,19 @@ SocialResult<PostResult> tiktok_upload(const UploadJob& upload) {
     return std::move(*fetched);
   }
   return so_far;
+}
+
+}  // namespace
+
+SocialResult<PostResult> tiktok_upload(const UploadJob& upload) {
+  TRY(check_tiktok_privacy(upload.request));
+  const TikTokChunkPlan plan = tiktok_chunk_plan(upload.total);
+  const TikTokUploadTarget target = TRY(start_tiktok_upload(upload, plan));
+  for (std::uint64_t chunk = 0; chunk < plan.chunk_count; ++chunk) {
+    TRY(send_tiktok_chunk(upload, target.upload_url, plan.first(chunk),
+                          plan.end(chunk, upload.total)));
+  }
+  return await_tiktok_publish(upload, target.publish_id);
 }
 
 }  // namespace zorvik::social

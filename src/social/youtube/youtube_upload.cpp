@@ -4,6 +4,7 @@
 #include "core/ascii_text.hpp"
 #include "core/http_url.hpp"
 #include "core/number_text.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "social/client/authorized_send.hpp"
 #include "social/client/social_client.hpp"
@@ -96,12 +97,9 @@ std::uint64_t confirmed_offset(const SocialResponse& reply, std::uint64_t total)
 }
 
 SocialResult<SocialResponse> send_status_query(const UploadJob& upload, const std::string& url) {
-  auto tokens = refresh_social_token(*upload.client, upload.request.connection_id,
-                                     SocialPlatform::youtube, false);
-  if (!tokens) {
-    return std::unexpected(std::move(tokens.error()));
-  }
-  return send_social_request(*upload.client, status_query(url, tokens->access, upload.total),
+  const auto tokens = TRY(refresh_social_token(*upload.client, upload.request.connection_id,
+                                               SocialPlatform::youtube, false));
+  return send_social_request(*upload.client, status_query(url, tokens.access, upload.total),
                              kApiTimeout);
 }
 
@@ -240,23 +238,28 @@ bool upload_location_allowed(std::string_view location, std::string_view api_bas
          target->host == base->host && target->port == base->port;
 }
 
-SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
+namespace {
+
+// Where the upload stands, and how many times it has been taken back.
+struct YouTubeUploadPlace {
+  std::uint64_t offset = 0;
+  unsigned recoveries = 0;
+  unsigned corrections = 0;
+};
+
+// What one pass of the upload loop decided: the upload's end, a post or a failure; or nothing,
+// and the loop goes on from the place it left.
+using YouTubeUploadStep = std::optional<SocialResult<PostResult>>;
+
+// Opens the resumable session and returns the address the chunks go to.
+SocialResult<std::string> open_youtube_session(const UploadJob& upload, const std::string& title) {
   const PostRequest& request = upload.request;
   const SocialClient& client = *upload.client;
-  const auto title = clean_youtube_title(request.title);
-  if (!title) {
-    return std::unexpected(youtube_title_missing_error());
-  }
-  if (request.privacy != "public" && request.privacy != "unlisted" &&
-      request.privacy != "private") {
-    return std::unexpected(privacy_missing_error());
-  }
-
   const std::string session_url = fmt::format(
       "{}/upload/youtube/v3/videos?uploadType=resumable&part=snippet,status&notifySubscribers={}",
       client.endpoints().google_api_base, request.notify_subscribers.value_or(true));
-  const std::string metadata = youtube_metadata(request, *title);
-  auto session = send_with_renewal(
+  const std::string metadata = youtube_metadata(request, title);
+  const SocialResponse session = TRY(send_with_renewal(
       client, request.connection_id, SocialPlatform::youtube,
       [&](const std::string& access) {
         return social_request(core::http::Method::post, session_url,
@@ -266,14 +269,11 @@ SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
                                {"x-upload-content-type", "video/mp4"}},
                               metadata);
       },
-      kApiTimeout);
-  if (!session) {
-    return std::unexpected(std::move(session.error()));
+      kApiTimeout));
+  if (session.head.status < 200 || session.head.status > 299) {
+    return std::unexpected(google_error(session.head.status, parse_json_body(session.body)));
   }
-  if (session->head.status < 200 || session->head.status > 299) {
-    return std::unexpected(google_error(session->head.status, parse_json_body(session->body)));
-  }
-  const auto location = plain_header(*session, "location");
+  auto location = plain_header(session, "location");
   if (!location) {
     return std::unexpected(youtube_no_location_error());
   }
@@ -281,102 +281,126 @@ SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
   if (!upload_location_allowed(*location, client.endpoints().google_api_base)) {
     return std::unexpected(youtube_bad_location_error());
   }
-  const std::string& upload_url = *location;
+  return std::move(*location);
+}
 
-  std::uint64_t offset = 0;
-  unsigned recoveries = 0;
-  unsigned corrections = 0;
+// YouTube confirmed every byte but has not answered the last chunk: nothing is left to send, so
+// its own status decides. A status that names a point below the end is where the upload really
+// stands (the confirmation before it was wrong): the upload resumes there, a bounded number of
+// times, so a server that keeps contradicting itself ends the job.
+YouTubeUploadStep youtube_status_at_end(const UploadJob& upload, const std::string& upload_url,
+                                        YouTubeUploadPlace& place) {
+  const SocialResponse status = TRY(send_status_query(upload, upload_url));
+  if (success_or_created(status.head.status)) {
+    return finished_upload(upload, status);
+  }
+  if (status.head.status == 404) {
+    return std::unexpected(youtube_upload_expired_error());
+  }
+  const std::uint64_t stands = confirmed_offset(status, upload.total);
+  if (status.head.status != 308 || stands >= upload.total ||
+      place.corrections++ >= kMaxYouTubeCorrections) {
+    return std::unexpected(google_error(status.head.status, parse_json_body(status.body)));
+  }
+  place.offset = stands;
+  upload.report_sent(place.offset);
+  return std::nullopt;
+}
+
+// After a chunk met a passing fault (`remembered`), waits and asks where the upload stands; the
+// fault ends the upload once the recoveries are spent.
+YouTubeUploadStep recover_youtube_chunk(const UploadJob& upload, const std::string& upload_url,
+                                        YouTubeUploadPlace& place, SocialError remembered) {
+  const SocialClient& client = *upload.client;
+  const unsigned n = place.recoveries++;
+  if (n >= kMaxYouTubeRecoveries) {
+    return std::unexpected(std::move(remembered));
+  }
+  wait_delay(retry_delay(client, n));
+  const auto query_tokens = TRY(
+      refresh_social_token(client, upload.request.connection_id, SocialPlatform::youtube, false));
+  // A query that fails or answers anything else leaves the offset as it was.
+  auto status = send_social_request(
+      client, status_query(upload_url, query_tokens.access, upload.total), kApiTimeout);
+  if (status) {
+    if (status->head.status == 308) {
+      place.offset = confirmed_offset(*status, upload.total);
+    } else if (success_or_created(status->head.status)) {
+      return finished_upload(upload, *status);
+    } else if (status->head.status == 404) {
+      return std::unexpected(youtube_upload_expired_error());
+    }
+  }
+  upload.report_sent(place.offset);
+  return std::nullopt;
+}
+
+// Sends the chunk from the place the upload stands; a server in trouble or a passing network
+// fault goes to recovery.
+YouTubeUploadStep send_youtube_chunk(const UploadJob& upload, const std::string& upload_url,
+                                     YouTubeUploadPlace& place) {
+  const SocialClient& client = *upload.client;
+  const std::uint64_t end = std::min(upload.total, place.offset + kYouTubeChunkBytes);
+  auto bytes = TRY(read_file_range(upload, place.offset, end - place.offset));
+  const auto tokens = TRY(
+      refresh_social_token(client, upload.request.connection_id, SocialPlatform::youtube, false));
+  auto reply = send_social_request(
+      client,
+      chunk_request(upload_url, tokens.access, place.offset, end, upload.total, std::move(bytes)),
+      kChunkTimeout);
+
+  SocialError remembered;
+  if (reply) {
+    const int status = reply->head.status;
+    if (status == 308) {
+      place.offset = confirmed_offset(*reply, upload.total);
+      place.recoveries = 0;
+      upload.report_sent(place.offset);
+      return std::nullopt;
+    }
+    if (success_or_created(status)) {
+      return finished_upload(upload, *reply);
+    }
+    if (status == 404) {
+      return std::unexpected(youtube_upload_expired_error());
+    }
+    if (!youtube_server_trouble(status)) {
+      return std::unexpected(google_error(status, parse_json_body(reply->body)));
+    }
+    remembered = google_error(status, parse_json_body(reply->body));
+  } else if (reply.error().retry) {
+    remembered = std::move(reply.error());
+  } else {
+    return std::unexpected(std::move(reply.error()));
+  }
+  return recover_youtube_chunk(upload, upload_url, place, std::move(remembered));
+}
+
+}  // namespace
+
+SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
+  const PostRequest& request = upload.request;
+  const auto title = clean_youtube_title(request.title);
+  if (!title) {
+    return std::unexpected(youtube_title_missing_error());
+  }
+  if (request.privacy != "public" && request.privacy != "unlisted" &&
+      request.privacy != "private") {
+    return std::unexpected(privacy_missing_error());
+  }
+  const std::string upload_url = TRY(open_youtube_session(upload, *title));
+
+  YouTubeUploadPlace place;
   for (;;) {
     if (upload.cancelled()) {
       return std::unexpected(youtube_post_cancelled_error());
     }
-    if (offset >= upload.total) {
-      // YouTube confirmed every byte but has not answered the last chunk: nothing is left to
-      // send, so its own status decides. A status that names a point below the end is where the
-      // upload really stands (the confirmation before it was wrong): the upload resumes there, a
-      // bounded number of times, so a server that keeps contradicting itself ends the job.
-      auto status = send_status_query(upload, upload_url);
-      if (!status) {
-        return std::unexpected(std::move(status.error()));
-      }
-      if (success_or_created(status->head.status)) {
-        return finished_upload(upload, *status);
-      }
-      if (status->head.status == 404) {
-        return std::unexpected(youtube_upload_expired_error());
-      }
-      const std::uint64_t stands = confirmed_offset(*status, upload.total);
-      if (status->head.status != 308 || stands >= upload.total ||
-          corrections++ >= kMaxYouTubeCorrections) {
-        return std::unexpected(google_error(status->head.status, parse_json_body(status->body)));
-      }
-      offset = stands;
-      upload.report_sent(offset);
-      continue;
+    YouTubeUploadStep step = place.offset >= upload.total
+                                 ? youtube_status_at_end(upload, upload_url, place)
+                                 : send_youtube_chunk(upload, upload_url, place);
+    if (step) {
+      return std::move(*step);
     }
-    const std::uint64_t end = std::min(upload.total, offset + kYouTubeChunkBytes);
-    auto bytes = read_file_range(upload, offset, end - offset);
-    if (!bytes) {
-      return std::unexpected(std::move(bytes.error()));
-    }
-    auto tokens =
-        refresh_social_token(client, request.connection_id, SocialPlatform::youtube, false);
-    if (!tokens) {
-      return std::unexpected(std::move(tokens.error()));
-    }
-    auto reply = send_social_request(
-        client,
-        chunk_request(upload_url, tokens->access, offset, end, upload.total, std::move(*bytes)),
-        kChunkTimeout);
-
-    SocialError remembered;
-    if (reply) {
-      const int status = reply->head.status;
-      if (status == 308) {
-        offset = confirmed_offset(*reply, upload.total);
-        recoveries = 0;
-        upload.report_sent(offset);
-        continue;
-      }
-      if (success_or_created(status)) {
-        return finished_upload(upload, *reply);
-      }
-      if (status == 404) {
-        return std::unexpected(youtube_upload_expired_error());
-      }
-      if (!youtube_server_trouble(status)) {
-        return std::unexpected(google_error(status, parse_json_body(reply->body)));
-      }
-      remembered = google_error(status, parse_json_body(reply->body));
-    } else if (reply.error().retry) {
-      remembered = std::move(reply.error());
-    } else {
-      return std::unexpected(std::move(reply.error()));
-    }
-
-    const unsigned n = recoveries++;
-    if (n >= kMaxYouTubeRecoveries) {
-      return std::unexpected(std::move(remembered));
-    }
-    wait_delay(retry_delay(client, n));
-    auto query_tokens =
-        refresh_social_token(client, request.connection_id, SocialPlatform::youtube, false);
-    if (!query_tokens) {
-      return std::unexpected(std::move(query_tokens.error()));
-    }
-    // A query that fails or answers anything else leaves the offset as it was.
-    auto status = send_social_request(
-        client, status_query(upload_url, query_tokens->access, upload.total), kApiTimeout);
-    if (status) {
-      if (status->head.status == 308) {
-        offset = confirmed_offset(*status, upload.total);
-      } else if (success_or_created(status->head.status)) {
-        return finished_upload(upload, *status);
-      } else if (status->head.status == 404) {
-        return std::unexpected(youtube_upload_expired_error());
-      }
-    }
-    upload.report_sent(offset);
   }
 }
 
