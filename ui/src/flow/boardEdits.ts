@@ -1,13 +1,14 @@
-// The storyboard's edits of a footage clip's own records, as typed operations: the sounds placed
-// in its scenes and its density of AI sounds, the b-roll slot a picture was chosen for, and the
-// word cuts the one-press tools add. The screens hand these to the project's change so every
-// writer of these records goes through the same rules.
+// The storyboard's edits of a footage clip's own records, as typed operations: its scenes (one
+// changed, all approved), its own settings, its b-roll slots, the sounds placed in its scenes and
+// its density of AI sounds, the b-roll slot a picture was chosen for, and the word cuts the
+// one-press tools add. The screens hand these to the project's change (through `editClip`) so
+// every writer of these records goes through the same rules.
 import type { ManualCut } from "../lib/cut/types";
 import { manualKey } from "../lib/cut/levels";
-import { normalizeEntry, type BrollEntry } from "../lib/broll/layers";
+import { clipBrollEntries, normalizeEntry, type BrollEntry } from "../lib/broll/layers";
 import type { BrollEntryAsset } from "../lib/visuals/autoBroll";
 import type { ChannelAudio } from "../lib/finish";
-import type { Clip, ClipTightness } from "../lib/project/types";
+import type { Clip, ClipTightness, DisplayScene, FootageItem, Open } from "../lib/project/types";
 import type { Density, Placement } from "../lib/sound/pacing";
 
 /** A placement id unique enough within a clip: time and a random tail. */
@@ -79,3 +80,47 @@ export const withSlot = (
   slot: BrollEntry,
   sceneLength: number,
 ): BrollEntry[] => slots.map((s) => (s.id === slot.id ? normalizeEntry(slot, sceneLength) : s));
+
+/** One scene changed by `change`; the other scenes stay as they are. */
+export const withSceneChanged = (
+  clip: Clip,
+  sceneId: string,
+  change: (scene: DisplayScene) => DisplayScene,
+): Clip => ({
+  ...clip,
+  scenes: clip.scenes.map((s) => (s.id === sceneId ? change(s) : s)),
+});
+
+/** Every scene of the clip marked approved. */
+export const withAllScenesApproved = (clip: Clip): Clip => ({
+  ...clip,
+  scenes: clip.scenes.map((s) => ({ ...s, status: "approved" as const })),
+});
+
+/** The clip's own settings (over the channel's) changed; none left removes the record. */
+export function withClipTopUp(
+  clip: Clip,
+  change: (topUp: Open | undefined) => Open | undefined,
+): Clip {
+  const next = { ...clip };
+  const topUp = change(clip.topUp as Open | undefined);
+  if (topUp) next.topUp = topUp;
+  else delete next.topUp;
+  return next;
+}
+
+/** The clip's b-roll slots replaced whole. */
+export const withBrollSlots = (clip: Clip, slots: readonly BrollEntry[]): Clip => ({
+  ...clip,
+  broll: slots,
+});
+
+/**
+ * The clip's b-roll slots as `change` makes them of the slots it has now: the stored ones fitted
+ * to its scenes, with the empty slots of scenes that have none yet.
+ */
+export const withBrollChanged = (
+  clip: Clip,
+  footage: readonly FootageItem[],
+  change: (slots: BrollEntry[]) => BrollEntry[],
+): Clip => withBrollSlots(clip, change(clipBrollEntries(clip, footage)));

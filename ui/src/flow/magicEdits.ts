@@ -28,3 +28,9 @@ export function withOnlyStorySelected(project: Project, keepId: string): Project
 export function withStepReached(project: Project, step: number): Project {
   return { ...project, step: Math.max(project.step, step) };
 }
+
+/** The run's summary closed by the creator: the record kept, marked dismissed. */
+export const withSummaryDismissed = (project: Project, record: object): Project => ({
+  ...project,
+  magic: { ...record, dismissed: true },
+});
