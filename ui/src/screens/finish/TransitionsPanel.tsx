@@ -23,10 +23,11 @@ import {
   setCutTransition,
   skipSound,
   swapSound,
-} from "./panels/finishEdit";
+} from "../../flow/finishEdits";
 import { soundName } from "./panels/sounds";
 import { suggestTransitions, type TransitionSuggestion } from "./panels/transitionsAi";
-import { channelAudio, clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
+import { channelAudio, clockText, useClipFinish } from "./panels/useClipFinish";
+import { useFinishEdits } from "./useFinishEdits";
 import { CueSwapDialog } from "./SoundEffectsPanel";
 import "./panels/panels.css";
 
@@ -36,7 +37,7 @@ const kindLabel = (kind: TransitionKind | null) => (kind ? transitionText(kind).
 
 export function TransitionsPanel({ project, channel, clip, ratio, flash }: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
-  const update = useClipUpdate(project, clip);
+  const update = useFinishEdits(project.id, clip.id).step;
   const audio = channelAudio(channel);
   const finish = (clip.finish ?? {}) as Record<string, unknown>;
   const own = finish.transitions !== undefined;

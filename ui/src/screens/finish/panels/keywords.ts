@@ -13,7 +13,7 @@ import {
   type SpokenWord,
 } from "../../../lib/popups";
 import { thFinish } from "../../../i18n/thFinish";
-import { clipFinish, withFinish } from "./finishEdit";
+import { clipFinish, withFinish } from "../../../flow/finishEdits";
 
 type OverrideField = "enabled" | "look" | "place" | "frequency" | "emoji" | "sound";
 

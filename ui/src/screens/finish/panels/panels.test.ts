@@ -23,7 +23,7 @@ import {
   keywordUserMessage,
   suggestKeywords,
 } from "./popupAi";
-import { mergeFinish, setCutTransition, skipSound, swapSound } from "./finishEdit";
+import { mergeFinish, setCutTransition, skipSound, swapSound } from "../../../flow/finishEdits";
 import { addKeywordAt, setKeywordEmoji, setKeywordLook, withKeywords } from "./keywords";
 import type { PopupKeyword } from "../../../lib/popups";
 

@@ -25,7 +25,8 @@ import {
   withKeywords,
 } from "./keywords";
 import { suggestKeywords } from "./popupAi";
-import { channelAudio, useClipFinish, useClipUpdate } from "./useClipFinish";
+import { channelAudio, useClipFinish } from "./useClipFinish";
+import { useFinishEdits } from "../useFinishEdits";
 import { useAiFacts } from "../../shared/aiFacts";
 import { chargeNote, withNote } from "../../shared/cost";
 
@@ -43,7 +44,7 @@ type OverrideField = "enabled" | "look" | "place" | "frequency" | "emoji" | "sou
 
 export function useKeywordsPanel({ project, channel, clip, ratio, flash }: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
-  const update = useClipUpdate(project, clip);
+  const update = useFinishEdits(project.id, clip.id).step;
   const ai = useAiFacts();
   const audio = channelAudio(channel);
   const finish = clip.finish ?? {};
