@@ -4,11 +4,14 @@
 import { describe, expect, it } from "vitest";
 import type { BrollEntry } from "../lib/broll/layers";
 import type { ManualCut } from "../lib/cut/types";
+import type { CaptionEdit } from "../lib/review";
 import type { Clip, DisplayScene } from "../lib/project/types";
 import { clipPlacements, type Placement } from "../lib/sound/pacing";
 import {
   chosenSlot,
   withAllScenesApproved,
+  withCaptionEdit,
+  withLineReverted,
   withBrollChanged,
   withBrollSlots,
   withClipTopUp,
@@ -214,5 +217,67 @@ describe("the board's scene, setting and slot edits", () => {
     expect(seen.map((s) => [s.id, s.offsetSec, s.durationSec])).toEqual([["b1", 1, 2]]);
     expect(next.broll).toEqual([{ ...seen[0], skip: true }]);
     expect(withBrollSlots(next, []).broll).toEqual([]);
+  });
+});
+
+describe("the board's caption edits", () => {
+  const edit = (sourceId: string, firstWord: number, lastWord: number): CaptionEdit => ({
+    sourceId,
+    firstWord,
+    lastWord,
+    text: "แก้แล้ว",
+  });
+  const edited: Clip = {
+    ...clip,
+    captionEdits: [edit("f1", 0, 2), edit("f1", 3, 5), edit("f1", 6, 8), edit("f2", 3, 5)],
+  };
+
+  it.each([
+    [
+      "the words of one edit",
+      3,
+      5,
+      [
+        [0, 2],
+        [6, 8],
+        [3, 5],
+      ],
+    ],
+    [
+      "a line over the last word of one and the first of the next",
+      2,
+      3,
+      [
+        [6, 8],
+        [3, 5],
+      ],
+    ],
+    [
+      "a line between edits",
+      9,
+      12,
+      [
+        [0, 2],
+        [3, 5],
+        [6, 8],
+        [3, 5],
+      ],
+    ],
+  ])("a reverted line drops the edits over its words: %s", (_, firstWord, lastWord, kept) => {
+    const next = withLineReverted(edited, { sourceId: "f1", firstWord, lastWord });
+    expect((next.captionEdits as CaptionEdit[]).map((e) => [e.firstWord, e.lastWord])).toEqual(
+      kept,
+    );
+  });
+
+  it("keeps a new text beside the others, and none once every edit is gone", () => {
+    const one = withCaptionEdit(clip, edit("f1", 0, 2), "เดิม");
+    expect(one.captionEdits).toEqual([edit("f1", 0, 2)]);
+    expect(withCaptionEdit(one, { ...edit("f1", 0, 2), text: "เดิม" }, "เดิม")).not.toHaveProperty(
+      "captionEdits",
+    );
+    expect(withLineReverted(one, { sourceId: "f1", firstWord: 1, lastWord: 1 })).not.toHaveProperty(
+      "captionEdits",
+    );
   });
 });

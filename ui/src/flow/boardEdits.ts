@@ -3,7 +3,10 @@
 // its density of AI sounds, the b-roll slot a picture was chosen for, and the word cuts the
 // one-press tools add. The screens hand these to the project's change (through `editClip`) so
 // every writer of these records goes through the same rules.
+import { withCaptionEdits } from "../lib/board/sceneLines";
+import type { ClipCard } from "../lib/cards/cardRecord";
 import type { ManualCut } from "../lib/cut/types";
+import { recordCaptionEdit, type CaptionEdit } from "../lib/review";
 import { manualKey } from "../lib/cut/levels";
 import { clipBrollEntries, normalizeEntry, type BrollEntry } from "../lib/broll/layers";
 import type { BrollEntryAsset } from "../lib/visuals/autoBroll";
@@ -124,3 +127,39 @@ export const withBrollChanged = (
   footage: readonly FootageItem[],
   change: (slots: BrollEntry[]) => BrollEntry[],
 ): Clip => withBrollSlots(clip, change(clipBrollEntries(clip, footage)));
+
+/** A card as the clip stores it, read as it is: the card editors check each field they use. */
+export type StoredCard = Partial<ClipCard> & { id?: unknown; sceneId?: unknown; spec?: unknown };
+
+export const storedCards = (clip: Clip): StoredCard[] =>
+  Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : [];
+
+/** The clip's cards as `change` makes them of the stored ones. */
+export const withCardsChanged = (
+  clip: Clip,
+  change: (cards: StoredCard[]) => StoredCard[],
+): Clip => ({ ...clip, cards: change(storedCards(clip)) });
+
+const captionEditsOf = (clip: Clip): CaptionEdit[] =>
+  (Array.isArray(clip.captionEdits) ? clip.captionEdits : []) as CaptionEdit[];
+
+/** A subtitle line's new text kept with the clip's other caption edits. */
+export const withCaptionEdit = (clip: Clip, edit: CaptionEdit, original: string): Clip =>
+  withCaptionEdits(clip, recordCaptionEdit(captionEditsOf(clip), edit, original));
+
+/** The caption edits over a line's words dropped: the line shows what was said again. */
+export const withLineReverted = (
+  clip: Clip,
+  line: { sourceId: string; firstWord: number; lastWord: number },
+): Clip =>
+  withCaptionEdits(
+    clip,
+    captionEditsOf(clip).filter(
+      (e) =>
+        !(
+          e.sourceId === line.sourceId &&
+          e.firstWord <= line.lastWord &&
+          e.lastWord >= line.firstWord
+        ),
+    ),
+  );

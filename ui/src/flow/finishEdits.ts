@@ -236,3 +236,15 @@ export const withoutFreeze = (clip: Clip, id: string): Clip =>
     clip,
     clipFreezes(clip.freezes).filter((f) => f.id !== id),
   );
+
+/** The transitions the AI proposed set on their cuts (each with its matching sound, if asked). */
+export function withAiTransitions(
+  clip: Clip,
+  ideas: readonly { sceneId: string; kind: TransitionKind | "none" }[],
+  withSound: boolean,
+): Clip {
+  let next = clip;
+  for (const idea of ideas)
+    next = setCutTransition(next, idea.sceneId, idea.kind, { fromAi: true, withSound });
+  return next;
+}

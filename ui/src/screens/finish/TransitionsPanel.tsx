@@ -19,6 +19,7 @@ import type { FinishPanelProps } from "./panelProps";
 import { soundCues, type SoundCue } from "./panels/cues";
 import {
   mergeFinish,
+  withAiTransitions,
   setCutSound,
   setCutTransition,
   skipSound,
@@ -82,15 +83,7 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
 
   const applyIdeas = () => {
     const chosen = (ideas ?? []).filter((i) => i.on);
-    update((c) => {
-      let next = c;
-      for (const idea of chosen)
-        next = setCutTransition(next, idea.sceneId, idea.kind, {
-          fromAi: true,
-          withSound: matchSound && cutSounds,
-        });
-      return next;
-    }, T.aiEdit);
+    update((c) => withAiTransitions(c, chosen, matchSound && cutSounds), T.aiEdit);
     setIdeas(null);
     setMessage(T.aiApplied(chosen.length));
     flash(T.aiApplied(chosen.length));
