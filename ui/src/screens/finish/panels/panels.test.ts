@@ -24,7 +24,12 @@ import {
   suggestKeywords,
 } from "./popupAi";
 import { mergeFinish, setCutTransition, skipSound, swapSound } from "../../../flow/finishEdits";
-import { addKeywordAt, setKeywordEmoji, setKeywordLook, withKeywords } from "./keywords";
+import {
+  addKeywordAt,
+  setKeywordEmoji,
+  setKeywordLook,
+  withKeywords,
+} from "../../../flow/keywordEdits";
 import type { PopupKeyword } from "../../../lib/popups";
 
 const answer = (value: unknown): ModelAnswer => ({
