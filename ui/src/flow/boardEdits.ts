@@ -112,6 +112,16 @@ export function withClipTopUp(
   return next;
 }
 
+/** A scene's slots cut its speaker out (or not); a cut-out is never also a bubble. */
+export const withSceneMatte = (
+  slots: readonly BrollEntry[],
+  sceneId: string,
+  on: boolean,
+): BrollEntry[] =>
+  slots.map((s) =>
+    s.sceneId === sceneId ? { ...s, matte: on, ...(on ? { bubble: false } : {}) } : s,
+  );
+
 /** The clip's b-roll slots replaced whole. */
 export const withBrollSlots = (clip: Clip, slots: readonly BrollEntry[]): Clip => ({
   ...clip,

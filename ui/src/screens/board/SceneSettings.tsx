@@ -22,6 +22,7 @@ import type { SuggestScene } from "../../lib/board/sfxPlace";
 import { AiCostLine } from "../shared/AiCostLine";
 import { sceneRevisePricer } from "./costs";
 import { useBoardEdits } from "./useBoardEdits";
+import { withSceneMatte } from "../../flow/boardEdits";
 
 const T = thBoard.board;
 
@@ -263,13 +264,7 @@ export function SceneSettings(props: {
             onChange={(e) => {
               const on = e.target.checked;
               option("matte", on);
-              props.onSlots(
-                props.slots.map((s) =>
-                  s.sceneId === scene.id
-                    ? { ...s, matte: on, ...(on ? { bubble: false } : {}) }
-                    : s,
-                ),
-              );
+              props.onSlots(withSceneMatte(props.slots, scene.id, on));
             }}
           />{" "}
           {T.matte}
