@@ -1,13 +1,17 @@
-// The storyboard's edits of a footage clip's own records, as typed operations: the sounds placed
-// in its scenes and its density of AI sounds, the b-roll slot a picture was chosen for, and the
-// word cuts the one-press tools add. The screens hand these to the project's change so every
-// writer of these records goes through the same rules.
+// The storyboard's edits of a footage clip's own records, as typed operations: its scenes (one
+// changed, all approved), its own settings, its b-roll slots, the sounds placed in its scenes and
+// its density of AI sounds, the b-roll slot a picture was chosen for, and the word cuts the
+// one-press tools add. The screens hand these to the project's change (through `editClip`) so
+// every writer of these records goes through the same rules.
+import { withCaptionEdits } from "../lib/board/sceneLines";
+import type { ClipCard } from "../lib/cards/cardRecord";
 import type { ManualCut } from "../lib/cut/types";
+import { recordCaptionEdit, type CaptionEdit } from "../lib/review";
 import { manualKey } from "../lib/cut/levels";
-import { normalizeEntry, type BrollEntry } from "../lib/broll/layers";
+import { clipBrollEntries, normalizeEntry, type BrollEntry } from "../lib/broll/layers";
 import type { BrollEntryAsset } from "../lib/visuals/autoBroll";
 import type { ChannelAudio } from "../lib/finish";
-import type { Clip, ClipTightness } from "../lib/project/types";
+import type { Clip, ClipTightness, DisplayScene, FootageItem, Open } from "../lib/project/types";
 import type { Density, Placement } from "../lib/sound/pacing";
 
 /** A placement id unique enough within a clip: time and a random tail. */
@@ -79,3 +83,93 @@ export const withSlot = (
   slot: BrollEntry,
   sceneLength: number,
 ): BrollEntry[] => slots.map((s) => (s.id === slot.id ? normalizeEntry(slot, sceneLength) : s));
+
+/** One scene changed by `change`; the other scenes stay as they are. */
+export const withSceneChanged = (
+  clip: Clip,
+  sceneId: string,
+  change: (scene: DisplayScene) => DisplayScene,
+): Clip => ({
+  ...clip,
+  scenes: clip.scenes.map((s) => (s.id === sceneId ? change(s) : s)),
+});
+
+/** Every scene of the clip marked approved. */
+export const withAllScenesApproved = (clip: Clip): Clip => ({
+  ...clip,
+  scenes: clip.scenes.map((s) => ({ ...s, status: "approved" as const })),
+});
+
+/** The clip's own settings (over the channel's) changed; none left removes the record. */
+export function withClipTopUp(
+  clip: Clip,
+  change: (topUp: Open | undefined) => Open | undefined,
+): Clip {
+  const next = { ...clip };
+  const topUp = change(clip.topUp as Open | undefined);
+  if (topUp) next.topUp = topUp;
+  else delete next.topUp;
+  return next;
+}
+
+/** A scene's slots cut its speaker out (or not); a cut-out is never also a bubble. */
+export const withSceneMatte = (
+  slots: readonly BrollEntry[],
+  sceneId: string,
+  on: boolean,
+): BrollEntry[] =>
+  slots.map((s) =>
+    s.sceneId === sceneId ? { ...s, matte: on, ...(on ? { bubble: false } : {}) } : s,
+  );
+
+/** The clip's b-roll slots replaced whole. */
+export const withBrollSlots = (clip: Clip, slots: readonly BrollEntry[]): Clip => ({
+  ...clip,
+  broll: slots,
+});
+
+/**
+ * The clip's b-roll slots as `change` makes them of the slots it has now: the stored ones fitted
+ * to its scenes, with the empty slots of scenes that have none yet.
+ */
+export const withBrollChanged = (
+  clip: Clip,
+  footage: readonly FootageItem[],
+  change: (slots: BrollEntry[]) => BrollEntry[],
+): Clip => withBrollSlots(clip, change(clipBrollEntries(clip, footage)));
+
+/** A card as the clip stores it, read as it is: the card editors check each field they use. */
+export type StoredCard = Partial<ClipCard> & { id?: unknown; sceneId?: unknown; spec?: unknown };
+
+export const storedCards = (clip: Clip): StoredCard[] =>
+  Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : [];
+
+/** The clip's cards as `change` makes them of the stored ones. */
+export const withCardsChanged = (
+  clip: Clip,
+  change: (cards: StoredCard[]) => StoredCard[],
+): Clip => ({ ...clip, cards: change(storedCards(clip)) });
+
+const captionEditsOf = (clip: Clip): CaptionEdit[] =>
+  (Array.isArray(clip.captionEdits) ? clip.captionEdits : []) as CaptionEdit[];
+
+/** A subtitle line's new text kept with the clip's other caption edits. */
+export const withCaptionEdit = (clip: Clip, edit: CaptionEdit, original: string): Clip =>
+  withCaptionEdits(clip, recordCaptionEdit(captionEditsOf(clip), edit, original));
+
+/** The caption edits over a line's words dropped: the line shows what was said again. */
+export const withLineReverted = (
+  clip: Clip,
+  line: { sourceId: string; firstWord: number; lastWord: number },
+): Clip =>
+  withCaptionEdits(
+    clip,
+    captionEditsOf(clip).filter(
+      (e) =>
+        !(
+          e.sourceId === line.sourceId &&
+          e.firstWord <= line.lastWord &&
+          e.lastWord >= line.firstWord
+        ),
+    ),
+  );

@@ -1,16 +1,15 @@
 // The storyboard's timeline along the bottom (the scenes, b-roll, zooms, sounds and music of the
 // clip), folded away when the creator says so (remembered per machine).
 import { thBoard } from "../../i18n/thBoard";
-import { clipBrollEntries, type BrollEntry } from "../../lib/broll/layers";
+import type { BrollEntry } from "../../lib/broll/layers";
 import type { ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, Project } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Timeline } from "./Timeline";
 import { timelineZooms } from "./ZoomSection";
 import { timelineSounds } from "./SceneSounds";
 import { musicTrackName } from "./Timeline";
 import { setPref } from "./boardPrefs";
-import { replaceSlot } from "./storyboardRules";
+import { useBoardEdits } from "./useBoardEdits";
 
 const T = thBoard.board;
 
@@ -26,7 +25,7 @@ export function BoardTimeline(props: {
   onHidden(hidden: boolean): void;
 }) {
   const { project, channel, clip, plans, slots } = props;
-  const store = useStore();
+  const edits = useBoardEdits(project.id, clip.id);
   return (
     <>
       {props.hidden ? (
@@ -49,16 +48,7 @@ export function BoardTimeline(props: {
           zooms={timelineZooms(clip.scenes ?? [], plans)}
           sounds={timelineSounds(clip, plans)}
           musicName={musicTrackName(channel, clip)}
-          onSlotChange={(slot) =>
-            store.updateProject(project.id, (p) => ({
-              ...p,
-              clips: p.clips.map((c) =>
-                c.id === clip.id
-                  ? { ...c, broll: replaceSlot(clipBrollEntries(c, p.footage), slot) }
-                  : c,
-              ),
-            }))
-          }
+          onSlotChange={edits.replaceSlot}
           onCollapse={() => {
             props.onHidden(true);
             setPref("storyboard.timelineCollapsed", true);

@@ -33,12 +33,12 @@ import type { LevelNumber } from "../../lib/cut/types";
 import { CutLevelControl } from "../channel/profile/CutLevelControl";
 import { storedTweaks, type CutTweaks } from "../channel/profile/rules";
 import { STYLE_THEMES, styleTheme } from "../../lib/style/themes";
-import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import type { CutTools } from "../../lib/cut/tools";
 import { contextSpots } from "../../lib/board/contextSpots";
 import { AiCostLine } from "../shared/AiCostLine";
 import { smoothPricer } from "./costs";
+import { useBoardEdits } from "./useBoardEdits";
 
 const clock = (sec: number): string => {
   const s = Math.max(0, Math.round(sec));
@@ -73,7 +73,7 @@ export function ClipSettingsBox({
   channel: Channel;
   clip: Clip;
 }) {
-  const store = useStore();
+  const edits = useBoardEdits(project.id, clip.id);
   const [open, setOpen] = useState(false);
   const topUp = clip.topUp as Open | undefined;
   const eff = effectiveSettings(channel, project, clip);
@@ -83,24 +83,8 @@ export function ClipSettingsBox({
     typeof project.override?.note === "string" ? project.override.note.trim() : "";
   const ownNote = typeof topUp?.note === "string" && topUp.note.trim() !== "";
 
-  const write = (change: (t: Open | undefined) => Open | undefined, label: string, key?: string) =>
-    store.updateProject(
-      project.id,
-      (p) => ({
-        ...p,
-        clips: p.clips.map((c) => {
-          if (c.id !== clip.id) return c;
-          const next = { ...c };
-          const t = change(c.topUp as Open | undefined);
-          if (t) next.topUp = t;
-          else delete next.topUp;
-          return next;
-        }),
-      }),
-      { history: true, label, ...(key ? { key } : {}) },
-    );
   const set = (key: TopUpKey, value: unknown, label: string, merge?: string) =>
-    write((t) => withTopUp(t, key, value), label, merge);
+    edits.changeTopUp((t) => withTopUp(t, key, value), label, merge);
   const badge = (source: keyof typeof SETTING_SOURCE_LABELS, key: TopUpKey) => (
     <>
       <Pill tone={source === "clip" ? "amber" : undefined}>{SETTING_SOURCE_LABELS[source]}</Pill>
@@ -189,7 +173,7 @@ export function ClipSettingsBox({
           </label>
           {projectNote && <p className="muted">{T.projectNote(projectNote)}</p>}
           {count > 0 && (
-            <Button size="sm" onClick={() => write(() => undefined, T.resetAll)}>
+            <Button size="sm" onClick={() => edits.changeTopUp(() => undefined, T.resetAll)}>
               {T.resetAll}
             </Button>
           )}

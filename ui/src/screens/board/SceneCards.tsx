@@ -4,6 +4,7 @@ import { cardTemplateText, normalizeCardSpec, type ClipCard } from "../../lib/ca
 import { thPicker } from "../../i18n/thPicker";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { Button } from "../../ui";
+import { storedCards, withCardsChanged, type StoredCard } from "../../flow/boardEdits";
 import { CardEditButton, CardEditorSeam, useCardEditor } from "../cards/seam";
 import { CardThumb, cardSpecFromLine, DesignCardButton } from "./CardTools";
 
@@ -15,11 +16,6 @@ export function newCardId(now = Date.now(), random = Math.random): string {
   for (let i = 0; i < 4; i++) tail += Math.floor(random() * 36).toString(36);
   return `card-${now.toString(36)}-${tail}`;
 }
-
-type StoredCard = Partial<ClipCard> & { id?: unknown; sceneId?: unknown; spec?: unknown };
-
-const storedCards = (clip: Clip): StoredCard[] =>
-  Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : [];
 
 /** A card made by hand from a scene's line (its template picked from the text), or a title card. */
 export function handMadeCard(sceneId: string, line: string, sceneSec: number): ClipCard {
@@ -43,7 +39,7 @@ export function SceneCards(props: {
   const ratio = props.ratio ?? props.clip.ratios?.[0] ?? "9:16";
   const own = storedCards(props.clip).filter((c) => c.sceneId === props.sceneId);
   const setCards = (change: (cards: StoredCard[]) => StoredCard[]) =>
-    props.onClip((c) => ({ ...c, cards: change(storedCards(c)) }));
+    props.onClip((c) => withCardsChanged(c, change));
   return (
     <section className="sb-cards">
       <h4>{props.heading ?? T.heading}</h4>

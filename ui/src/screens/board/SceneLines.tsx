@@ -11,12 +11,13 @@ import {
   replaceHook,
   sceneLines,
   selectionFacts,
-  withCaptionEdits,
   type LineSelection,
   type SubtitleLine,
 } from "../../lib/board/sceneLines";
 import { needsSpace } from "../../lib/board/wordEdit";
-import { learnTerm, recordCaptionEdit, type CaptionEdit } from "../../lib/review";
+import { learnTerm, type CaptionEdit } from "../../lib/review";
+import { withCaptionEdit, withLineReverted } from "../../flow/boardEdits";
+import { withHookText } from "../../flow/finishEdits";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import { Button } from "../../ui";
 
@@ -91,7 +92,6 @@ export function SceneLines(props: SceneLinesProps) {
     );
   }
   const facts = sel ? selectionFacts(sel, speech.transcripts) : null;
-  const edits = (Array.isArray(clip.captionEdits) ? clip.captionEdits : []) as CaptionEdit[];
   const vocabulary = (
     Array.isArray(props.channel.rules.vocabulary) ? props.channel.rules.vocabulary : []
   ) as string[];
@@ -104,33 +104,11 @@ export function SceneLines(props: SceneLinesProps) {
       text: text.trim(),
       was: line.original,
     };
-    props.onClip((c) =>
-      withCaptionEdits(
-        c,
-        recordCaptionEdit(
-          (Array.isArray(c.captionEdits) ? c.captionEdits : []) as CaptionEdit[],
-          edit,
-          line.original,
-        ),
-      ),
-    );
+    props.onClip((c) => withCaptionEdit(c, edit, line.original));
     setEditing(null);
     setOffer(learnTerm(line.text, text, vocabulary));
   };
-  const revert = (line: SubtitleLine) =>
-    props.onClip((c) =>
-      withCaptionEdits(
-        c,
-        edits.filter(
-          (e) =>
-            !(
-              e.sourceId === line.sourceId &&
-              e.firstWord <= line.lastWord &&
-              e.lastWord >= line.firstWord
-            ),
-        ),
-      ),
-    );
+  const revert = (line: SubtitleLine) => props.onClip((c) => withLineReverted(c, line));
 
   return (
     <section className="sb-lines" aria-label={T.heading}>
@@ -239,7 +217,7 @@ export function SceneLines(props: SceneLinesProps) {
               size="sm"
               disabled={props.disabled}
               onClick={() => {
-                props.onClip((c) => ({ ...c, hookText: facts.text }));
+                props.onClip((c) => withHookText(c, facts.text));
                 showFlash(T.hookTextSet);
               }}
             >

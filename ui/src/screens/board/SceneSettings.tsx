@@ -5,10 +5,9 @@ import { useNavigate } from "react-router";
 import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
 import { clockSeconds } from "../../lib/board/timeline";
-import { clipBrollEntries, type BrollEntry } from "../../lib/broll/layers";
+import type { BrollEntry } from "../../lib/broll/layers";
 import type { PlanSpeech, ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
 import { latestJob, useBoardFlow } from "./flowAccess";
 import { BrollSlots, slotDefaults } from "./BrollSlots";
@@ -22,6 +21,8 @@ import { SceneSounds } from "./SceneSounds";
 import type { SuggestScene } from "../../lib/board/sfxPlace";
 import { AiCostLine } from "../shared/AiCostLine";
 import { sceneRevisePricer } from "./costs";
+import { useBoardEdits } from "./useBoardEdits";
+import { withSceneMatte } from "../../flow/boardEdits";
 
 const T = thBoard.board;
 
@@ -88,7 +89,7 @@ export function SceneSettings(props: {
 }) {
   const { project, clip, scene } = props;
   const flow = useBoardFlow();
-  const store = useStore();
+  const edits = useBoardEdits(project.id, clip.id);
   const navigate = useNavigate();
   const [text, setText] = useState("");
   const revising = scene.status === "revising";
@@ -239,18 +240,7 @@ export function SceneSettings(props: {
             sceneStart={props.plan?.outStart ?? 0}
             slots={props.slots}
             ratio={props.ratio}
-            onSlots={(change, label) =>
-              store.updateProject(
-                project.id,
-                (p) => ({
-                  ...p,
-                  clips: p.clips.map((c) =>
-                    c.id === clip.id ? { ...c, broll: change(clipBrollEntries(c, p.footage)) } : c,
-                  ),
-                }),
-                { history: true, label },
-              )
-            }
+            onSlots={edits.changeSlots}
           />
         )}
         {props.hasBoard && (
@@ -274,13 +264,7 @@ export function SceneSettings(props: {
             onChange={(e) => {
               const on = e.target.checked;
               option("matte", on);
-              props.onSlots(
-                props.slots.map((s) =>
-                  s.sceneId === scene.id
-                    ? { ...s, matte: on, ...(on ? { bubble: false } : {}) }
-                    : s,
-                ),
-              );
+              props.onSlots(withSceneMatte(props.slots, scene.id, on));
             }}
           />{" "}
           {T.matte}

@@ -13,6 +13,7 @@ import { ZoomSection } from "./ZoomSection";
 import { rememberWord } from "../../lib/board/sceneLines";
 import { SceneSettings } from "./SceneSettings";
 import { aiScenesOf } from "./storyboardRules";
+import { useBoardEdits } from "./useBoardEdits";
 
 const T = thBoard.board;
 
@@ -44,6 +45,7 @@ export function SettingsColumn(props: {
   const { clockAt, setScene, arrange, ratio } = props;
   const navigate = useNavigate();
   const store = useStore();
+  const edits = useBoardEdits(project.id, clip.id);
   return (
     <div className="sb-col sb-col--settings">
       <SceneSettings
@@ -86,12 +88,7 @@ export function SettingsColumn(props: {
               isHook={scene.id === clip.board?.scenes.find((b) => b.coldOpenOf === undefined)?.id}
               disabled={busy}
               arrange={arrange}
-              onClip={(change) =>
-                store.updateProject(project.id, (p) => ({
-                  ...p,
-                  clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
-                }))
-              }
+              onClip={edits.changeClip}
               onVocabulary={(word) =>
                 store.updateChannel(channel.id, (ch) => rememberWord(ch, word))
               }
@@ -99,18 +96,8 @@ export function SettingsColumn(props: {
             />
           ) : null
         }
-        onClip={(change) =>
-          store.updateProject(project.id, (p) => ({
-            ...p,
-            clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
-          }))
-        }
-        onSlots={(next) =>
-          store.updateProject(project.id, (p) => ({
-            ...p,
-            clips: p.clips.map((c) => (c.id === clip.id ? { ...c, broll: next } : c)),
-          }))
-        }
+        onClip={edits.changeClip}
+        onSlots={edits.setSlots}
       />
       <div className="sb-approve">
         {scene.status === "approved" ? (

@@ -6,7 +6,6 @@ import { projectStepPath } from "../../app/paths";
 import { stepLabel } from "../../app/steps";
 import { thBoard } from "../../i18n/thBoard";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Button, DropdownMenu } from "../../ui";
 import { latestJob, useBoardFlow } from "./flowAccess";
 import { ClipSettingsBox, ClipTools } from "./ClipTools";
@@ -15,6 +14,7 @@ import { toDisplayError } from "../../lib/errors/display";
 import type { PlanSpeech } from "../../lib/cut/types";
 import { setPref } from "./boardPrefs";
 import { useCutTools } from "./useCutTools";
+import { useBoardEdits } from "./useBoardEdits";
 
 const T = thBoard.board;
 
@@ -30,7 +30,7 @@ export function StoryboardHead(props: {
 }) {
   const { project, clip } = props;
   const navigate = useNavigate();
-  const store = useStore();
+  const edits = useBoardEdits(project.id, clip.id);
   const scenes = clip.scenes ?? [];
   return (
     <>
@@ -69,19 +69,7 @@ export function StoryboardHead(props: {
               ))}
             </select>
           )}
-          <Button
-            disabled={props.approved === scenes.length}
-            onClick={() =>
-              store.updateProject(project.id, (p) => ({
-                ...p,
-                clips: p.clips.map((c) =>
-                  c.id === clip.id
-                    ? { ...c, scenes: c.scenes.map((s) => ({ ...s, status: "approved" as const })) }
-                    : c,
-                ),
-              }))
-            }
-          >
+          <Button disabled={props.approved === scenes.length} onClick={edits.approveAll}>
             {T.approveAll}
           </Button>
           <Button

@@ -7,7 +7,7 @@ import { lazyChunk } from "../../ui/lazyChunk";
 import { useNavigate, useSearchParams } from "react-router";
 import { projectStepPath } from "../../app/paths";
 import { thBoard } from "../../i18n/thBoard";
-import type { Channel, Clip, DisplayScene, Project } from "../../lib/project/types";
+import type { Channel, Clip, Project } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { ScenePlayer } from "../preview/ScenePlayer";
@@ -27,6 +27,7 @@ import { BoardTimeline } from "./BoardTimeline";
 import { boardPlayback, playbackOf } from "./boardPlayback";
 import { BuildNote, ClipWide, EmptyStoryboard, StoryboardHead, ViewChoice } from "./StoryboardHead";
 import { SettingsColumn } from "./SettingsColumn";
+import { useBoardEdits } from "./useBoardEdits";
 import { plansOf } from "./storyboardRules";
 import { Reshoots } from "./Reshoots";
 import { useBoardView, useSpeech } from "./useBoardView";
@@ -78,6 +79,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const { project, channel, clip } = props;
   const flow = useBoardFlow();
   const store = useStore();
+  const edits = useBoardEdits(project.id, clip.id);
   const tools = useCutTools();
   const speech = useSpeech(project.id, project);
   const proxies = useProxies(project);
@@ -137,13 +139,7 @@ function FootageStoryboard(props: { project: Project; channel: Channel; clip: Cl
   const hasRanges = plans.some((p) => p.ranges.length > 0);
   const title = clip.title.length > 26 ? clip.title.replace("วันนี้", "").trim() : clip.title;
 
-  const setScene = (id: string, change: (s: DisplayScene) => DisplayScene) =>
-    store.updateProject(project.id, (p) => ({
-      ...p,
-      clips: p.clips.map((c) =>
-        c.id === clip.id ? { ...c, scenes: c.scenes.map((s) => (s.id === id ? change(s) : s)) } : c,
-      ),
-    }));
+  const setScene = edits.setScene;
 
   const approve = () => {
     setScene(scene.id, (s) => ({ ...s, status: "approved" }));

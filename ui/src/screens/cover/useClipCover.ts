@@ -14,12 +14,10 @@ import {
   coverTitleFacts,
   coverWindow,
   renderAt,
-  type ClipCover,
 } from "../../lib/cover/clipCover";
 import { type Box } from "../../lib/cover/frames";
 import { gridPreview, renderCoverJpeg } from "../../lib/cover/render";
 import { titleLines, titleText, type CoverSizeId } from "../../lib/cover/templates";
-import type { Clip } from "../../lib/project/types";
 import { thCover } from "../../i18n/thCover";
 import { useStore } from "../../store";
 import type { FinishPanelProps } from "../finish/panelProps";
@@ -34,6 +32,7 @@ import {
 } from "./pictures";
 import { channelCoverTemplate } from "./rules";
 import { saveCoverSet } from "./saveCovers";
+import { useCoverEdits } from "./useCoverEdits";
 
 const T = thCover.panel;
 
@@ -78,17 +77,7 @@ export function useClipCover(props: FinishPanelProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [project.id, !!clip.voiceover]);
 
-  const editClip = (change: (c: Clip) => Clip, history = true) =>
-    store.updateProject(
-      project.id,
-      (p) => ({
-        ...p,
-        clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)),
-      }),
-      history ? {} : { history: false },
-    );
-  const setCover = (change: Partial<ClipCover>, history = true) =>
-    editClip((c) => ({ ...c, cover: { ...clipCover(c), ...change } }), history);
+  const { setCover } = useCoverEdits(project.id, clip.id);
 
   // The layout the preview fitted for a size is what the files and the render use.
   const storeFit = (size: CoverSizeId, scale: number) => {

@@ -27,13 +27,14 @@ import {
   withoutLut,
   type ClipColor,
 } from "../../lib/finish/color";
-import { useChannelUpdate, useClipUpdate } from "./panels/useClipFinish";
+import { useChannelUpdate } from "./panels/useClipFinish";
+import { useFinishEdits } from "./useFinishEdits";
 import "./panels/panels.css";
 
 const T = thFinish.color;
 
 export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
-  const update = useClipUpdate(project, clip);
+  const update = useFinishEdits(project.id, clip.id).step;
   const updateChannel = useChannelUpdate(channel);
   const color = clipColor(clip.color);
   const luts = channelLuts(channel);

@@ -15,13 +15,12 @@ import { thFinish } from "../../i18n/thFinish";
 import { Button, Pill } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import {
-  ARROWS,
-  HOLDS,
-  arrowChoice,
   editFreeze,
   setFreezeSwitch,
-  withFreezes,
-} from "./panels/freeze";
+  withFreezesAdded,
+  withoutFreeze,
+} from "../../flow/finishEdits";
+import { ARROWS, HOLDS, arrowChoice } from "./panels/freeze";
 import {
   MAX_FREEZES,
   appendFreezes,
@@ -29,7 +28,8 @@ import {
   suggestFreezes,
   type FreezeSuggestion,
 } from "./panels/popupAi";
-import { clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
+import { clockText, useClipFinish } from "./panels/useClipFinish";
+import { useFinishEdits } from "./useFinishEdits";
 import { useAiFacts } from "../shared/aiFacts";
 import { chargeNote, withNote } from "../shared/cost";
 import "./panels/panels.css";
@@ -45,7 +45,7 @@ export function FreezePanel(props: FinishPanelProps) {
   const { project, channel, clip, ratio, flash, pickPreviewPoint, seekPreview } = props;
   const playhead = props.playhead ?? 0;
   const view = useClipFinish(project, channel, clip, ratio);
-  const update = useClipUpdate(project, clip);
+  const update = useFinishEdits(project.id, clip.id).step;
   const ai = useAiFacts();
   const finish = (clip.finish ?? {}) as Record<string, unknown>;
   const own = typeof finish.freeze === "boolean";
@@ -57,12 +57,6 @@ export function FreezePanel(props: FinishPanelProps) {
   const [ideas, setIdeas] = useState<(FreezeSuggestion & { on: boolean })[] | null>(null);
 
   const status = freezes.length === 0 ? T.none : on ? T.count(placed) : T.offWith(freezes.length);
-
-  const switchOn = (c: typeof clip) =>
-    freezeSettings(channel.style.freeze, (c.finish as Record<string, unknown> | undefined)?.freeze)
-      .on
-      ? c
-      : setFreezeSwitch(c, channel, true);
 
   // A freeze needs a second of picture after it: the playhead is kept a second before the end.
   const addAt = Math.min(Math.max(0, playhead), Math.max(0, view.totalSec - 1));
@@ -101,7 +95,8 @@ export function FreezePanel(props: FinishPanelProps) {
     setIdeas(null);
     if (chosen.length === 0) return flash(T.noneChosen);
     update(
-      (c) => switchOn(withFreezes(c, appendFreezes(clipFreezes(c.freezes), chosen, view.scenes))),
+      (c) =>
+        withFreezesAdded(c, channel, appendFreezes(clipFreezes(c.freezes), chosen, view.scenes)),
       T.aiEdit,
     );
     flash(T.aiApplied(chosen.length));
@@ -215,16 +210,7 @@ export function FreezePanel(props: FinishPanelProps) {
             <Button
               size="sm"
               variant="ghost"
-              onClick={() =>
-                update(
-                  (c) =>
-                    withFreezes(
-                      c,
-                      clipFreezes(c.freezes).filter((x) => x.id !== f.id),
-                    ),
-                  T.removeEdit,
-                )
-              }
+              onClick={() => update((c) => withoutFreeze(c, f.id), T.removeEdit)}
             >
               {T.remove}
             </Button>
@@ -246,7 +232,7 @@ export function FreezePanel(props: FinishPanelProps) {
           onClick={() =>
             update((c) => {
               const made = newFreeze(view.scenes, addAt);
-              return made ? switchOn(withFreezes(c, [...clipFreezes(c.freezes), made])) : c;
+              return made ? withFreezesAdded(c, channel, [...clipFreezes(c.freezes), made]) : c;
             }, T.addEdit)
           }
         >

@@ -14,6 +14,7 @@ import { clipMusic, toggleNoMusic, withMusic, type ClipMusic } from "../music/ch
 import { thMusic } from "../../i18n/thMusic";
 import { withChannelAudio } from "../../flow/boardEdits";
 import type { FinishPanelProps } from "./panelProps";
+import { useFinishEdits } from "./useFinishEdits";
 
 // The picker and its search load when the creator opens it.
 const MusicPicker = lazyChunk(() =>
@@ -50,7 +51,8 @@ function moodFromAddress(): string | undefined {
 
 export function MusicPanel(props: FinishPanelProps & { mood?: string }) {
   const { project, channel, clip } = props;
-  const { updateProject, updateChannel } = useStore();
+  const { updateChannel } = useStore();
+  const setClip = useFinishEdits(project.id, clip.id).change;
   const mood = useRef(props.mood ?? moodFromAddress()).current;
   const [open, setOpen] = useState(() => Boolean(mood));
   const remembered = useRef<ClipMusic>(undefined);
@@ -70,12 +72,6 @@ export function MusicPanel(props: FinishPanelProps & { mood?: string }) {
   const credit = (track?.credit ?? undefined) as
     { licenseLabel?: string; licenseUrl?: string; shareAlike?: boolean } | undefined;
 
-  const setClip = (change: (c: typeof clip) => typeof clip, label: string) =>
-    updateProject(
-      project.id,
-      (p) => ({ ...p, clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)) }),
-      { label },
-    );
   const setAudio = (change: Partial<ChannelAudio>) =>
     updateChannel(channel.id, (c) => withChannelAudio(c, change));
 

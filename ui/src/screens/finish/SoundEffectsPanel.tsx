@@ -8,9 +8,10 @@ import { thFinish } from "../../i18n/thFinish";
 import { Button, Pill, ToggleChip } from "../../ui";
 import type { FinishPanelProps } from "./panelProps";
 import { cueKindText, soundCues, type SoundCue } from "./panels/cues";
-import { mergeFinish, setCutSound, skipSound, swapSound } from "./panels/finishEdit";
+import { mergeFinish, setCutSound, skipSound, swapSound } from "../../flow/finishEdits";
 import { ListenButton, SoundSwapDialog, soundName } from "./panels/sounds";
-import { channelAudio, clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
+import { channelAudio, clockText, useClipFinish } from "./panels/useClipFinish";
+import { useFinishEdits } from "./useFinishEdits";
 import "./panels/panels.css";
 
 const T = thFinish.sfx;
@@ -19,7 +20,7 @@ const DENSITY_IDS = Object.keys(DENSITIES) as Density[];
 
 export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
-  const update = useClipUpdate(project, clip);
+  const update = useFinishEdits(project.id, clip.id).step;
   const audio = channelAudio(channel);
   const finish = (clip.finish ?? {}) as Record<string, unknown>;
   const off = finish.sfxOff === true;

@@ -19,14 +19,16 @@ import type { FinishPanelProps } from "./panelProps";
 import { soundCues, type SoundCue } from "./panels/cues";
 import {
   mergeFinish,
+  withAiTransitions,
   setCutSound,
   setCutTransition,
   skipSound,
   swapSound,
-} from "./panels/finishEdit";
+} from "../../flow/finishEdits";
 import { soundName } from "./panels/sounds";
 import { suggestTransitions, type TransitionSuggestion } from "./panels/transitionsAi";
-import { channelAudio, clockText, useClipFinish, useClipUpdate } from "./panels/useClipFinish";
+import { channelAudio, clockText, useClipFinish } from "./panels/useClipFinish";
+import { useFinishEdits } from "./useFinishEdits";
 import { CueSwapDialog } from "./SoundEffectsPanel";
 import "./panels/panels.css";
 
@@ -36,7 +38,7 @@ const kindLabel = (kind: TransitionKind | null) => (kind ? transitionText(kind).
 
 export function TransitionsPanel({ project, channel, clip, ratio, flash }: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
-  const update = useClipUpdate(project, clip);
+  const update = useFinishEdits(project.id, clip.id).step;
   const audio = channelAudio(channel);
   const finish = (clip.finish ?? {}) as Record<string, unknown>;
   const own = finish.transitions !== undefined;
@@ -81,15 +83,7 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
 
   const applyIdeas = () => {
     const chosen = (ideas ?? []).filter((i) => i.on);
-    update((c) => {
-      let next = c;
-      for (const idea of chosen)
-        next = setCutTransition(next, idea.sceneId, idea.kind, {
-          fromAi: true,
-          withSound: matchSound && cutSounds,
-        });
-      return next;
-    }, T.aiEdit);
+    update((c) => withAiTransitions(c, chosen, matchSound && cutSounds), T.aiEdit);
     setIdeas(null);
     setMessage(T.aiApplied(chosen.length));
     flash(T.aiApplied(chosen.length));

@@ -29,7 +29,8 @@ import {
   type WordPick,
 } from "./finishRules";
 import type { FinishPanelProps } from "./panelProps";
-import { useClipEdit } from "./sections";
+import { useFinishEdits } from "./useFinishEdits";
+import { withVoiceFx } from "../../flow/finishEdits";
 import { thFinish as T } from "../../i18n/thFinish";
 
 const label = (effect: VoiceEffect) => thEdit.popups.voiceFx[effect].label;
@@ -84,7 +85,7 @@ export function VoiceFxSection(
   props: FinishPanelProps & { lines: readonly SpokenLine[]; voiceover: boolean },
 ) {
   const { project, channel, clip, lines, flash } = props;
-  const edit = useClipEdit(project, clip.id);
+  const edit = useFinishEdits(project.id, clip.id).change;
   const { projectDir } = useStore();
   const [dir, setDir] = useState<string | null>(null);
   const [open, setOpen] = useState<string | null>(null);
@@ -105,14 +106,7 @@ export function VoiceFxSection(
     };
   }, [project.id, projectDir]);
 
-  const save = (next: ClipVoiceFx[]) =>
-    edit((c) => {
-      const stored = storedVoiceFx(next);
-      const out = { ...c };
-      if (stored) out.voiceFx = stored;
-      else delete out.voiceFx;
-      return out;
-    });
+  const save = (next: ClipVoiceFx[]) => edit((c) => withVoiceFx(c, storedVoiceFx(next)));
   const fileOf = (line: SpokenLine) =>
     lineFile(line, (source) => project.footage.find((f) => f.id === source)?.media?.path, dir);
   const listen = (key: string, line: SpokenLine, effect: VoiceEffect | null, p: WordPick | null) =>

@@ -9,52 +9,25 @@ import { effectiveSettings } from "../../lib/ai/effective";
 import { channelContext } from "../../lib/ai/context";
 import { track } from "../../lib/analytics/analytics";
 import { titleTemplate } from "../../lib/cover";
-import { frameChoice, FRAME_CHOICES, type FrameChoice } from "../../lib/finish/devices";
+import { frameChoice, FRAME_CHOICES } from "../../lib/finish/devices";
 import { bumperOf, channelLogo } from "../../lib/finish/plan";
 import { boardScenes } from "../../lib/edl/voiceover";
 import { thEdit } from "../../i18n/thEdit";
 import { zoomIntensity } from "../../lib/motion/zoom";
-import type { Clip, Project } from "../../lib/project/types";
+import type { Clip } from "../../lib/project/types";
 import { hookStyleOf, hookStyleText } from "../../lib/story/hookStyles";
 import { proposeHooks, type HookOption } from "../../lib/story/stepTasks";
 import { styleTheme } from "../../lib/style";
 import { limitEdit } from "../../lib/thai/graphemes";
-import { useStore } from "../../store";
 import { Button, Pill } from "../../ui";
+import { withFinishKey, withHookText, withScreenFrame } from "../../flow/finishEdits";
 import type { FinishPanelProps } from "./panelProps";
+import { useFinishEdits } from "./useFinishEdits";
 import { thFinish as T } from "../../i18n/thFinish";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 export const HOOK_MAX_CHARS = 120;
-
-/** A change of one clip of the project, as one history step. */
-export function useClipEdit(project: Project, clipId: string) {
-  const { updateProject } = useStore();
-  return (change: (clip: Clip) => Clip, label?: string) =>
-    updateProject(
-      project.id,
-      (p) => ({ ...p, clips: p.clips.map((c) => (c.id === clipId ? change(c) : c)) }),
-      label ? { label } : {},
-    );
-}
-
-/** The clip with one `finish` key set, or removed when `value` is undefined; an empty `finish` goes. */
-export function withFinishKey(clip: Clip, key: string, value: unknown): Clip {
-  const finish: Rec = { ...(clip.finish ?? {}) };
-  if (value === undefined) delete finish[key];
-  else finish[key] = value;
-  const next: Clip = { ...clip, finish };
-  if (Object.keys(finish).length === 0) delete next.finish;
-  return next;
-}
-
-function withHook(clip: Clip, text: string | undefined): Clip {
-  const next = { ...clip };
-  if (text === undefined || text.trim() === "") delete next.hookText;
-  else next.hookText = text;
-  return next;
-}
 
 /** The text the AI wrote for the opening: the first storyboard scene's on-screen text. */
 function aiHookOf(clip: Clip): string {
@@ -63,7 +36,7 @@ function aiHookOf(clip: Clip): string {
 }
 
 export function HookSection({ project, channel, clip, flash }: FinishPanelProps) {
-  const edit = useClipEdit(project, clip.id);
+  const edit = useFinishEdits(project.id, clip.id).change;
   const [asking, setAsking] = useState(false);
   const [options, setOptions] = useState<HookOption[]>([]);
   // A channel with a cover style carries the title in the cover panel instead.
@@ -107,13 +80,13 @@ export function HookSection({ project, channel, clip, flash }: FinishPanelProps)
           placeholder={aiHook || T.hookPlaceholder}
           onChange={(e) => {
             const text = limitEdit(current, e.target.value, HOOK_MAX_CHARS);
-            edit((c) => withHook(c, text), T.hookEdit);
+            edit((c) => withHookText(c, text), T.hookEdit);
           }}
         />
         <Button
           size="sm"
           disabled={clip.hookText === undefined}
-          onClick={() => edit((c) => withHook(c, undefined), T.hookEdit)}
+          onClick={() => edit((c) => withHookText(c, undefined), T.hookEdit)}
         >
           {T.useAi}
         </Button>
@@ -134,7 +107,7 @@ export function HookSection({ project, channel, clip, flash }: FinishPanelProps)
               type="button"
               className={`chip${o.text === current ? " is-current" : ""}`}
               aria-pressed={o.text === current}
-              onClick={() => edit((c) => withHook(c, o.text), T.hookEdit)}
+              onClick={() => edit((c) => withHookText(c, o.text), T.hookEdit)}
             >
               {o.type && <Pill>{hookStyleText(o.type).label}</Pill>} {o.text}
             </button>
@@ -161,7 +134,7 @@ function channelSlotOn(channel: FinishPanelProps["channel"], slot: "intro" | "ou
 }
 
 export function BumpersSection({ project, channel, clip }: FinishPanelProps) {
-  const edit = useClipEdit(project, clip.id);
+  const edit = useFinishEdits(project.id, clip.id).change;
   const navigate = useNavigate();
   const finish = (clip.finish ?? {}) as Rec;
   return (
@@ -222,22 +195,8 @@ export function hasScreenRecording(clip: Clip): boolean {
   );
 }
 
-/**
- * The clip with its own screen-recording frame, or following the channel's again; the renders
- * made with the old frame no longer show the clip.
- */
-export function withScreenFrame(clip: Clip, frame: FrameChoice | undefined): Clip {
-  if (!clip.voiceover) return clip;
-  const voiceover = { ...clip.voiceover };
-  if (frame === undefined) delete voiceover.screenFrame;
-  else voiceover.screenFrame = frame;
-  const next: Clip = { ...clip, voiceover };
-  delete next.renders;
-  return next;
-}
-
 function ScreenFramePicker({ project, channel, clip }: FinishPanelProps) {
-  const edit = useClipEdit(project, clip.id);
+  const edit = useFinishEdits(project.id, clip.id).change;
   const stored = clip.voiceover?.screenFrame;
   const own = typeof stored === "string";
   const value = own ? frameChoice(stored) : frameChoice(channel.rules?.screenFrame);
@@ -269,7 +228,7 @@ function ScreenFramePicker({ project, channel, clip }: FinishPanelProps) {
 
 export function SummarySection(props: FinishPanelProps) {
   const { project, channel, clip } = props;
-  const edit = useClipEdit(project, clip.id);
+  const edit = useFinishEdits(project.id, clip.id).change;
   const navigate = useNavigate();
   const settings = effectiveSettings(channel, project, clip);
   const subsFromClip = settings.subtitles.source === "clip" || settings.theme.source === "clip";

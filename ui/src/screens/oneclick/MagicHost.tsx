@@ -12,6 +12,7 @@ import { elapsedText, STATUS_LABELS, stepLabel, stepPage, type Run } from "./mag
 import { magicRuns } from "./magicRuns";
 import { thMagic } from "./magicTexts";
 import { decorationItems } from "./decoration";
+import { magicRunWrites } from "./useMagicEdits";
 import "./magic.css";
 
 const P = thMagic.panel;
@@ -46,7 +47,7 @@ export function MagicHost() {
       channel: (project) => host.store.state.channels.find((c) => c.id === project.channelId),
       jobs: () => host.board.getView().jobs,
       paused: (id) => host.board.isPaused(id),
-      update: (id, change) => host.store.updateProject(id, change, { history: false }),
+      update: magicRunWrites(host.store),
       cancelJob: (id) => host.board.cancel(id),
       sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
       now: Date.now,

@@ -1,15 +1,15 @@
 // What the one-click run did for a clip, on its render step, until the creator closes it.
 import { projectStepPath } from "../../app/paths";
 import type { Project } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { magicRecordOf, STEP_IDS, stepLabel, stepPage, type StepId } from "./magicRules";
 import { thMagic } from "./magicTexts";
+import { useMagicEdits } from "./useMagicEdits";
 
 const EDITABLE: Partial<Record<StepId, { text: string; title: string }>> = thMagic.summary.edit;
 
 export function MagicSummary({ project, clipId }: { project: Project; clipId: string }) {
-  const { updateProject } = useStore();
+  const edits = useMagicEdits(project.id);
   const record = magicRecordOf(project);
   if (!record || record.dismissed) return null;
   const clips = record.clipIds ?? (record.clipId ? [record.clipId] : []);
@@ -20,17 +20,7 @@ export function MagicSummary({ project, clipId }: { project: Project; clipId: st
     <section className="magic-summary" aria-label={thMagic.summary.heading}>
       <h3>
         {thMagic.summary.heading}{" "}
-        <Button
-          size="sm"
-          variant="ghost"
-          onClick={() =>
-            updateProject(
-              project.id,
-              (p) => ({ ...p, magic: { ...(magicRecordOf(p) ?? record), dismissed: true } }),
-              { history: false },
-            )
-          }
-        >
+        <Button size="sm" variant="ghost" onClick={() => edits.dismissSummary(record)}>
           {thMagic.summary.close}
         </Button>
       </h3>

@@ -9,6 +9,7 @@ import {
   type RunnerDeps,
 } from "./runner";
 import type { Run } from "./magicRules";
+import { withRunRecord } from "../../flow/magicEdits";
 
 export interface MagicView {
   runs: Readonly<Record<string, Run>>;
@@ -131,7 +132,7 @@ export class MagicRuns {
     ).then((ended) => {
       // A run stopped before it chose a story leaves nothing worth keeping on the project.
       if (!(ended.status === "cancelled" && !ended.record.story)) {
-        deps.update(ended.projectId, (p) => ({ ...p, magic: { ...ended.record } }));
+        deps.update(ended.projectId, (p) => withRunRecord(p, ended.record));
       }
       this.onEnd?.(ended);
     });

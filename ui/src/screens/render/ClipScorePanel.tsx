@@ -26,6 +26,7 @@ import { useAiFacts } from "../shared/aiFacts";
 import { chargeNote, withNote } from "../shared/cost";
 import type { CachedTranscript } from "../../flow/transcription";
 import { reviewInputs, runClipScore, storedScore, type ReviewInputs } from "./scoreRun";
+import { useRenderEdits } from "./useRenderEdits";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null;
@@ -59,7 +60,8 @@ interface Props {
 export function ClipScorePanel(props: Props) {
   const { project, channel, clip, ratio, withChecks, openedAt, rendering, onFix, onFlash } = props;
   const flow = useFlow();
-  const { updateProject, projectDir } = useStore();
+  const { projectDir } = useStore();
+  const edits = useRenderEdits(project.id, clip.id);
   const [transcripts, setTranscripts] = useState<Record<string, CachedTranscript> | null>(null);
   const [running, setRunning] = useState<AbortController | null>(null);
   const [failure, setFailure] = useState<unknown>(null);
@@ -123,10 +125,7 @@ export function ClipScorePanel(props: Props) {
           },
           { signal: abort.signal },
         );
-        updateProject(project.id, (p) => ({
-          ...p,
-          clips: p.clips.map((c) => (c.id === clip.id ? { ...c, postReview: record } : c)),
-        }));
+        edits.keepReview(record);
         setStatus(
           withNote(record.frames ? S.sawFrames(record.frames) : S.noFrames, record.charged),
         );

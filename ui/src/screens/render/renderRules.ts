@@ -5,7 +5,6 @@ import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
 import { clock } from "../../lib/cut/replan";
 import { clipBrollEntries } from "../../lib/broll/layers";
-import { effectiveExportSettings, type ExportSettings } from "../../lib/output";
 import type { Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 
 export const ALL_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
@@ -139,42 +138,4 @@ export function checklistRows(
     }
     return [row];
   });
-}
-
-/** The project with one clip's sizes replaced. */
-export function withClipRatios(project: Project, clipId: string, ratios: Ratio[]): Project {
-  return {
-    ...project,
-    clips: project.clips.map((c) => (c.id === clipId ? { ...c, ratios } : c)),
-  };
-}
-
-/** The project with one clip's own file settings changed (from what it renders with now). */
-export function withClipExport(
-  project: Project,
-  clipId: string,
-  channelExport: unknown,
-  change: Partial<ExportSettings>,
-): Project {
-  return {
-    ...project,
-    clips: project.clips.map((c) =>
-      c.id === clipId
-        ? { ...c, export: { ...effectiveExportSettings(channelExport, c.export), ...change } }
-        : c,
-    ),
-  };
-}
-
-/** The project with one clip back on the channel's file settings. */
-export function withoutClipExport(project: Project, clipId: string): Project {
-  return {
-    ...project,
-    clips: project.clips.map((c) => {
-      if (c.id !== clipId) return c;
-      const next = { ...c };
-      delete next.export;
-      return next;
-    }),
-  };
 }

@@ -21,14 +21,11 @@ import {
   clipRatios,
   exportReadiness,
   renderIsStale,
-  withClipExport,
-  withClipRatios,
-  withoutClipExport,
   type RatioRow,
 } from "./renderRules";
 import { useCurrentPlans } from "./useCurrentPlans";
+import { useRenderEdits } from "./useRenderEdits";
 
-const T = thRender.screen;
 const V = thRender.versions;
 const FLASH_MS = 4000;
 
@@ -63,7 +60,8 @@ function useAskedRevision() {
 
 export function useClipRender({ project, channel, clip }: ClipRenderProps) {
   const flow = useFlow();
-  const { updateProject, projectDir } = useStore();
+  const { projectDir } = useStore();
+  const edits = useRenderEdits(project.id, clip.id);
   const navigate = useNavigate();
   const [flash, showFlash] = useTransientStatus(FLASH_MS);
   // A render that ends after this moment may be scored on its own.
@@ -117,8 +115,7 @@ export function useClipRender({ project, channel, clip }: ClipRenderProps) {
     for (const r of again) render(r);
   };
 
-  const setRatios = (next: Ratio[]) =>
-    updateProject(project.id, (p) => withClipRatios(p, clip.id, next));
+  const setRatios = edits.setRatios;
 
   const addRatio = (r: Ratio) => {
     setRatios([...ratios, r]);
@@ -127,13 +124,8 @@ export function useClipRender({ project, channel, clip }: ClipRenderProps) {
   };
 
   const changeExport = (change: Partial<ExportSettings>) =>
-    updateProject(project.id, (p) => withClipExport(p, clip.id, channel.style?.export, change), {
-      history: true,
-      label: T.fileSettingsStep,
-      key: `export:${clip.id}`,
-    });
-
-  const backToChannelExport = () => updateProject(project.id, (p) => withoutClipExport(p, clip.id));
+    edits.changeExport(change, channel.style?.export);
+  const backToChannelExport = edits.backToChannelExport;
 
   const openFolder = (path: string) => {
     if (!inShell) {

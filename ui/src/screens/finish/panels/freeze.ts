@@ -1,9 +1,6 @@
-// The freeze section's own rules: the arrow choices, the clip's freeze switch stored only where it
-// differs from the channel, and edits of the clip's freeze list.
-import type { Channel, Clip } from "../../../lib/project/types";
-import { clipFreezes, freezeSettings, type ClipFreeze } from "../../../lib/popups";
+// The freeze section's own rules: the arrow choices and the holds it offers. Its edits of the
+// clip are the flow's (`flow/finishEdits.ts`).
 import { thFinish } from "../../../i18n/thFinish";
-import { clipFinish, withFinish } from "./finishEdit";
 
 const A = thFinish.freeze.arrows;
 
@@ -27,31 +24,4 @@ export function arrowChoice(point: { x: number; y: number } | undefined): string
       a.point && Math.abs(a.point.x - point.x) <= 0.005 && Math.abs(a.point.y - point.y) <= 0.005,
   );
   return hit?.id ?? "own";
-}
-
-/** Turns the clip's freezes on or off; the channel's own setting removes the override. */
-export function setFreezeSwitch(clip: Clip, channel: Channel, on: boolean): Clip {
-  const finish = clipFinish(clip);
-  const channelOn = freezeSettings(channel.style.freeze, undefined).on;
-  return withFinish(clip, { ...finish, freeze: on === channelOn ? undefined : on });
-}
-
-export function withFreezes(clip: Clip, list: readonly ClipFreeze[]): Clip {
-  const next = { ...clip };
-  if (list.length) next.freezes = list;
-  else delete next.freezes;
-  return next;
-}
-
-export function editFreeze(clip: Clip, id: string, patch: Partial<ClipFreeze>): Clip {
-  return withFreezes(
-    clip,
-    clipFreezes(clip.freezes).map((f) => {
-      if (f.id !== id) return f;
-      const next: ClipFreeze = { ...f, ...patch };
-      if (!next.text) delete next.text;
-      if (!next.arrow) delete next.arrow;
-      return next;
-    }),
-  );
 }

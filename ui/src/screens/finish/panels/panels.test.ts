@@ -23,8 +23,13 @@ import {
   keywordUserMessage,
   suggestKeywords,
 } from "./popupAi";
-import { mergeFinish, setCutTransition, skipSound, swapSound } from "./finishEdit";
-import { addKeywordAt, setKeywordEmoji, setKeywordLook, withKeywords } from "./keywords";
+import { mergeFinish, setCutTransition, skipSound, swapSound } from "../../../flow/finishEdits";
+import {
+  addKeywordAt,
+  setKeywordEmoji,
+  setKeywordLook,
+  withKeywords,
+} from "../../../flow/keywordEdits";
 import type { PopupKeyword } from "../../../lib/popups";
 
 const answer = (value: unknown): ModelAnswer => ({

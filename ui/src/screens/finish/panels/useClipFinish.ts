@@ -1,6 +1,6 @@
 // What the finish sections read of one clip: its scene plans on the output timeline, the words
 // spoken there (loaded from the stored transcripts), the finish plan with its sound and cut cues,
-// and one way to change the clip through the store as one undoable step.
+// and one way to change the channel through the store (the clip's edits are `useFinishEdits`).
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useFlow } from "../../../app/flow";
 import { useStore } from "../../../store";
@@ -54,20 +54,6 @@ export function useClipFinish(
         effectiveSettings(channel, project, clip).subtitles.value !== false,
       ),
     [project, channel, clip, ratio, transcripts],
-  );
-}
-
-/** Changes the clip as one step of the project's history. */
-export function useClipUpdate(project: Project, clip: Clip) {
-  const store = useStore();
-  return useCallback(
-    (change: (clip: Clip) => Clip, label: string, key?: string) =>
-      store.updateProject(
-        project.id,
-        (p) => ({ ...p, clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)) }),
-        { history: true, label, ...(key ? { key } : {}) },
-      ),
-    [store, project.id, clip.id],
   );
 }
 

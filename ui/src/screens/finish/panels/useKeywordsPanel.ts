@@ -23,9 +23,12 @@ import {
   setKeywordLook,
   setPopupOverride,
   withKeywords,
-} from "./keywords";
+  withKeywordsChanged,
+  type OverrideField,
+} from "../../../flow/keywordEdits";
 import { suggestKeywords } from "./popupAi";
-import { channelAudio, useClipFinish, useClipUpdate } from "./useClipFinish";
+import { channelAudio, useClipFinish } from "./useClipFinish";
+import { useFinishEdits } from "../useFinishEdits";
 import { useAiFacts } from "../../shared/aiFacts";
 import { chargeNote, withNote } from "../../shared/cost";
 
@@ -39,11 +42,9 @@ export type KeywordDialog =
   | { kind: "sound"; id: string | null }
   | { kind: "sample"; id: string };
 
-type OverrideField = "enabled" | "look" | "place" | "frequency" | "emoji" | "sound";
-
 export function useKeywordsPanel({ project, channel, clip, ratio, flash }: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
-  const update = useClipUpdate(project, clip);
+  const update = useFinishEdits(project.id, clip.id).step;
   const ai = useAiFacts();
   const audio = channelAudio(channel);
   const finish = clip.finish ?? {};
@@ -62,10 +63,7 @@ export function useKeywordsPanel({ project, channel, clip, ratio, flash }: Finis
     update((c) => setPopupOverride(c, channel, field, value), T.edit);
 
   const edit = (change: (list: PopupKeyword[]) => PopupKeyword[] | undefined, label: string) =>
-    update((c) => {
-      const next = change(editableKeywords(c, hits, view.scenes));
-      return next ? withKeywords(c, next) : c;
-    }, label);
+    update((c) => withKeywordsChanged(c, hits, view.scenes, change), label);
 
   const keywordOf = (id: string) =>
     editableKeywords(clip, hits, view.scenes).find((k) => k.id === id);

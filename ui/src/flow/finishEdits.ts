@@ -1,13 +1,14 @@
-// Changes the finish sections make to one clip. A clip's `finish` holds only what differs from its
-// channel; every change here tidies away emptied entries and drops `finish` once nothing is left,
-// so "back to the channel's" leaves the clip as if it had never been touched.
-import type { Clip } from "../../../lib/project/types";
-import {
-  setTransitionChoice,
-  type TransitionFinish,
-  type TransitionKind,
-} from "../../../lib/motion";
-import { clipPlacements, type BuiltinSound, type SoundRef } from "../../../lib/sound";
+// Changes the finish step's sections and panels make to one clip, as typed operations: its
+// `finish` settings, sounds and transitions, freeze frames, opening hook, screen-recording frame
+// and voice effects. A clip's `finish` holds only what differs from its channel; the changes here
+// tidy away emptied entries and drop `finish` once nothing is left, so "back to the channel's"
+// leaves the clip as if it had never been touched. The finish step's edit hook hands them to the
+// project's change through `editClip`.
+import type { FrameChoice } from "../lib/finish/devices";
+import { clipFreezes, freezeSettings, type ClipFreeze, type ClipVoiceFx } from "../lib/popups";
+import type { Channel, Clip } from "../lib/project/types";
+import { setTransitionChoice, type TransitionFinish, type TransitionKind } from "../lib/motion";
+import { clipPlacements, type BuiltinSound, type SoundRef } from "../lib/sound";
 
 type Rec = Record<string, unknown>;
 const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
@@ -153,4 +154,97 @@ export function swapSound(
   };
   const next = { ...clip, sfx: [...(Array.isArray(clip.sfx) ? clip.sfx : []), placed as never] };
   return skipSound(next, cue.key, true);
+}
+
+/** The clip with one `finish` key set, or removed when `value` is undefined; an empty `finish` goes. */
+export function withFinishKey(clip: Clip, key: string, value: unknown): Clip {
+  const finish: Rec = { ...(clip.finish ?? {}) };
+  if (value === undefined) delete finish[key];
+  else finish[key] = value;
+  const next: Clip = { ...clip, finish };
+  if (Object.keys(finish).length === 0) delete next.finish;
+  return next;
+}
+
+/** The clip's own opening text; none (or only spaces) goes back to the AI's. */
+export function withHookText(clip: Clip, text: string | undefined): Clip {
+  const next = { ...clip };
+  if (text === undefined || text.trim() === "") delete next.hookText;
+  else next.hookText = text;
+  return next;
+}
+
+/**
+ * The clip with its own screen-recording frame, or following the channel's again; the renders
+ * made with the old frame no longer show the clip.
+ */
+export function withScreenFrame(clip: Clip, frame: FrameChoice | undefined): Clip {
+  if (!clip.voiceover) return clip;
+  const voiceover = { ...clip.voiceover };
+  if (frame === undefined) delete voiceover.screenFrame;
+  else voiceover.screenFrame = frame;
+  const next: Clip = { ...clip, voiceover };
+  delete next.renders;
+  return next;
+}
+
+/** The clip's voice effects as stored (none: the record goes). */
+export function withVoiceFx(clip: Clip, stored: ClipVoiceFx[] | undefined): Clip {
+  const next = { ...clip };
+  if (stored) next.voiceFx = stored;
+  else delete next.voiceFx;
+  return next;
+}
+
+/** Turns the clip's freezes on or off; the channel's own setting removes the override. */
+export function setFreezeSwitch(clip: Clip, channel: Channel, on: boolean): Clip {
+  const finish = clipFinish(clip);
+  const channelOn = freezeSettings(channel.style.freeze, undefined).on;
+  return withFinish(clip, { ...finish, freeze: on === channelOn ? undefined : on });
+}
+
+export function withFreezes(clip: Clip, list: readonly ClipFreeze[]): Clip {
+  const next = { ...clip };
+  if (list.length) next.freezes = list;
+  else delete next.freezes;
+  return next;
+}
+
+/** The clip's freezes replaced by a list that adds some, switched on if they were off. */
+export function withFreezesAdded(clip: Clip, channel: Channel, list: readonly ClipFreeze[]): Clip {
+  const next = withFreezes(clip, list);
+  return freezeSettings(channel.style.freeze, (next.finish as Rec | undefined)?.freeze).on
+    ? next
+    : setFreezeSwitch(next, channel, true);
+}
+
+export function editFreeze(clip: Clip, id: string, patch: Partial<ClipFreeze>): Clip {
+  return withFreezes(
+    clip,
+    clipFreezes(clip.freezes).map((f) => {
+      if (f.id !== id) return f;
+      const next: ClipFreeze = { ...f, ...patch };
+      if (!next.text) delete next.text;
+      if (!next.arrow) delete next.arrow;
+      return next;
+    }),
+  );
+}
+
+export const withoutFreeze = (clip: Clip, id: string): Clip =>
+  withFreezes(
+    clip,
+    clipFreezes(clip.freezes).filter((f) => f.id !== id),
+  );
+
+/** The transitions the AI proposed set on their cuts (each with its matching sound, if asked). */
+export function withAiTransitions(
+  clip: Clip,
+  ideas: readonly { sceneId: string; kind: TransitionKind | "none" }[],
+  withSound: boolean,
+): Clip {
+  let next = clip;
+  for (const idea of ideas)
+    next = setCutTransition(next, idea.sceneId, idea.kind, { fromAi: true, withSound });
+  return next;
 }
