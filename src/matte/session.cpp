@@ -1,12 +1,12 @@
 #include "matte/session.hpp"
 
 #include "core/app_error.hpp"
+#include "core/log.hpp"
 #include "media/decimal_text.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -214,7 +214,7 @@ void collect_engine_log(LogCollector& log, int severity, std::string_view messag
     const std::lock_guard lock(log.mutex);
     log.lines.emplace_back(message);
   } else if (severity >= 3) {
-    fmt::print(stderr, "[matte] onnxruntime: {}\n", message);
+    core::log(core::LogLevel::error, "matte", "onnxruntime: {}", message);
   }
 }
 
@@ -275,7 +275,8 @@ std::expected<std::unique_ptr<MatteSession>, std::string> matte_build_session(co
     if (mode == DeviceMode::gpu) {
       return std::unexpected("directml: " + session.error());
     }
-    fmt::print(stderr, "[matte] directml unavailable, using CPU: {}\n", session.error());
+    core::log(core::LogLevel::warning, "matte", "directml unavailable, using CPU: {}",
+              session.error());
   }
   return attempt(**api, *env, model, false, log, fp16);
 }
