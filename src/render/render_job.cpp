@@ -2,6 +2,7 @@
 
 #include "core/crash_session.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "core/write_atomic.hpp"
 #include "media/capabilities.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -811,53 +812,32 @@ std::optional<std::string> item_time_beyond_body(const Edl& edl, double body) {
   return std::nullopt;
 }
 
-core::Result<RenderResult> render_edl(const RenderJob& job) {
-  const Edl& edl = *job.edl;
-  Plan plan;
+namespace {
 
+// All that the passes need, planned before the first of them runs: the colour, the encoder, the
+// sources, the segments, the picture, the sound and the stabilisation.
+core::Status plan_render(const RenderJob& job, Plan& plan) {
+  const Edl& edl = *job.edl;
   // The colour every segment gets, with its look table written into the work folder.
-  auto colour = prepare_colour(edl.output, job.work_dir, job.project_dir);
-  if (!colour) {
-    return std::unexpected(std::move(colour.error()));
-  }
-  plan.picture.colour = std::move(*colour);
+  plan.picture.colour = TRY(prepare_colour(edl.output, job.work_dir, job.project_dir));
 
   // Encoder settings, and whether ffmpeg can honour them, before any probe.
   plan.encoder = encoder_settings(job.quality, edl.output.quality, edl.output.codec,
                                   edl.output.width, edl.output.height, edl.output.fps);
   if (plan.encoder.hevc) {
-    if (auto usable = require_encoder(plan.encoder, media::ffmpeg_capabilities().has_libx265);
-        !usable) {
-      return std::unexpected(std::move(usable.error()));
-    }
+    TRY(require_encoder(plan.encoder, media::ffmpeg_capabilities().has_libx265));
   }
   job.progress.report("probe", 0, std::string(texts::kProbing));
-  if (auto probed = probe_sources(job, plan); !probed) {
-    return std::unexpected(std::move(probed.error()));
-  }
-  if (auto checked = check_output(job.out_path, job.project_dir, plan); !checked) {
-    return std::unexpected(std::move(checked.error()));
-  }
+  TRY(probe_sources(job, plan));
+  TRY(check_output(job.out_path, job.project_dir, plan));
   plan.has_zscale = media::ffmpeg_capabilities().has_zscale;
-  if (auto planned = plan_segments(job, plan); !planned) {
-    return std::unexpected(std::move(planned.error()));
-  }
-  if (auto pictured =
-          plan_picture(edl, job.project_dir, plan.cuts, plan.body_frames, job.cancel, plan.picture);
-      !pictured) {
-    return std::unexpected(std::move(pictured.error()));
-  }
-  {
-    auto sound = plan_sound(SoundPlanContext{.edl = &edl,
-                                             .project_dir = job.project_dir,
-                                             .body_duration = plan.body_duration,
-                                             .has_zscale = plan.has_zscale,
-                                             .cancel = job.cancel});
-    if (!sound) {
-      return std::unexpected(std::move(sound.error()));
-    }
-    plan.sound = std::move(*sound);
-  }
+  TRY(plan_segments(job, plan));
+  TRY(plan_picture(edl, job.project_dir, plan.cuts, plan.body_frames, job.cancel, plan.picture));
+  plan.sound = TRY(plan_sound(SoundPlanContext{.edl = &edl,
+                                               .project_dir = job.project_dir,
+                                               .body_duration = plan.body_duration,
+                                               .has_zscale = plan.has_zscale,
+                                               .cancel = job.cancel}));
   plan.total_duration = plan.sound.total_duration;
   {
     std::map<std::string, media::MediaInfo> probed;
@@ -866,54 +846,56 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     }
     plan.stabilisation = collect_stab_data(edl.stabilize, probed, job.project_dir);
   }
-
   plan.cut_picture = cut_picture_of(job, plan);
   plan.scale = progress_scale(plan.cut_picture);
+  return {};
+}
+
+// Pictures without loss take far more room than the finished file: a volume too small is
+// refused now rather than found full halfway through the cuts.
+core::Status require_lossless_room(const RenderJob& job, const Plan& plan) {
+  std::uint64_t samples = 0;
+  for (const Segment& segment : plan.segments) {
+    samples += segment.samples;
+  }
+  std::uint64_t largest = 0;
+  for (const Segment& segment : plan.segments) {
+    largest = std::max<std::uint64_t>(largest, segment.frames);
+  }
+  const Edl& edl = *job.edl;
+  return require_work_space(
+      job.work_dir,
+      lossless_cut_bytes(plan.body_frames, largest, edl.output.width, edl.output.height, samples));
+}
+
+}  // namespace
+
+core::Result<RenderResult> render_edl(const RenderJob& job) {
+  Plan plan;
+  TRY(plan_render(job, plan));
   if (plan.cut_picture == CutPicture::lossless) {
-    // Pictures without loss take far more room than the finished file: a volume too small is
-    // refused now rather than found full halfway through the cuts.
-    std::uint64_t samples = 0;
-    for (const Segment& segment : plan.segments) {
-      samples += segment.samples;
-    }
-    std::uint64_t largest = 0;
-    for (const Segment& segment : plan.segments) {
-      largest = std::max<std::uint64_t>(largest, segment.frames);
-    }
-    if (auto room = require_work_space(
-            job.work_dir, lossless_cut_bytes(plan.body_frames, largest, edl.output.width,
-                                             edl.output.height, samples));
-        !room) {
-      return std::unexpected(std::move(room.error()));
-    }
+    TRY(require_lossless_room(job, plan));
   }
-  if (auto body = cut_and_join(job, plan); !body) {
-    return std::unexpected(std::move(body.error()));
-  }
+  TRY(cut_and_join(job, plan));
   std::optional<core::TempOutput> part;
-  if (auto finished = measure_mix_compose(job, plan, part); !finished) {
-    return std::unexpected(std::move(finished.error()));
-  }
+  TRY(measure_mix_compose(job, plan, part));
 
   // One rename replaces the target: it never exists half-written or goes missing on the way.
   if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveVideoContext, moved));
   }
-  auto info = media::probe_media(job.out_path, job.cancel);
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
+  const media::MediaInfo info = TRY(media::probe_media(job.out_path, job.cancel));
   job.progress.report("done", 100, std::string(texts::kDone));
   return RenderResult{.out_path = job.out_path.string(),
-                      .duration = round_ms(info->duration),
+                      .duration = round_ms(info.duration),
                       .expected_duration = round_ms(plan.total_duration),
                       .intro_duration = round_ms(plan.sound.intro_duration),
-                      .width = info->width,
-                      .height = info->height,
-                      .size = info->size,
-                      .fps = info->fps,
-                      .bit_rate = info->bit_rate.value_or(0),
-                      .video_codec = info->video_codec.value_or("")};
+                      .width = info.width,
+                      .height = info.height,
+                      .size = info.size,
+                      .fps = info.fps,
+                      .bit_rate = info.bit_rate.value_or(0),
+                      .video_codec = info.video_codec.value_or("")};
 }
 
 }  // namespace zorvik::render
