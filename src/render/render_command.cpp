@@ -66,19 +66,16 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   // The project, the job and its progress reporter come from the command's job step.
   const core::JobProgress& progress = job.progress;
 
-  // The list and its quality are checked before the render waits in the queue, so a bad list
-  // fails at once instead of after the renders ahead of it.
+  // The list is checked before the render waits in the queue, so a bad list fails at once
+  // instead of after the renders ahead of it (the quality's word, by the options' reader).
   matte::matte_init_model_dir();
   if (auto failed = validate_edl(request.edl)) {
     return std::unexpected(
         core::app_error_new("invalid_edl", fmt::format("{}{}", texts::kInvalidEdlPrefix, *failed)));
   }
-  const std::optional<std::string> quality_text =
-      request.options ? request.options->quality : std::nullopt;
-  const auto quality = parse_render_quality(quality_text.value_or("final"));
-  if (!quality) {
-    return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kBadQuality)));
-  }
+  const RenderQuality quality = request.options
+                                    ? request.options->quality.value_or(RenderQuality::final)
+                                    : RenderQuality::final;
   const bool keep_temp = request.options && request.options->keep_temp;
 
   // One render at a time. The permit is released last, after the cleanup below.
@@ -114,7 +111,7 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
                                      .out_path = out_path,
                                      .work_dir = work_dir,
                                      .edl = &request.edl,
-                                     .quality = *quality,
+                                     .quality = quality,
                                      .cancel = job.cancel,
                                      .progress = progress});
 
