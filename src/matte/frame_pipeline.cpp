@@ -601,13 +601,8 @@ core::Result<MattePipelineStats> run_matte_pipeline(MatteSession& session, RvmSt
 }
 
 core::Result<MattePipelineStats> run_matte_task(const MatteTaskRequest& request) {
-  auto lock = core::lock_unless_cancelled(matting_lock(), request.cancel);
-  if (!lock) {
-    return std::unexpected(std::move(lock.error()));
-  }
-  if (auto cancelled = core::check_cancelled(request.cancel); !cancelled) {
-    return std::unexpected(std::move(cancelled.error()));
-  }
+  const auto lock = TRY(core::lock_unless_cancelled(matting_lock(), request.cancel));
+  TRY(core::check_cancelled(request.cancel));
   SessionCache& cache = session_cache();
   if (!cache.session || cache.model != request.model || cache.device != request.device) {
     cache.session.reset();

@@ -386,15 +386,12 @@ core::Result<fs::path> ready_matte_model(const MatteModelSpec& spec, const StepP
   progress("download", 0, std::string(texts::kPreparingModel));
   auto model = TRY(matte_model_path(spec));
   if (!matte_model_installed(model, spec.size)) {
-    auto fetched = fetch_matte_model(
+    TRY(fetch_matte_model(
         spec, model,
         [&progress](double fraction) {
           progress("download", 0.1 * fraction, std::string(texts::kDownloadingModel));
         },
-        cancel);
-    if (!fetched) {
-      return std::unexpected(std::move(fetched.error()));
-    }
+        cancel));
   }
   return model;
 }
@@ -495,10 +492,7 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   const MattePlan plan = TRY(plan_matte_output(base, source, start, end, options, choices, cancel));
 
   // One run per key at a time: a second waits and then finds the first one's file.
-  auto key_lock = key_locks().lock_path(plan.matte_dir / plan.mov_name, cancel);
-  if (!key_lock) {
-    return std::unexpected(key_lock.error());
-  }
+  const auto key_lock = TRY(key_locks().lock_path(plan.matte_dir / plan.mov_name, cancel));
   if (auto cached = find_cached_matte(base, plan, progress)) {
     return std::move(*cached);
   }

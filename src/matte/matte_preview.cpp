@@ -200,9 +200,7 @@ core::Result<void> compose_preview(const MatteResult& matte, const PreviewLook& 
   run.on_progress = [&sink, length](double seconds) {
     sink("preview", 0.9 + 0.1 * std::min(seconds / length, 1.0), std::nullopt);
   };
-  if (auto composed = media::run_ffmpeg(run); !composed) {
-    return std::unexpected(composed.error());
-  }
+  TRY(media::run_ffmpeg(run));
   return {};
 }
 
@@ -245,10 +243,7 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   result.provider = matte.provider;
   result.speed_fps = matte.speed_fps;
 
-  auto key_lock = preview_locks().lock_path(target, job.cancel);
-  if (!key_lock) {
-    return std::unexpected(key_lock.error());
-  }
+  const auto key_lock = TRY(preview_locks().lock_path(target, job.cancel));
   // A preview made before for this key is answered as it is.
   if (auto existing = files::open_folder_beneath(project, "matte/preview", false);
       existing && files::is_regular_file_in(*existing, file_name)) {

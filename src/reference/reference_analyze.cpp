@@ -90,10 +90,7 @@ core::Status decode_frames(std::vector<std::string> args, double sample_sec,
     }
     progress.report("frames", 3 + 72 * done);
   };
-  auto ran = media::run_ffmpeg(run);
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+  TRY(media::run_ffmpeg(run));
   return {};
 }
 
@@ -102,15 +99,12 @@ core::Status decode_frames(std::vector<std::string> args, double sample_sec,
 core::Result<std::optional<std::vector<float>>> decode_sound(const SamplingPlan& plan,
                                                              const fs::path& file,
                                                              const core::CancelFlag& cancel) {
-  auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(std::move(ffmpeg.error()));
-  }
+  const fs::path ffmpeg = TRY(media::ffmpeg_path());
   const double expected = plan.sample_sec * static_cast<double>(kReferenceSampleRate) * 2 +
                           static_cast<double>(kPcmSlackBytes);
   const std::uint64_t limit = saturating_bytes(expected);
   media::FfmpegRun run;
-  run.program = *ffmpeg;
+  run.program = ffmpeg;
   run.args = audio_decode_args(plan, file);
   run.step = std::string(texts::kAudioStep);
   run.cancel = cancel;

@@ -189,12 +189,9 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
       progress.report("matte", base + share * done, message);
     };
     progress.report("matte", base, message);
-    auto result = matte::matte_run(project_dir, media::ffmpeg_path_arg(listed->second, project_dir),
-                                   ref.start, ref.end, options, report, cancel);
-    if (!result) {
-      return std::unexpected(std::move(result.error()));
-    }
-    entry.matte = std::move(*result);
+    entry.matte =
+        TRY(matte::matte_run(project_dir, media::ffmpeg_path_arg(listed->second, project_dir),
+                             ref.start, ref.end, options, report, cancel));
   }
   return {};
 }
@@ -267,12 +264,8 @@ core::Result<std::size_t> add_image_layer_input(std::vector<std::string>& args,
                                                 const ComposeContext& context,
                                                 InputCounter& counter) {
   const OutputSpec& output = context.edl->output;
-  auto list = image_layer_pass(items, context.project_dir, context.work_dir, folder, output.width,
-                               output.height, context.cancel);
-  if (!list) {
-    return std::unexpected(std::move(list.error()));
-  }
-  add_concat_input(args, *list);
+  add_concat_input(args, TRY(image_layer_pass(items, context.project_dir, context.work_dir, folder,
+                                              output.width, output.height, context.cancel)));
   return counter.take();
 }
 

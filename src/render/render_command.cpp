@@ -4,6 +4,7 @@
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/process_alive.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "matte/model_files.hpp"
 #include "render/edl_checks.hpp"
@@ -79,25 +80,19 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   const bool keep_temp = request.options && request.options->keep_temp;
 
   // One render at a time. The permit is released last, after the cleanup below.
-  auto permit = RenderQueue::instance().acquire(
-      job.cancel, [&progress] { progress.report("probe", 0, std::string(texts::kQueueWait)); });
-  if (!permit) {
-    return std::unexpected(std::move(permit.error()));
-  }
+  auto permit = TRY(RenderQueue::instance().acquire(
+      job.cancel, [&progress] { progress.report("probe", 0, std::string(texts::kQueueWait)); }));
 
   // A fresh work folder, reached without leaving the project through a link.
-  const auto render_folder =
-      files::checked_folder_beneath(project, ".render", true, texts::kWorkFolderContext);
-  if (!render_folder) {
-    return std::unexpected(render_folder.error());
-  }
-  const fs::path work_dir = *render_folder / job.job_id();
+  const fs::path render_folder =
+      TRY(files::checked_folder_beneath(project, ".render", true, texts::kWorkFolderContext));
+  const fs::path work_dir = render_folder / job.job_id();
   {
     std::error_code error;
     fs::remove_all(work_dir, error);
     fs::create_directories(work_dir, error);
     if (error) {
-      remove_work_folder(*render_folder, work_dir);
+      remove_work_folder(render_folder, work_dir);
       return std::unexpected(core::app_error_io(texts::kWorkFolderContext, error));
     }
     // Whose folder this is, for the start-up after a run that was ended mid-render. Without it
@@ -117,9 +112,9 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
 
   // Cleanup, then the permit goes to the next render.
   if (!keep_temp) {
-    remove_work_folder(*render_folder, work_dir);
+    remove_work_folder(render_folder, work_dir);
   }
-  permit->release();
+  permit.release();
 
   // The page may load the new file.
   if (result) {

@@ -201,15 +201,12 @@ core::Status probe_sources(const RenderJob& job, Plan& plan) {
           invalid_edl(fmt::format(fmt::runtime(texts::kSourceNotListed), i + 1, range.source)));
     }
     const fs::path path = media::ffmpeg_path_arg(listed->second, job.project_dir);
-    auto info = media::probe_media(path, job.cancel);
-    if (!info) {
-      return std::unexpected(std::move(info.error()));
-    }
-    if (!info->has_video) {
+    media::MediaInfo info = TRY(media::probe_media(path, job.cancel));
+    if (!info.has_video) {
       return std::unexpected(
           invalid_edl(fmt::format(fmt::runtime(texts::kSourceHasNoPicture), path.string())));
     }
-    plan.sources.emplace(range.source, ProbedSource{path, std::move(*info)});
+    plan.sources.emplace(range.source, ProbedSource{path, std::move(info)});
   }
   return {};
 }
@@ -313,11 +310,8 @@ media::FfmpegRun progress_run(std::vector<std::string> args, std::string step,
 
 core::Status run_pass(std::vector<std::string> args, std::string step,
                       const core::CancelFlag& cancel, std::function<void(double)> on_progress) {
-  auto ran = media::run_ffmpeg(
-      progress_run(std::move(args), std::move(step), cancel, std::move(on_progress)));
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+  TRY(media::run_ffmpeg(
+      progress_run(std::move(args), std::move(step), cancel, std::move(on_progress))));
   return {};
 }
 
@@ -454,13 +448,10 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
             return std::unexpected(core::cancelled_error());
           }
           progress.started(index);
-          auto args = segment_cut_args(segment, context);
-          if (!args) {
-            return std::unexpected(std::move(args.error()));
-          }
+          auto args = TRY(segment_cut_args(segment, context));
           auto ran =
-              run_pass(std::move(*args), fmt::format(fmt::runtime(texts::kCutStep), index + 1),
-                       stop, [&progress, &gate, index](double seconds) {
+              run_pass(std::move(args), fmt::format(fmt::runtime(texts::kCutStep), index + 1), stop,
+                       [&progress, &gate, index](double seconds) {
                          if (index == 0) {
                            gate.open();
                          }
@@ -580,15 +571,12 @@ core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& j
                                                               const core::CancelFlag& stop,
                                                               bool report) {
   auto args = measure_pass_args(plan.sound, job.work_dir / "base.mov", job.edl->audio.fade_ms);
-  auto ran = media::run_ffmpeg(progress_run(
+  const auto ran = TRY(media::run_ffmpeg(progress_run(
       std::move(args), std::string(texts::kMeasureStep), stop,
       report ? reporter(job, "measure", std::string(texts::kMeasuring), plan.scale.measure_start,
                         plan.scale.measure_span, 0, plan.total_duration, INFINITY)
-             : nullptr));
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
-  return parse_loudnorm_json(ran->stderr_tail);
+             : nullptr)));
+  return parse_loudnorm_json(ran.stderr_tail);
 }
 
 core::Status mix_sound(const RenderJob& job, const Plan& plan,
@@ -662,20 +650,17 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
   const bool apart =
       sound.mode == ComposeSoundMode::separate || sound.mode == ComposeSoundMode::body_after;
   auto compose_args =
-      compose_pass_args(plan.picture, sound,
-                        ComposeContext{.edl = &edl,
-                                       .project_dir = job.project_dir,
-                                       .work_dir = job.work_dir,
-                                       .out = apart ? step.picture : step.part->path(),
-                                       .encoder = plan.encoder,
-                                       .loudnorm = edl.audio.loudnorm,
-                                       .measure = measure,
-                                       .cancel = stop,
-                                       .body_picture = body_picture_of(job, plan)});
-  if (!compose_args) {
-    return std::unexpected(std::move(compose_args.error()));
-  }
-  return run_pass(std::move(*compose_args), std::string(texts::kComposeStep), stop,
+      TRY(compose_pass_args(plan.picture, sound,
+                            ComposeContext{.edl = &edl,
+                                           .project_dir = job.project_dir,
+                                           .work_dir = job.work_dir,
+                                           .out = apart ? step.picture : step.part->path(),
+                                           .encoder = plan.encoder,
+                                           .loudnorm = edl.audio.loudnorm,
+                                           .measure = measure,
+                                           .cancel = stop,
+                                           .body_picture = body_picture_of(job, plan)}));
+  return run_pass(std::move(compose_args), std::string(texts::kComposeStep), stop,
                   reporter(job, "compose", std::string(texts::kComposing), compose_start,
                            compose_span, 0, plan.total_duration, INFINITY));
 }
@@ -702,22 +687,14 @@ core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
   }
   if (!beside) {
     if (measuring) {
-      auto measured = measure_loudness(job, plan, job.cancel, true);
-      if (!measured) {
-        return std::unexpected(std::move(measured.error()));
-      }
-      measure = std::move(*measured);
+      measure = TRY(measure_loudness(job, plan, job.cancel, true));
     }
     return compose_picture(step, false, measure, job.cancel);
   }
 
   const auto sound_side = [&](const core::CancelFlag& stop) -> core::Status {
     if (measuring) {
-      auto measured = measure_loudness(job, plan, stop, false);
-      if (!measured) {
-        return std::unexpected(std::move(measured.error()));
-      }
-      measure = std::move(*measured);
+      measure = TRY(measure_loudness(job, plan, stop, false));
     }
     if (plan.sound.separate_mix) {
       return mix_sound(job, plan, measure, stop);

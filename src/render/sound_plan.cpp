@@ -58,20 +58,17 @@ core::Result<BumperFacts> probe_bumper(const Bumper& bumper, std::string_view na
     facts.length = bumper.duration.value_or(0);
     return facts;
   }
-  auto info = probe_source(path, context.cancel,
-                           fmt::format(fmt::runtime(texts::kBumperMissing), name, path.string()));
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
-  if (!info->has_video || !(info->duration > 0.05)) {
+  const media::MediaInfo info = TRY(probe_source(
+      path, context.cancel, fmt::format(fmt::runtime(texts::kBumperMissing), name, path.string())));
+  if (!info.has_video || !(info.duration > 0.05)) {
     return std::unexpected(
         sound_error("invalid_edl", texts::kBumperNoPicture, name, path.string()));
   }
-  facts.length = bumper.duration ? std::min(*bumper.duration, info->duration) : info->duration;
-  facts.has_audio = info->has_audio;
-  facts.hdr = info->hdr && context.has_zscale;
-  if (info->sar != std::array<std::uint32_t, 2>{1, 1}) {
-    facts.pre_scale = std::pair{info->width, info->height};
+  facts.length = bumper.duration ? std::min(*bumper.duration, info.duration) : info.duration;
+  facts.has_audio = info.has_audio;
+  facts.hdr = info.hdr && context.has_zscale;
+  if (info.sar != std::array<std::uint32_t, 2>{1, 1}) {
+    facts.pre_scale = std::pair{info.width, info.height};
   }
   return facts;
 }
@@ -81,11 +78,8 @@ core::Result<media::InputArgs> probe_sound_file(const fs::path& path,
                                                 const SoundPlanContext& context,
                                                 const std::string& missing,
                                                 std::string_view silent) {
-  auto info = probe_source(path, context.cancel, missing);
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
-  if (!info->has_audio) {
+  const media::MediaInfo info = TRY(probe_source(path, context.cancel, missing));
+  if (!info.has_audio) {
     return std::unexpected(sound_error("invalid_edl", silent, path.string()));
   }
   return media::media_input(path);

@@ -294,18 +294,15 @@ SandboxError page_left() {
 }  // namespace
 
 SandboxResult<std::string> capture_frame(SandboxSession& session, double t) {
-  auto sought =
-      sandbox_evaluate(session,
-                       fmt::format("location.href === '{}' && window.__zorvik ? {} : false",
-                                   kPageUrl, seek_expression(t)),
-                       kSeekLimit);
-  if (!sought) {
-    return std::unexpected(std::move(sought.error()));
-  }
-  if (*sought == nlohmann::json(false)) {
+  const nlohmann::json sought =
+      TRY(sandbox_evaluate(session,
+                           fmt::format("location.href === '{}' && window.__zorvik ? {} : false",
+                                       kPageUrl, seek_expression(t)),
+                           kSeekLimit));
+  if (sought == nlohmann::json(false)) {
     return std::unexpected(page_left());
   }
-  if (auto errors = json_string_list(*sought); !errors.empty()) {
+  if (auto errors = json_string_list(sought); !errors.empty()) {
     return std::unexpected(SandboxError::page(std::move(errors)));
   }
   auto shot = screenrec::cdp_call(session.browser->connection(), "Page.captureScreenshot",
