@@ -443,6 +443,19 @@ std::optional<core::AppError> pipeline_failure(PipelineEnd end, const StderrKeep
   return std::nullopt;
 }
 
+// The run's figures from the session, the model's state and the inference loop.
+MattePipelineStats pipeline_stats(const MatteSession& session, const RvmState& state,
+                                  const InferenceOutcome& inferred) {
+  MattePipelineStats stats;
+  stats.provider = session.provider;
+  stats.frames = inferred.done;
+  stats.model_seconds = state.model_seconds;
+  stats.copy_seconds = state.copy_seconds;
+  stats.decoder_wait_seconds = inferred.decoder_wait;
+  stats.encoder_wait_seconds = inferred.encoder_wait;
+  return stats;
+}
+
 }  // namespace
 
 void StderrKeeper::append(std::string_view chunk) {
@@ -587,13 +600,7 @@ core::Result<MattePipelineStats> run_matte_pipeline(MatteSession& session, RvmSt
   if (auto failure = pipeline_failure(std::move(end), decoder_stderr, encoder_stderr)) {
     return std::unexpected(std::move(*failure));
   }
-  MattePipelineStats stats;
-  stats.provider = session.provider;
-  stats.frames = inferred.done;
-  stats.model_seconds = state.model_seconds;
-  stats.copy_seconds = state.copy_seconds;
-  stats.decoder_wait_seconds = inferred.decoder_wait;
-  stats.encoder_wait_seconds = inferred.encoder_wait;
+  MattePipelineStats stats = pipeline_stats(session, state, inferred);
   stats.reader_convert_seconds = reader.convert_seconds;
   stats.writer_convert_seconds = writer_convert_seconds;
   stats.elapsed_seconds = seconds_since(started);
