@@ -65,6 +65,7 @@ expect fails unicode-lower src/feature/lower.cpp '  unicode.toLower(icu::Locale:
 expect fails ffmpeg-prelude src/feature/pass.cpp '  run.args = {"-hide_banner", "-nostdin", "-i", input};'
 expect fails ffmpeg-input src/cover/frames.cpp '    args.insert(args.end(), {"-ss", seek, "-i", media::ffmpeg_file_arg(file)});'
 expect fails ffmpeg-input src/media/probe.cpp '  run.args.insert(run.args.end(), {"-protocol_whitelist", "file", path});'
+expect fails log src/matte/run.cpp '  fmt::print(stderr, "[matte] {}\n", summary);'
 expect fails layers src/storage/move.cpp '#include "cards/card_sessions.hpp"'
 
 # The same lines where their rule allows them.
@@ -79,6 +80,7 @@ expect passes - src/sound/add.cpp '  auto temp = core::TempOutput::create(target
 expect passes - src/cards/texts.cpp '    "ไฟล์การ์ดต้องไม่ตั้งชื่อลงท้ายด้วย .part (ชื่อแบบนี้ใช้กับไฟล์การ์ดที่กำลังสร้าง)";'
 expect passes - src/media/ffmpeg_runner.cpp '  return {"-hide_banner", "-nostdin", "-y", "-loglevel", "error"};'
 expect passes - src/media/ffmpeg_input.cpp '  return {"-f", "lavfi", "-i", std::string(graph)};'
+expect passes - tests/matte/run_test.cpp '  fmt::print(stderr, "fixture ready\n");'
 expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
 
 # And the repository as it stands.

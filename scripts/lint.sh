@@ -185,6 +185,12 @@ check ffmpeg-input "ffmpeg inputs only through media's door (use media::media_in
   src/media/ffmpeg_input.cpp src/media/ffmpeg_input.hpp src/ai/local/local_runner.cpp \
   'tests/*' 'bench/*' 'tools/*'
 
+# A subsystem's log lines go through core's one log (core::log): one whole line per call, so two
+# threads never cut into each other's line, with the subsystem and the level in one form.
+check log "log lines through core's log (use core::log)" \
+  '(fmt|std)::print\(stderr' \
+  src/core/log.cpp 'tests/*' 'bench/*' 'tools/*'
+
 # Projects and storage are the layer just above core: they include only core and their own four
 # folders. When they need a piece an upper layer holds, that piece moves down into core (the open
 # card encodes the storage move counts and the project deletion stops are core's open sessions).

@@ -2,7 +2,9 @@
 
 #include "core/jobs.hpp"
 #include "core/keyed_lock.hpp"
+#include "core/log.hpp"
 #include "core/subprocess.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "matte/frame_queue.hpp"
 #include "matte/matte_texts.hpp"
@@ -16,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -189,19 +190,270 @@ core::AppError step_failed(std::string_view step, std::string_view first, std::s
 void write_session_lines(const MatteSession& session) {
   const char* precision = session.fp16 ? "fp16" : "fp32";
   if (session.placement) {
-    fmt::print(stderr, "[matte] session {} {}: nodes on GPU {} / CPU {}\n", session.provider,
-               precision, session.placement->gpu_nodes, session.placement->cpu_nodes);
+    core::log(core::LogLevel::info, "matte", "session {} {}: nodes on GPU {} / CPU {}",
+              session.provider, precision, session.placement->gpu_nodes,
+              session.placement->cpu_nodes);
     const double all = static_cast<double>(session.placement->gpu_nodes) +
                        static_cast<double>(session.placement->cpu_nodes);
     if (session.provider != "cpu" && all * 0.75 > session.placement->gpu_nodes) {
-      fmt::print(stderr,
-                 "[matte] warning: {} left most of the model on the CPU — expect CPU speed\n",
-                 session.provider);
+      core::log(core::LogLevel::warning, "matte",
+                "{} left most of the model on the CPU — expect CPU speed", session.provider);
     }
   } else {
-    fmt::print(stderr, "[matte] session {} {} (node placement not logged)\n", session.provider,
-               precision);
+    core::log(core::LogLevel::info, "matte", "session {} {} (node placement not logged)",
+              session.provider, precision);
   }
+}
+
+// The decoder: its frames go to the reader, its standard error to its keeper.
+core::Result<core::Subprocess> start_matte_decoder(const std::filesystem::path& program,
+                                                   const MatteTaskRequest& request,
+                                                   FrameReader& reader,
+                                                   StderrKeeper& stderr_keeper) {
+  core::SubprocessOptions options;
+  options.program = program.string();
+  options.args = request.decoder_args;
+  options.stdin_mode = core::StdinMode::null;
+  options.stdout_options.on_chunk = [&reader](std::string_view chunk) { reader.feed(chunk); };
+  options.stderr_options.on_chunk = [&stderr_keeper](std::string_view chunk) {
+    stderr_keeper.append(chunk);
+  };
+  options.kill_grace = std::chrono::milliseconds(0);
+  auto decoder = core::Subprocess::start(std::move(options));
+  if (!decoder) {
+    return std::unexpected(media::ffmpeg_missing_error("ffmpeg", decoder.error().message()));
+  }
+  return std::move(*decoder);
+}
+
+// The encoder: the matte's frames reach it on its standard input.
+core::Result<core::Subprocess> start_matte_encoder(const std::filesystem::path& program,
+                                                   const MatteTaskRequest& request,
+                                                   StderrKeeper& stderr_keeper) {
+  core::SubprocessOptions options;
+  options.program = program.string();
+  options.args = request.encoder_args;
+  options.stdin_mode = core::StdinMode::pipe;
+  options.stderr_options.on_chunk = [&stderr_keeper](std::string_view chunk) {
+    stderr_keeper.append(chunk);
+  };
+  options.kill_grace = std::chrono::milliseconds(0);
+  auto encoder = core::Subprocess::start(std::move(options));
+  if (!encoder) {
+    return std::unexpected(media::ffmpeg_missing_error("ffmpeg", encoder.error().message()));
+  }
+  return std::move(*encoder);
+}
+
+// Where the pipeline's threads stand, as the watch reads it.
+struct PipelineClocks {
+  std::atomic<std::int64_t> writing_since{0};    // the writer is inside a write to the encoder
+  std::atomic<std::int64_t> finishing_since{0};  // the encoder's input is closed, not yet ended
+  std::atomic<bool> decoder_ended{false};
+};
+
+// A child that keeps the pipeline waiting beyond the stall limit.
+std::optional<core::AppError> matte_stall(const FrameReader& reader, const PipelineClocks& clocks) {
+  const std::uint64_t limit = media::ffmpeg_stall_secs();
+  const std::int64_t limit_ticks = static_cast<std::int64_t>(limit) * 1'000'000'000;
+  const std::int64_t now = now_ticks();
+  const std::int64_t idle = reader.idle_since.load();
+  if (!clocks.decoder_ended.load() && idle != 0 && now - idle > limit_ticks) {
+    return media::ffmpeg_stalled_error(limit, texts::kStepReadFrames);
+  }
+  const std::int64_t writing = clocks.writing_since.load();
+  const std::int64_t finishing = clocks.finishing_since.load();
+  if ((writing != 0 && now - writing > limit_ticks) ||
+      (finishing != 0 && now - finishing > limit_ticks)) {
+    return media::ffmpeg_stalled_error(limit, texts::kStepWriteMatte);
+  }
+  return std::nullopt;
+}
+
+// The queues between the reader, the inference loop and the writer, each with the buffers
+// handed back for reuse.
+struct PipelineQueues {
+  FrameQueue<FrameTensorBuffer> frames{3};
+  FrameQueue<FrameTensorBuffer> spent_frames;
+  FrameQueue<OutputPair> results{3};
+  FrameQueue<OutputPair> spent_results;
+};
+
+// The writer's side: each result made into rgba and written to the encoder. Answers why it
+// stopped before the end.
+std::optional<std::string> write_matte_frames(PipelineQueues& queues, core::Subprocess& encoder,
+                                              std::uint32_t width, std::uint32_t height,
+                                              PipelineClocks& clocks, double& convert_seconds) {
+  try {
+    std::vector<std::uint8_t> rgba(std::size_t{4} * width * height);
+    while (auto pair = queues.results.receive()) {
+      const auto start = Clock::now();
+      planar_to_rgba(pair->fgr, pair->pha, rgba);
+      convert_seconds += seconds_since(start);
+      clocks.writing_since.store(now_ticks());
+      const bool written = encoder.write_stdin(
+          std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size()));
+      clocks.writing_since.store(0);
+      if (!written) {
+        return "the encoder stopped reading its input (broken pipe)";
+      }
+      queues.spent_results.send(std::move(*pair));
+    }
+  } catch (const std::exception&) {
+    return "writer thread panicked";
+  }
+  return std::nullopt;
+}
+
+// One frame through the model into `pair`, the hidden state carried on.
+std::optional<core::AppError> infer_matte_frame(MatteSession& session, RvmState& state,
+                                                std::uint32_t width, std::uint32_t height,
+                                                const FrameTensorBuffer& frame, OutputPair& pair) {
+  const std::size_t frame_values = std::size_t{3} * width * height;
+  if (frame.size() != frame_values) {
+    return matte_failed(
+        fmt::format("frame has {} values, expected {}", frame.size(), frame_values));
+  }
+  if (!state.states) {
+    auto initial = rvm_initial_states(session);
+    if (!initial) {
+      return matte_failed(std::move(initial.error()));
+    }
+    state.states = std::move(*initial);
+  }
+  auto slot = rvm_frame_tensor(session, width, height);
+  if (!slot) {
+    return matte_failed(std::move(slot.error()));
+  }
+  if (slot->count != frame.size()) {
+    return matte_failed(
+        fmt::format("input buffer holds {} values, expected {}", slot->count, frame.size()));
+  }
+  if (slot->f16 != frame.is_f16()) {
+    return matte_failed(fmt::format("input is {} values of another type/size than the model's {}",
+                                    frame.size(), slot->count));
+  }
+  const auto copy_start = Clock::now();
+  std::memcpy(slot->data, frame.data(), frame.bytes());
+  double copy_seconds = seconds_since(copy_start);
+  const auto model_start = Clock::now();
+  double model_seconds = 0;
+  auto next = rvm_step(session, *state.states, state.downsample_ratio,
+                       [&](const TensorView& fgr, const TensorView& pha) {
+                         model_seconds = seconds_since(model_start);
+                         const auto out_start = Clock::now();
+                         auto refused = copy_outputs(fgr, pha, width, height, pair);
+                         copy_seconds += seconds_since(out_start);
+                         return refused;
+                       });
+  if (!next) {
+    return matte_failed(std::move(next.error()));
+  }
+  state.states = std::move(*next);
+  state.model_seconds += model_seconds;
+  state.copy_seconds += copy_seconds;
+  return std::nullopt;
+}
+
+// What the inference loop leaves: its error, the frames done and the time it waited.
+struct InferenceOutcome {
+  std::optional<core::AppError> error;
+  std::uint64_t done = 0;
+  double decoder_wait = 0;
+  double encoder_wait = 0;
+};
+
+// The inference loop: frames from the reader, through the model, to the writer, until the
+// decoder's stream ends, the writer goes or a step fails.
+InferenceOutcome infer_matte_frames(MatteSession& session, RvmState& state,
+                                    const MatteTaskRequest& request, PipelineQueues& queues) {
+  InferenceOutcome outcome;
+  try {
+    while (true) {
+      if (request.cancel.is_set()) {
+        outcome.error = core::cancelled_error();
+        break;
+      }
+      const auto wait_start = Clock::now();
+      auto frame = queues.frames.receive();
+      outcome.decoder_wait += seconds_since(wait_start);
+      if (!frame) {
+        break;
+      }
+      OutputPair pair = queues.spent_results.try_receive().value_or(OutputPair());
+      outcome.error =
+          infer_matte_frame(session, state, request.width, request.height, *frame, pair);
+      if (outcome.error) {
+        break;
+      }
+      queues.spent_frames.send(std::move(*frame));
+      const auto send_start = Clock::now();
+      const bool sent = queues.results.send(std::move(pair));
+      outcome.encoder_wait += seconds_since(send_start);
+      if (!sent) {
+        break;  // the writer has gone; its error, if any, is reported below
+      }
+      ++outcome.done;
+      if (request.frames_done) {
+        request.frames_done(outcome.done);
+      }
+    }
+  } catch (const std::exception& error) {
+    outcome.error = matte_failed(error.what());
+  }
+  return outcome;
+}
+
+// How the children and the threads ended, in the order a failure is reported: what the watch
+// saw, the loop's error, the reader's and the writer's, then each child's exit.
+struct PipelineEnd {
+  std::optional<core::AppError> watched;
+  std::optional<core::AppError> loop_error;
+  std::optional<std::string> reader_error;
+  std::optional<std::string> writer_error;
+  bool decoded = false;
+  bool encoded = false;
+  std::uint64_t done = 0;
+};
+
+std::optional<core::AppError> pipeline_failure(PipelineEnd end, const StderrKeeper& decoder_stderr,
+                                               const StderrKeeper& encoder_stderr) {
+  if (end.watched) {
+    return std::move(end.watched);
+  }
+  if (end.loop_error) {
+    return std::move(end.loop_error);
+  }
+  if (end.reader_error) {
+    return step_failed(texts::kStepReadFrames, *end.reader_error, decoder_stderr.text());
+  }
+  if (end.writer_error) {
+    return step_failed(texts::kStepWriteMatte, *end.writer_error, encoder_stderr.text());
+  }
+  if (!end.decoded) {
+    return step_failed(texts::kStepReadFrames, {}, decoder_stderr.text());
+  }
+  if (!end.encoded) {
+    return step_failed(texts::kStepWriteMatte, {}, encoder_stderr.text());
+  }
+  if (end.done == 0) {
+    return core::error_with_detail(
+        core::app_error_new("matte_failed", std::string(texts::kNoFrames)), decoder_stderr.text());
+  }
+  return std::nullopt;
+}
+
+// The run's figures from the session, the model's state and the inference loop.
+MattePipelineStats pipeline_stats(const MatteSession& session, const RvmState& state,
+                                  const InferenceOutcome& inferred) {
+  MattePipelineStats stats;
+  stats.provider = session.provider;
+  stats.frames = inferred.done;
+  stats.model_seconds = state.model_seconds;
+  stats.copy_seconds = state.copy_seconds;
+  stats.decoder_wait_seconds = inferred.decoder_wait;
+  stats.encoder_wait_seconds = inferred.encoder_wait;
+  return stats;
 }
 
 }  // namespace
@@ -266,64 +518,29 @@ std::string matte_summary(const MattePipelineStats& stats) {
 core::Result<MattePipelineStats> run_matte_pipeline(MatteSession& session, RvmState& state,
                                                     const MatteTaskRequest& request) {
   const auto started = Clock::now();
-  const std::uint32_t width = request.width;
-  const std::uint32_t height = request.height;
-  const std::size_t frame_values = std::size_t{3} * width * height;
+  const auto program = TRY(media::ffmpeg_path());
 
-  const auto program = media::ffmpeg_path();
-  if (!program) {
-    return std::unexpected(program.error());
-  }
-
-  FrameQueue<FrameTensorBuffer> frames(3);
-  FrameQueue<FrameTensorBuffer> spent_frames;
-  FrameQueue<OutputPair> results(3);
-  FrameQueue<OutputPair> spent_results;
-  FrameReader reader(width, height, session.fp16, frames, spent_frames);
+  PipelineQueues queues;
+  FrameReader reader(request.width, request.height, session.fp16, queues.frames,
+                     queues.spent_frames);
   StderrKeeper decoder_stderr;
   StderrKeeper encoder_stderr;
-
-  core::SubprocessOptions decoder_options;
-  decoder_options.program = program->string();
-  decoder_options.args = request.decoder_args;
-  decoder_options.stdin_mode = core::StdinMode::null;
-  decoder_options.stdout_options.on_chunk = [&reader](std::string_view chunk) {
-    reader.feed(chunk);
-  };
-  decoder_options.stderr_options.on_chunk = [&decoder_stderr](std::string_view chunk) {
-    decoder_stderr.append(chunk);
-  };
-  decoder_options.kill_grace = std::chrono::milliseconds(0);
-  auto decoder = core::Subprocess::start(std::move(decoder_options));
-  if (!decoder) {
-    return std::unexpected(media::ffmpeg_missing_error("ffmpeg", decoder.error().message()));
-  }
-
-  core::SubprocessOptions encoder_options;
-  encoder_options.program = program->string();
-  encoder_options.args = request.encoder_args;
-  encoder_options.stdin_mode = core::StdinMode::pipe;
-  encoder_options.stderr_options.on_chunk = [&encoder_stderr](std::string_view chunk) {
-    encoder_stderr.append(chunk);
-  };
-  encoder_options.kill_grace = std::chrono::milliseconds(0);
-  auto encoder = core::Subprocess::start(std::move(encoder_options));
+  auto decoder = TRY(start_matte_decoder(program, request, reader, decoder_stderr));
+  auto encoder = start_matte_encoder(program, request, encoder_stderr);
   if (!encoder) {
-    frames.close();
-    decoder->kill_group(core::KillMode::immediate);
-    decoder->wait();
-    return std::unexpected(media::ffmpeg_missing_error("ffmpeg", encoder.error().message()));
+    queues.frames.close();
+    decoder.kill_group(core::KillMode::immediate);
+    decoder.wait();
+    return std::unexpected(std::move(encoder.error()));
   }
 
   const auto kill_both = [&] {
-    decoder->kill_group(core::KillMode::immediate);
+    decoder.kill_group(core::KillMode::immediate);
     encoder->kill_group(core::KillMode::immediate);
   };
 
   // The watch: cancel, or a child that keeps the pipeline waiting beyond the stall limit.
-  std::atomic<std::int64_t> writing_since{0};    // the writer is inside a write to the encoder
-  std::atomic<std::int64_t> finishing_since{0};  // the encoder's input is closed, not yet ended
-  std::atomic<bool> decoder_ended{false};
+  PipelineClocks clocks;
   WatchVerdict verdict;
   Watch watch(
       request.cancel,
@@ -333,197 +550,57 @@ core::Result<MattePipelineStats> run_matte_pipeline(MatteSession& session, RvmSt
           verdict.error = std::move(error);
         }
         kill_both();
-        frames.close();
-        results.close();
+        queues.frames.close();
+        queues.results.close();
       },
-      [&]() -> std::optional<core::AppError> {
-        const std::uint64_t limit = media::ffmpeg_stall_secs();
-        const std::int64_t limit_ticks = static_cast<std::int64_t>(limit) * 1'000'000'000;
-        const std::int64_t now = now_ticks();
-        const std::int64_t idle = reader.idle_since.load();
-        if (!decoder_ended.load() && idle != 0 && now - idle > limit_ticks) {
-          return media::ffmpeg_stalled_error(limit, texts::kStepReadFrames);
-        }
-        const std::int64_t writing = writing_since.load();
-        const std::int64_t finishing = finishing_since.load();
-        if ((writing != 0 && now - writing > limit_ticks) ||
-            (finishing != 0 && now - finishing > limit_ticks)) {
-          return media::ffmpeg_stalled_error(limit, texts::kStepWriteMatte);
-        }
-        return std::nullopt;
-      });
+      [&] { return matte_stall(reader, clocks); });
 
   // The end of the decoder's stream: a frame cut short is an error, and the loop sees the end.
-  std::optional<std::string> reader_error;
+  PipelineEnd end;
   std::thread reader_thread([&] {
-    decoder->wait();
-    decoder_ended.store(true);
+    decoder.wait();
+    clocks.decoder_ended.store(true);
     if (!reader.stopped && reader.filled > 0) {
-      reader_error = "partial frame";
+      end.reader_error = "partial frame";
     }
-    frames.close_sending();
+    queues.frames.close_sending();
   });
 
-  std::optional<std::string> writer_error;
   double writer_convert_seconds = 0;
   std::thread writer_thread([&] {
-    try {
-      std::vector<std::uint8_t> rgba(std::size_t{4} * width * height);
-      while (auto pair = results.receive()) {
-        const auto start = Clock::now();
-        planar_to_rgba(pair->fgr, pair->pha, rgba);
-        writer_convert_seconds += seconds_since(start);
-        writing_since.store(now_ticks());
-        const bool written = encoder->write_stdin(
-            std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size()));
-        writing_since.store(0);
-        if (!written) {
-          writer_error = "the encoder stopped reading its input (broken pipe)";
-          break;
-        }
-        spent_results.send(std::move(*pair));
-      }
-    } catch (const std::exception&) {
-      writer_error = "writer thread panicked";
-    }
-    results.close();
-    finishing_since.store(now_ticks());
+    end.writer_error = write_matte_frames(queues, *encoder, request.width, request.height, clocks,
+                                          writer_convert_seconds);
+    queues.results.close();
+    clocks.finishing_since.store(now_ticks());
     encoder->close_stdin();
   });
 
-  // The inference loop.
-  std::optional<core::AppError> loop_error;
-  std::uint64_t done = 0;
-  double decoder_wait = 0;
-  double encoder_wait = 0;
-  try {
-    while (true) {
-      if (request.cancel.is_set()) {
-        loop_error = core::cancelled_error();
-        break;
-      }
-      const auto wait_start = Clock::now();
-      auto frame = frames.receive();
-      decoder_wait += seconds_since(wait_start);
-      if (!frame) {
-        break;
-      }
-      OutputPair pair = spent_results.try_receive().value_or(OutputPair());
-      if (frame->size() != frame_values) {
-        loop_error = matte_failed(
-            fmt::format("frame has {} values, expected {}", frame->size(), frame_values));
-        break;
-      }
-      if (!state.states) {
-        auto initial = rvm_initial_states(session);
-        if (!initial) {
-          loop_error = matte_failed(std::move(initial.error()));
-          break;
-        }
-        state.states = std::move(*initial);
-      }
-      auto slot = rvm_frame_tensor(session, width, height);
-      if (!slot) {
-        loop_error = matte_failed(std::move(slot.error()));
-        break;
-      }
-      if (slot->count != frame->size()) {
-        loop_error = matte_failed(
-            fmt::format("input buffer holds {} values, expected {}", slot->count, frame->size()));
-        break;
-      }
-      if (slot->f16 != frame->is_f16()) {
-        loop_error =
-            matte_failed(fmt::format("input is {} values of another type/size than the model's {}",
-                                     frame->size(), slot->count));
-        break;
-      }
-      const auto copy_start = Clock::now();
-      std::memcpy(slot->data, frame->data(), frame->bytes());
-      double copy_seconds = seconds_since(copy_start);
-      const auto model_start = Clock::now();
-      double model_seconds = 0;
-      auto next = rvm_step(session, *state.states, state.downsample_ratio,
-                           [&](const TensorView& fgr, const TensorView& pha) {
-                             model_seconds = seconds_since(model_start);
-                             const auto out_start = Clock::now();
-                             auto refused = copy_outputs(fgr, pha, width, height, pair);
-                             copy_seconds += seconds_since(out_start);
-                             return refused;
-                           });
-      if (!next) {
-        loop_error = matte_failed(std::move(next.error()));
-        break;
-      }
-      state.states = std::move(*next);
-      state.model_seconds += model_seconds;
-      state.copy_seconds += copy_seconds;
-      spent_frames.send(std::move(*frame));
-      const auto send_start = Clock::now();
-      const bool sent = results.send(std::move(pair));
-      encoder_wait += seconds_since(send_start);
-      if (!sent) {
-        break;  // the writer has gone; its error, if any, is reported below
-      }
-      ++done;
-      if (request.frames_done) {
-        request.frames_done(done);
-      }
-    }
-  } catch (const std::exception& error) {
-    loop_error = matte_failed(error.what());
-  }
+  InferenceOutcome inferred = infer_matte_frames(session, state, request, queues);
 
-  frames.close();
-  results.close_sending();
-  if (loop_error) {
+  queues.frames.close();
+  queues.results.close_sending();
+  if (inferred.error) {
     kill_both();
   }
   reader_thread.join();
   writer_thread.join();
-  if (writer_error) {
-    decoder->kill_group(core::KillMode::immediate);
+  if (end.writer_error) {
+    decoder.kill_group(core::KillMode::immediate);
   }
-  const core::SubprocessResult& decoded = decoder->wait();
-  const core::SubprocessResult& encoded = encoder->wait();
-  finishing_since.store(0);
+  end.decoded = decoder.wait().success();
+  end.encoded = encoder->wait().success();
+  clocks.finishing_since.store(0);
 
-  std::optional<core::AppError> watched;
   {
     const std::lock_guard lock(verdict.mutex);
-    watched = verdict.error;
+    end.watched = verdict.error;
   }
-  if (watched) {
-    return std::unexpected(std::move(*watched));
+  end.loop_error = std::move(inferred.error);
+  end.done = inferred.done;
+  if (auto failure = pipeline_failure(std::move(end), decoder_stderr, encoder_stderr)) {
+    return std::unexpected(std::move(*failure));
   }
-  if (loop_error) {
-    return std::unexpected(std::move(*loop_error));
-  }
-  if (reader_error) {
-    return std::unexpected(
-        step_failed(texts::kStepReadFrames, *reader_error, decoder_stderr.text()));
-  }
-  if (writer_error) {
-    return std::unexpected(
-        step_failed(texts::kStepWriteMatte, *writer_error, encoder_stderr.text()));
-  }
-  if (!decoded.success()) {
-    return std::unexpected(step_failed(texts::kStepReadFrames, {}, decoder_stderr.text()));
-  }
-  if (!encoded.success()) {
-    return std::unexpected(step_failed(texts::kStepWriteMatte, {}, encoder_stderr.text()));
-  }
-  if (done == 0) {
-    return std::unexpected(core::error_with_detail(
-        core::app_error_new("matte_failed", std::string(texts::kNoFrames)), decoder_stderr.text()));
-  }
-  MattePipelineStats stats;
-  stats.provider = session.provider;
-  stats.frames = done;
-  stats.model_seconds = state.model_seconds;
-  stats.copy_seconds = state.copy_seconds;
-  stats.decoder_wait_seconds = decoder_wait;
-  stats.encoder_wait_seconds = encoder_wait;
+  MattePipelineStats stats = pipeline_stats(session, state, inferred);
   stats.reader_convert_seconds = reader.convert_seconds;
   stats.writer_convert_seconds = writer_convert_seconds;
   stats.elapsed_seconds = seconds_since(started);
@@ -531,13 +608,8 @@ core::Result<MattePipelineStats> run_matte_pipeline(MatteSession& session, RvmSt
 }
 
 core::Result<MattePipelineStats> run_matte_task(const MatteTaskRequest& request) {
-  auto lock = core::lock_unless_cancelled(matting_lock(), request.cancel);
-  if (!lock) {
-    return std::unexpected(std::move(lock.error()));
-  }
-  if (auto cancelled = core::check_cancelled(request.cancel); !cancelled) {
-    return std::unexpected(std::move(cancelled.error()));
-  }
+  const auto lock = TRY(core::lock_unless_cancelled(matting_lock(), request.cancel));
+  TRY(core::check_cancelled(request.cancel));
   SessionCache& cache = session_cache();
   if (!cache.session || cache.model != request.model || cache.device != request.device) {
     cache.session.reset();
@@ -564,7 +636,7 @@ core::Result<MattePipelineStats> run_matte_task(const MatteTaskRequest& request)
   }
   stats->placement = cache.session->placement;
   stats->fp16 = request.fp16;
-  fmt::print(stderr, "[matte] {}\n", matte_summary(*stats));
+  core::log(core::LogLevel::info, "matte", "{}", matte_summary(*stats));
   return stats;
 }
 

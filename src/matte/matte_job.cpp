@@ -3,12 +3,14 @@
 #include "core/atomic_file.hpp"
 #include "core/jobs.hpp"
 #include "core/keyed_lock.hpp"
+#include "core/log.hpp"
 #include "core/number_text.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/sha256.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "matte/frame_pipeline.hpp"
 #include "matte/matte_ffmpeg_args.hpp"
@@ -31,11 +33,11 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace zorvik::matte {
 namespace {
@@ -264,12 +266,15 @@ std::string matte_key(std::string_view key_text) {
 
 namespace {
 
-// The run; `forced` replaces the capabilities' choice of hardware decoder when given.
-core::Result<MatteResult> run(const fs::path& base, const fs::path& source, double start,
-                              double end, const MatteOptions& options, const StepProgress& progress,
-                              const core::CancelFlag& cancel,
-                              const std::optional<std::optional<media::HwAccel>>& forced) {
-  // The request's own values are checked before the source is read, so a refusal costs nothing.
+// What the request's own values give: whether the CPU is forced, and the ratio it names.
+struct MatteRequestChoices {
+  bool force_cpu = false;
+  std::optional<float> given_ratio;
+};
+
+// The request's own values are checked before the source is read, so a refusal costs nothing.
+core::Result<MatteRequestChoices> check_matte_request(const fs::path& source, double start,
+                                                      double end, const MatteOptions& options) {
   if (!core::is_file(source)) {
     return std::unexpected(core::app_error_new(
         "not_found", fmt::format(fmt::runtime(texts::kMissingFile), source.string())));
@@ -281,39 +286,58 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
     return std::unexpected(
         invalid(fmt::format(fmt::runtime(texts::kRangeTooLong), kMaxRangeSeconds)));
   }
-  const auto force_cpu = parse_matte_provider(options.provider);
-  if (!force_cpu) {
-    return std::unexpected(force_cpu.error());
-  }
-  std::optional<float> given_ratio;
+  MatteRequestChoices choices;
+  choices.force_cpu = TRY(parse_matte_provider(options.provider));
   if (options.downsample_ratio) {
     const auto single = static_cast<float>(*options.downsample_ratio);
     if (!std::isfinite(single) || single < 0.05f || single > 1.0f) {
       return std::unexpected(invalid(texts::kBadRatio));
     }
-    given_ratio = single;
+    choices.given_ratio = single;
   }
+  return choices;
+}
 
-  // The source and the options set the size and the rate; a range past its end stops at the end.
-  auto info = media::probe_media(source, cancel);
-  if (!info) {
-    return std::unexpected(info.error());
-  }
-  if (!info->has_video) {
+// The output a request makes: its size, rate, ratio and range, and the key that names it.
+struct MattePlan {
+  media::MediaInfo info;
+  double end_used = 0;
+  std::uint32_t width = 2;
+  std::uint32_t height = 2;
+  double fps = 30;
+  float ratio = 1.0f;
+  double duration = 0;
+  std::uint64_t total_frames = 1;
+  std::string key;
+  fs::path matte_dir;
+  std::string mov_name;
+  std::string sidecar_name;
+};
+
+// The source and the options set the size and the rate; a range past its end stops at the end.
+core::Result<MattePlan> plan_matte_output(const fs::path& base, const fs::path& source,
+                                          double start, double end, const MatteOptions& options,
+                                          const MatteRequestChoices& choices,
+                                          const core::CancelFlag& cancel) {
+  MattePlan plan;
+  plan.info = TRY(media::probe_media(source, cancel));
+  const media::MediaInfo& info = plan.info;
+  if (!info.has_video) {
     return std::unexpected(invalid(texts::kNoVideo));
   }
-  const double end_used = info->duration > 0 && end >= info->duration ? info->duration : end;
-  if (end_used - start < kMinRangeSeconds) {
+  plan.end_used = info.duration > 0 && end >= info.duration ? info.duration : end;
+  if (plan.end_used - start < kMinRangeSeconds) {
     return std::unexpected(invalid(texts::kRangeAfterEnd));
   }
   const std::uint32_t max_side =
       options.max_side ? std::clamp<std::uint32_t>(*options.max_side, 256, 3840) : 1920;
-  const auto [width, height] = matte_output_size(info->width, info->height, max_side);
-  const double fps = matte_frame_rate(options.fps, info->fps);
-  const float ratio = given_ratio.value_or(default_downsample_ratio(std::max(width, height)));
-  const double duration = end_used - start;
-  const auto total_frames =
-      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(duration * fps)));
+  std::tie(plan.width, plan.height) = matte_output_size(info.width, info.height, max_side);
+  plan.fps = matte_frame_rate(options.fps, info.fps);
+  plan.ratio =
+      choices.given_ratio.value_or(default_downsample_ratio(std::max(plan.width, plan.height)));
+  plan.duration = plan.end_used - start;
+  plan.total_frames =
+      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::ceil(plan.duration * plan.fps)));
 
   // The key names the cut-out by all that made it (the source's quick hash, the range, the rate,
   // the size and the ratio), so the same request finds the same file again.
@@ -321,30 +345,156 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   if (!hash) {
     return std::unexpected(core::app_error_io(texts::kReadSource, hash.error()));
   }
-  const std::string key =
-      matte_key(matte_key_text(*hash, start, end_used, fps, width, height, ratio));
-  const fs::path matte_dir = base / "matte";
-  const std::string mov_name = key + ".mov";
-  const std::string sidecar_name = key + ".json";
+  plan.key = matte_key(
+      matte_key_text(*hash, start, plan.end_used, plan.fps, plan.width, plan.height, plan.ratio));
+  plan.matte_dir = base / "matte";
+  plan.mov_name = plan.key + ".mov";
+  plan.sidecar_name = plan.key + ".json";
+  return plan;
+}
+
+// A cut-out made earlier for this key is answered with its kept record, nothing run again.
+std::optional<MatteResult> find_cached_matte(const fs::path& base, const MattePlan& plan,
+                                             const StepProgress& progress) {
+  auto existing = files::open_folder_beneath(base, "matte", false);
+  if (!existing || !files::is_regular_file_in(*existing, plan.mov_name)) {
+    return std::nullopt;
+  }
+  auto text = read_sidecar(*existing, plan.sidecar_name);
+  if (!text) {
+    return std::nullopt;
+  }
+  auto stored = core::record::read_text<MatteResult>(*text);
+  if (!stored) {
+    return std::nullopt;
+  }
+  stored->path = (plan.matte_dir / plan.mov_name).string();
+  stored->cached = true;
+  progress("done", 1.0, std::string(texts::kMatteReused));
+  return std::move(*stored);
+}
+
+// The choices a run may fall back from: the GPU, and the hardware decoder.
+struct MatteAttempt {
+  bool gpu = false;
+  std::optional<media::HwAccel> hwaccel;
+};
+
+// The model for the device, downloaded first when it is not installed yet.
+core::Result<fs::path> ready_matte_model(const MatteModelSpec& spec, const StepProgress& progress,
+                                         const core::CancelFlag& cancel) {
+  progress("download", 0, std::string(texts::kPreparingModel));
+  auto model = TRY(matte_model_path(spec));
+  if (!matte_model_installed(model, spec.size)) {
+    TRY(fetch_matte_model(
+        spec, model,
+        [&progress](double fraction) {
+          progress("download", 0.1 * fraction, std::string(texts::kDownloadingModel));
+        },
+        cancel));
+  }
+  return model;
+}
+
+// Each fall-back (to the CPU, to software decoding) clears what failed before it retries, so
+// the loop tries each at most once. `attempt` ends as the run that succeeded used it.
+core::Result<MattePipelineStats> matte_with_fallbacks(const fs::path& source, double start,
+                                                      const MattePlan& plan, bool hdr,
+                                                      const std::vector<std::string>& encoder_args,
+                                                      MatteAttempt& attempt,
+                                                      const StepProgress& progress,
+                                                      const core::CancelFlag& cancel) {
+  while (true) {
+    const MatteModelSpec& spec = matte_model_for_gpu(attempt.gpu);
+    const fs::path model = TRY(ready_matte_model(spec, progress, cancel));
+    const bool fp16 = matte_model_is_fp16(model, spec.fp16);
+    progress("matte", 0.1, std::string(texts::kMatting));
+    MatteTaskRequest request{
+        .model = model,
+        .device = attempt.gpu ? DeviceMode::gpu : DeviceMode::cpu,
+        .fp16 = fp16,
+        .decoder_args = matte_decode_args({.source = source,
+                                           .start = start,
+                                           .duration = plan.duration,
+                                           .fps = plan.fps,
+                                           .hwaccel = attempt.hwaccel,
+                                           .width = plan.width,
+                                           .height = plan.height,
+                                           .rotation = plan.info.rotation,
+                                           .hdr = hdr}),
+        .encoder_args = encoder_args,
+        .width = plan.width,
+        .height = plan.height,
+        .downsample_ratio = plan.ratio,
+        .cancel = cancel,
+        .frames_done = {},
+    };
+    auto stats = run_task_reporting(std::move(request), plan.total_frames, progress);
+    if (stats) {
+      return stats;
+    }
+    const core::AppError& error = stats.error();
+    const std::string detail = error.detail.value_or("");
+    if (std::string_view(error.code) == "matte_gpu" && attempt.gpu) {
+      core::log(core::LogLevel::warning, "matte", "GPU unavailable, using the CPU from now on: {}",
+                detail);
+      set_matte_gpu_unavailable();
+      attempt.gpu = false;
+      continue;
+    }
+    if (attempt.hwaccel && decoder_failed(error)) {
+      core::log(core::LogLevel::warning, "matte",
+                "hardware decoding failed, retrying in software: {}", detail);
+      attempt.hwaccel.reset();
+      continue;
+    }
+    return stats;
+  }
+}
+
+// The record kept beside the file, so a later request can answer from it.
+MatteResult matte_record(const MattePlan& plan, double start, const MattePipelineStats& stats,
+                         const std::optional<media::HwAccel>& hwaccel) {
+  MatteResult result;
+  result.path = (plan.matte_dir / plan.mov_name).string();
+  result.rel_path = "matte/" + plan.mov_name;
+  result.key = plan.key;
+  result.cached = false;
+  result.width = plan.width;
+  result.height = plan.height;
+  result.fps = plan.fps;
+  result.frames = stats.frames;
+  result.start = start;
+  result.end = plan.end_used;
+  result.downsample_ratio = shortest_double(plan.ratio);
+  result.provider = stats.provider;
+  result.precision = stats.fp16 ? "fp16" : "fp32";
+  if (stats.placement) {
+    result.gpu_nodes = stats.placement->gpu_nodes;
+    result.cpu_nodes = stats.placement->cpu_nodes;
+  }
+  if (hwaccel) {
+    result.hwaccel = hwaccel->name;
+  }
+  const auto speed = matte_speed_figures(stats.frames, stats.model_seconds, stats.elapsed_seconds);
+  result.infer_fps = speed.infer_fps;
+  result.speed_fps = speed.speed_fps;
+  result.elapsed_sec = speed.elapsed_sec;
+  return result;
+}
+
+// The run; `forced` replaces the capabilities' choice of hardware decoder when given.
+core::Result<MatteResult> run(const fs::path& base, const fs::path& source, double start,
+                              double end, const MatteOptions& options, const StepProgress& progress,
+                              const core::CancelFlag& cancel,
+                              const std::optional<std::optional<media::HwAccel>>& forced) {
+  const MatteRequestChoices choices = TRY(check_matte_request(source, start, end, options));
+  const MattePlan plan = TRY(plan_matte_output(base, source, start, end, options, choices, cancel));
 
   // One run per key at a time: a second waits and then finds the first one's file.
-  auto key_lock = key_locks().lock_path(matte_dir / mov_name, cancel);
-  if (!key_lock) {
-    return std::unexpected(key_lock.error());
-  }
-
-  // A cut-out made earlier for this key is answered with its kept record, nothing run again.
-  if (auto existing = files::open_folder_beneath(base, "matte", false)) {
-    if (files::is_regular_file_in(*existing, mov_name)) {
-      if (auto text = read_sidecar(*existing, sidecar_name)) {
-        if (auto stored = core::record::read_text<MatteResult>(*text)) {
-          stored->path = (matte_dir / mov_name).string();
-          stored->cached = true;
-          progress("done", 1.0, std::string(texts::kMatteReused));
-          return std::move(*stored);
-        }
-      }
-    }
+  const auto key_lock = TRY(key_locks().lock_path(plan.matte_dir / plan.mov_name, cancel));
+  if (auto cached = find_cached_matte(base, plan, progress)) {
+    return std::move(*cached);
   }
 
   // The folder is made only now, so a request refused or answered from before leaves none.
@@ -356,122 +506,38 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   if (!capabilities.ffmpeg) {
     return std::unexpected(media::ffmpeg_missing_error("ffmpeg"));
   }
-  const bool hdr = info->hdr && capabilities.has_zscale;
-  std::optional<media::HwAccel> hwaccel =
-      forced ? *forced
-             : media::pick_hwaccel(info->video_codec, info->coded_width, info->coded_height);
+  const media::MediaInfo& info = plan.info;
+  const bool hdr = info.hdr && capabilities.has_zscale;
+  MatteAttempt attempt{
+      .gpu = !choices.force_cpu && !matte_gpu_unavailable(),
+      .hwaccel = forced
+                     ? *forced
+                     : media::pick_hwaccel(info.video_codec, info.coded_width, info.coded_height),
+  };
   // Earlier versions wrote every run of a key to one fixed name, which the next run overwrote;
   // each run now has a name of its own, so such a leftover is removed here, under the key's lock.
-  ::unlinkat(folder->fd(), core::fixed_temp_path(mov_name, "part.mov").c_str(), 0);
+  ::unlinkat(folder->fd(), core::fixed_temp_path(plan.mov_name, "part.mov").c_str(), 0);
   // The encoder writes through the open folder: a link put in the folder's place meanwhile
   // cannot lead the cut-out out of the project. Each attempt overwrites the file.
-  auto part =
-      core::TempOutputAt::create(folder->fd(), mov_name, "part.mov", core::TempNaming::per_process);
+  auto part = core::TempOutputAt::create(folder->fd(), plan.mov_name, "part.mov",
+                                         core::TempNaming::per_process);
   if (!part) {
     return std::unexpected(core::app_error_io(texts::kSaveMatte, part.error()));
   }
-  const auto encoder_args = matte_encode_args(width, height, fps, part->child_path());
-  bool gpu = !*force_cpu && !matte_gpu_unavailable();
-
-  // Each fall-back (to the CPU, to software decoding) clears what failed before it retries, so
-  // the loop tries each at most once.
-  core::Result<MattePipelineStats> stats = std::unexpected(core::AppError{});
-  while (true) {
-    progress("download", 0, std::string(texts::kPreparingModel));
-    const MatteModelSpec& spec = matte_model_for_gpu(gpu);
-    const auto model = matte_model_path(spec);
-    if (!model) {
-      return std::unexpected(model.error());
-    }
-    if (!matte_model_installed(*model, spec.size)) {
-      auto fetched = fetch_matte_model(
-          spec, *model,
-          [&progress](double fraction) {
-            progress("download", 0.1 * fraction, std::string(texts::kDownloadingModel));
-          },
-          cancel);
-      if (!fetched) {
-        return std::unexpected(std::move(fetched.error()));
-      }
-    }
-    const bool fp16 = matte_model_is_fp16(*model, spec.fp16);
-    progress("matte", 0.1, std::string(texts::kMatting));
-    MatteTaskRequest request{
-        .model = *model,
-        .device = gpu ? DeviceMode::gpu : DeviceMode::cpu,
-        .fp16 = fp16,
-        .decoder_args = matte_decode_args({.source = source,
-                                           .start = start,
-                                           .duration = duration,
-                                           .fps = fps,
-                                           .hwaccel = hwaccel,
-                                           .width = width,
-                                           .height = height,
-                                           .rotation = info->rotation,
-                                           .hdr = hdr}),
-        .encoder_args = encoder_args,
-        .width = width,
-        .height = height,
-        .downsample_ratio = ratio,
-        .cancel = cancel,
-        .frames_done = {},
-    };
-    stats = run_task_reporting(std::move(request), total_frames, progress);
-    if (stats) {
-      break;
-    }
-    const core::AppError& error = stats.error();
-    const std::string detail = error.detail.value_or("");
-    if (std::string_view(error.code) == "matte_gpu" && gpu) {
-      fmt::print(stderr, "[matte] GPU unavailable, using the CPU from now on: {}\n", detail);
-      set_matte_gpu_unavailable();
-      gpu = false;
-      continue;
-    }
-    if (hwaccel && decoder_failed(error)) {
-      fmt::print(stderr, "[matte] hardware decoding failed, retrying in software: {}\n", detail);
-      hwaccel.reset();
-      continue;
-    }
-    return std::unexpected(error);
-  }
+  const auto encoder_args =
+      matte_encode_args(plan.width, plan.height, plan.fps, part->child_path());
+  const MattePipelineStats stats =
+      TRY(matte_with_fallbacks(source, start, plan, hdr, encoder_args, attempt, progress, cancel));
 
   // The finished file takes its name in one rename, replacing an earlier one, so a reader never
   // sees half a cut-out under the key's name.
   if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveMatte, moved));
   }
-
-  // The record is kept beside the file, so a later request can answer from it.
-  MatteResult result;
-  result.path = (matte_dir / mov_name).string();
-  result.rel_path = "matte/" + mov_name;
-  result.key = key;
-  result.cached = false;
-  result.width = width;
-  result.height = height;
-  result.fps = fps;
-  result.frames = stats->frames;
-  result.start = start;
-  result.end = end_used;
-  result.downsample_ratio = shortest_double(ratio);
-  result.provider = stats->provider;
-  result.precision = stats->fp16 ? "fp16" : "fp32";
-  if (stats->placement) {
-    result.gpu_nodes = stats->placement->gpu_nodes;
-    result.cpu_nodes = stats->placement->cpu_nodes;
-  }
-  if (hwaccel) {
-    result.hwaccel = hwaccel->name;
-  }
-  const auto speed =
-      matte_speed_figures(stats->frames, stats->model_seconds, stats->elapsed_seconds);
-  result.infer_fps = speed.infer_fps;
-  result.speed_fps = speed.speed_fps;
-  result.elapsed_sec = speed.elapsed_sec;
+  MatteResult result = matte_record(plan, start, stats, attempt.hwaccel);
   const std::string sidecar = core::record::write(result).dump(2);
   // A record that cannot be written only means the next request makes the cut-out again.
-  (void)core::write_file_replace_in(folder->fd(), folder->path(), sidecar_name, sidecar);
+  (void)core::write_file_replace_in(folder->fd(), folder->path(), plan.sidecar_name, sidecar);
   progress("done", 1.0, std::string(texts::kMatteDone));
   return result;
 }

@@ -7,6 +7,7 @@
 #include "core/record.hpp"
 #include "core/sha256.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "files/beneath.hpp"
 #include "matte/matte_job.hpp"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace zorvik::matte {
 namespace {
@@ -126,16 +128,10 @@ std::string preview_filter_graph(std::optional<std::pair<std::uint32_t, std::uin
       media::scale_fit_filter(width, height, fit), media::zoom_crop_filter(width, height, zoom));
 }
 
-core::Result<MattePreviewResult> matte_preview(const fs::path& project,
-                                               const PreviewRequest& request,
-                                               const core::JobContext& job) {
-  const media::MatteProgressSink sink = media::matte_job_progress(job.progress);
-  if (core::holds_nul(request.source_path) || core::holds_nul(request.broll_path)) {
-    return std::unexpected(core::app_error_new("invalid_request", std::string(core::kNulRefusal)));
-  }
-  // The request is checked before the matte runs, so a bad size never costs a cut-out.
-  const fs::path source = in_project(project, request.source_path);
-  const fs::path broll = in_project(project, request.broll_path);
+namespace {
+
+// The request is checked before the matte runs, so a bad size never costs a cut-out.
+core::Result<void> check_preview_request(const PreviewRequest& request, const fs::path& broll) {
   if (!core::is_file(broll)) {
     return std::unexpected(core::app_error_new(
         "not_found", fmt::format(fmt::runtime(texts::kMissingFile), broll.string())));
@@ -144,52 +140,110 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kBadVideoSize)));
   }
-  const double zoom = request.zoom && std::isfinite(*request.zoom)
-                          ? std::clamp(*request.zoom, 1.0, 2.0)
-                          : kDefaultZoom;
-  const media::FitMode fit = request.fit.value_or(media::FitMode::crop_center);
-  const auto [width, height] = preview_size(request.width, request.height);
+  return {};
+}
+
+// What a preview is drawn with, besides the matte.
+struct PreviewLook {
+  fs::path broll;
+  double zoom = kDefaultZoom;
+  media::FitMode fit = media::FitMode::crop_center;
+  std::uint32_t width = 2;
+  std::uint32_t height = 2;
+};
+
+// The preview's key covers the matte and all that is drawn with it (the b-roll's path, length in
+// bytes and change time, the zoom, the output size and the fit), so a change to any of them
+// makes a new file.
+std::string preview_key(const MatteResult& matte, const PreviewLook& look) {
+  const auto [broll_bytes, broll_millis] = file_facts(look.broll);
+  const std::string key_text =
+      fmt::format("p2|{}|{}|{}|{}|{:.3f}|{}x{}|{}", matte.key, look.broll.string(), broll_bytes,
+                  broll_millis, look.zoom, look.width, look.height, fit_display_name(look.fit));
+  core::Sha256 digest;
+  digest.update(key_text);
+  return digest.hex().substr(0, 24);
+}
+
+// The b-roll under the cut-out, composed into `output` for `length` seconds.
+core::Result<void> compose_preview(const MatteResult& matte, const PreviewLook& look, double length,
+                                   const fs::path& output, const media::MatteProgressSink& sink,
+                                   const core::CancelFlag& cancel) {
+  const std::string length_text = fmt::format("{:.3f}", length);
+  const std::string fps_text = media::format_fps(matte.fps);
+  const bool still = media::is_image_path(look.broll.string());
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> broll_size;
+  if (!still) {
+    if (auto info = media::probe_media(look.broll, cancel); info && info->sar[0] != info->sar[1]) {
+      broll_size = std::pair{info->width, info->height};
+    }
+  }
+  std::vector<std::string> args = media::ffmpeg_base_args();
+  if (still) {
+    args.insert(args.end(), {"-loop", "1", "-framerate", fps_text, "-t", length_text});
+  }
+  const auto broll_input = media::media_input(look.broll);
+  const auto matte_input = media::own_input(matte.path, media::OwnFormat::mov);
+  args.insert(args.end(), broll_input.begin(), broll_input.end());
+  args.insert(args.end(), matte_input.begin(), matte_input.end());
+  args.insert(args.end(), {"-filter_complex",
+                           preview_filter_graph(broll_size, length_text, fps_text, look.width,
+                                                look.height, look.fit, look.zoom),
+                           "-map", "[v]", "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf",
+                           "24", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-t",
+                           length_text, media::ffmpeg_file_arg(output)});
+  media::FfmpegRun run;
+  run.args = std::move(args);
+  run.step = std::string(texts::kStepComposePreview);
+  run.cancel = cancel;
+  run.progress = true;
+  run.on_progress = [&sink, length](double seconds) {
+    sink("preview", 0.9 + 0.1 * std::min(seconds / length, 1.0), std::nullopt);
+  };
+  TRY(media::run_ffmpeg(run));
+  return {};
+}
+
+}  // namespace
+
+core::Result<MattePreviewResult> matte_preview(const fs::path& project,
+                                               const PreviewRequest& request,
+                                               const core::JobContext& job) {
+  const media::MatteProgressSink sink = media::matte_job_progress(job.progress);
+  if (core::holds_nul(request.source_path) || core::holds_nul(request.broll_path)) {
+    return std::unexpected(core::app_error_new("invalid_request", std::string(core::kNulRefusal)));
+  }
+  const fs::path source = in_project(project, request.source_path);
+  PreviewLook look{.broll = in_project(project, request.broll_path)};
+  TRY(check_preview_request(request, look.broll));
+  look.zoom = request.zoom && std::isfinite(*request.zoom) ? std::clamp(*request.zoom, 1.0, 2.0)
+                                                           : kDefaultZoom;
+  look.fit = request.fit.value_or(media::FitMode::crop_center);
+  std::tie(look.width, look.height) = preview_size(request.width, request.height);
 
   // The matte reports into the first nine tenths and its "done" is kept back: the preview is not
   // done until it is composed.
   const media::MatteProgressSink scaled = media::matte_scaled_progress(sink);
-  auto matte =
-      matte_run(project, source, request.start, request.end, MatteOptions{}, scaled, job.cancel);
-  if (!matte) {
-    return std::unexpected(matte.error());
-  }
+  const MatteResult matte = TRY(
+      matte_run(project, source, request.start, request.end, MatteOptions{}, scaled, job.cancel));
 
-  // The preview's key covers the matte and all that is drawn with it (the b-roll's path, length in
-  // bytes and change time, the zoom, the output size and the fit), so a change to any of them
-  // makes a new file.
-  const auto [broll_bytes, broll_millis] = file_facts(broll);
-  const std::string key_text =
-      fmt::format("p2|{}|{}|{}|{}|{:.3f}|{}x{}|{}", matte->key, broll.string(), broll_bytes,
-                  broll_millis, zoom, width, height, fit_display_name(fit));
-  core::Sha256 digest;
-  digest.update(key_text);
-  const std::string key = digest.hex().substr(0, 24);
-  const double length = std::max(matte->end - matte->start, 0.1);
-  const std::string length_text = fmt::format("{:.3f}", length);
-  const fs::path preview_dir = project / "matte" / "preview";
+  const std::string key = preview_key(matte, look);
+  const double length = std::max(matte.end - matte.start, 0.1);
   const std::string file_name = key + ".mp4";
-  const fs::path target = preview_dir / file_name;
+  const fs::path target = project / "matte" / "preview" / file_name;
 
   MattePreviewResult result;
   result.path = target.string();
   result.key = key;
-  result.width = width;
-  result.height = height;
+  result.width = look.width;
+  result.height = look.height;
   result.duration = std::round(length * 1000.0) / 1000.0;
-  result.matte_key = matte->key;
-  result.matte_cached = matte->cached;
-  result.provider = matte->provider;
-  result.speed_fps = matte->speed_fps;
+  result.matte_key = matte.key;
+  result.matte_cached = matte.cached;
+  result.provider = matte.provider;
+  result.speed_fps = matte.speed_fps;
 
-  auto key_lock = preview_locks().lock_path(target, job.cancel);
-  if (!key_lock) {
-    return std::unexpected(key_lock.error());
-  }
+  const auto key_lock = TRY(preview_locks().lock_path(target, job.cancel));
   // A preview made before for this key is answered as it is.
   if (auto existing = files::open_folder_beneath(project, "matte/preview", false);
       existing && files::is_regular_file_in(*existing, file_name)) {
@@ -213,39 +267,7 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
     return std::unexpected(core::app_error_io(texts::kSavePreview, part.error()));
   }
   sink("preview", 0.9, std::string(texts::kComposingPreview));
-  const std::string fps_text = media::format_fps(matte->fps);
-  const bool still = media::is_image_path(broll.string());
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> broll_size;
-  if (!still) {
-    if (auto info = media::probe_media(broll, job.cancel); info && info->sar[0] != info->sar[1]) {
-      broll_size = std::pair{info->width, info->height};
-    }
-  }
-  std::vector<std::string> args = media::ffmpeg_base_args();
-  if (still) {
-    args.insert(args.end(), {"-loop", "1", "-framerate", fps_text, "-t", length_text});
-  }
-  const auto broll_input = media::media_input(broll);
-  const auto matte_input = media::own_input(matte->path, media::OwnFormat::mov);
-  args.insert(args.end(), broll_input.begin(), broll_input.end());
-  args.insert(args.end(), matte_input.begin(), matte_input.end());
-  args.insert(
-      args.end(),
-      {"-filter_complex",
-       preview_filter_graph(broll_size, length_text, fps_text, width, height, fit, zoom), "-map",
-       "[v]", "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "24", "-pix_fmt", "yuv420p",
-       "-movflags", "+faststart", "-t", length_text, media::ffmpeg_file_arg(part->child_path())});
-  media::FfmpegRun run;
-  run.args = std::move(args);
-  run.step = std::string(texts::kStepComposePreview);
-  run.cancel = job.cancel;
-  run.progress = true;
-  run.on_progress = [&sink, length](double seconds) {
-    sink("preview", 0.9 + 0.1 * std::min(seconds / length, 1.0), std::nullopt);
-  };
-  if (auto composed = media::run_ffmpeg(run); !composed) {
-    return std::unexpected(composed.error());
-  }
+  TRY(compose_preview(matte, look, length, part->child_path(), sink, job.cancel));
 
   // The finished preview takes its name in one rename, so a reader never sees half of it.
   if (const auto moved = part->commit()) {

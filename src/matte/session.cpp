@@ -1,12 +1,13 @@
 #include "matte/session.hpp"
 
 #include "core/app_error.hpp"
+#include "core/log.hpp"
+#include "core/try.hpp"
 #include "media/decimal_text.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -152,14 +153,9 @@ std::expected<std::unique_ptr<MatteSession>, std::string> attempt(
     const std::lock_guard lock(log->mutex);
     log->lines.clear();  // lines of an earlier attempt must not count
   }
-  auto options = session_options(api, directml, *log);
-  if (!options) {
-    return std::unexpected(std::move(options.error()));
-  }
+  auto options = TRY(session_options(api, directml, *log));
   if (directml) {
-    if (auto appended = append_directml(api, options->get()); !appended) {
-      return std::unexpected(std::move(appended.error()));
-    }
+    TRY(append_directml(api, options.get()));
   }
   std::error_code error;
   if (!fs::is_regular_file(model, error)) {
@@ -167,7 +163,7 @@ std::expected<std::unique_ptr<MatteSession>, std::string> attempt(
   }
   onnx::Session* raw = nullptr;
   if (auto failed =
-          onnx::take_error(api, api.create_session(env, model.c_str(), options->get(), &raw));
+          onnx::take_error(api, api.create_session(env, model.c_str(), options.get(), &raw));
       !failed.empty()) {
     return std::unexpected(std::move(failed));
   }
@@ -177,11 +173,7 @@ std::expected<std::unique_ptr<MatteSession>, std::string> attempt(
   session->provider = directml ? "directml" : "cpu";
   session->fp16 = fp16;
   session->source_tensor = onnx::own(api, nullptr);
-  auto names = output_names(api, raw);
-  if (!names) {
-    return std::unexpected(std::move(names.error()));
-  }
-  session->output_names = std::move(*names);
+  session->output_names = TRY(output_names(api, raw));
   std::vector<std::string> lines;
   {
     const std::lock_guard lock(log->mutex);
@@ -214,7 +206,7 @@ void collect_engine_log(LogCollector& log, int severity, std::string_view messag
     const std::lock_guard lock(log.mutex);
     log.lines.emplace_back(message);
   } else if (severity >= 3) {
-    fmt::print(stderr, "[matte] onnxruntime: {}\n", message);
+    core::log(core::LogLevel::error, "matte", "onnxruntime: {}", message);
   }
 }
 
@@ -275,7 +267,8 @@ std::expected<std::unique_ptr<MatteSession>, std::string> matte_build_session(co
     if (mode == DeviceMode::gpu) {
       return std::unexpected("directml: " + session.error());
     }
-    fmt::print(stderr, "[matte] directml unavailable, using CPU: {}\n", session.error());
+    core::log(core::LogLevel::warning, "matte", "directml unavailable, using CPU: {}",
+              session.error());
   }
   return attempt(**api, *env, model, false, log, fp16);
 }

@@ -193,6 +193,65 @@ std::uint32_t normalize_rotation(double degrees) {
   return static_cast<std::uint32_t>(((turn + 45) / 90 * 90) % 360);
 }
 
+namespace {
+
+// The container's duration, or else the longest stream's.
+double probed_duration(const Json& format, const Json& streams) {
+  if (const auto duration = read_member(format, "duration", json_f64); duration && *duration > 0) {
+    return *duration;
+  }
+  double longest = 0;
+  for (const auto& stream : streams) {
+    if (!stream.is_object()) {
+      continue;
+    }
+    if (const auto length = read_member(stream, "duration", json_f64);
+        length && !std::isnan(*length)) {
+      longest = std::max(longest, *length);
+    }
+  }
+  return longest;
+}
+
+// The picture's facts from its stream into `info`: coded and shown size (the sample aspect and
+// the rotation applied), codec and colour. Answers the frame rate it states.
+double read_video_stream(const Json& video, MediaInfo& info) {
+  info.has_video = true;
+  info.coded_width = read_member(video, "width", json_u32).value_or(0);
+  info.coded_height = read_member(video, "height", json_u32).value_or(0);
+  info.rotation = stream_rotation(video);
+  info.sar = parse_sar(string_member(video, "sample_aspect_ratio"));
+  const auto average = string_member(video, "avg_frame_rate");
+  const auto real = string_member(video, "r_frame_rate");
+  const double frame_rate =
+      parse_ratio(average ? std::optional<std::string_view>(*average) : std::nullopt)
+          .or_else([&] {
+            return parse_ratio(real ? std::optional<std::string_view>(*real) : std::nullopt);
+          })
+          .value_or(0.0);
+  info.video_codec = string_member(video, "codec_name");
+  info.pix_fmt = string_member(video, "pix_fmt");
+  info.color_transfer = string_member(video, "color_transfer");
+
+  std::uint32_t display_width = info.coded_width;
+  const std::uint32_t display_height = info.coded_height;
+  if (info.coded_width != 0 && info.sar != std::array<std::uint32_t, 2>{1, 1}) {
+    // Kept even, as encoders need.
+    const double half = static_cast<double>(info.sar[0]) * info.coded_width / info.sar[1] * 0.5;
+    const double rounded = std::max(1.0, std::round(half));
+    display_width = static_cast<std::uint32_t>(
+        std::min(2.0 * rounded, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
+  }
+  info.width = display_width;
+  info.height = display_height;
+  if (info.rotation == 90 || info.rotation == 270) {
+    std::swap(info.width, info.height);
+  }
+  return frame_rate;
+}
+
+}  // namespace
+
 std::expected<MediaInfo, std::string> parse_ffprobe_json(std::string_view path_text,
                                                          std::string_view text,
                                                          std::uint64_t file_size) {
@@ -230,56 +289,8 @@ std::expected<MediaInfo, std::string> parse_ffprobe_json(std::string_view path_t
   MediaInfo info;
   info.path = std::string(path_text);
 
-  if (const auto duration = read_member(format, "duration", json_f64); duration && *duration > 0) {
-    info.duration = *duration;
-  } else {
-    double longest = 0;
-    for (const auto& stream : streams) {
-      if (!stream.is_object()) {
-        continue;
-      }
-      if (const auto length = read_member(stream, "duration", json_f64);
-          length && !std::isnan(*length)) {
-        longest = std::max(longest, *length);
-      }
-    }
-    info.duration = longest;
-  }
-
-  double frame_rate = 0;
-  if (video != nullptr) {
-    info.has_video = true;
-    info.coded_width = read_member(*video, "width", json_u32).value_or(0);
-    info.coded_height = read_member(*video, "height", json_u32).value_or(0);
-    info.rotation = stream_rotation(*video);
-    info.sar = parse_sar(string_member(*video, "sample_aspect_ratio"));
-    const auto average = string_member(*video, "avg_frame_rate");
-    const auto real = string_member(*video, "r_frame_rate");
-    frame_rate =
-        parse_ratio(average ? std::optional<std::string_view>(*average) : std::nullopt)
-            .or_else([&] {
-              return parse_ratio(real ? std::optional<std::string_view>(*real) : std::nullopt);
-            })
-            .value_or(0.0);
-    info.video_codec = string_member(*video, "codec_name");
-    info.pix_fmt = string_member(*video, "pix_fmt");
-    info.color_transfer = string_member(*video, "color_transfer");
-
-    std::uint32_t display_width = info.coded_width;
-    const std::uint32_t display_height = info.coded_height;
-    if (info.coded_width != 0 && info.sar != std::array<std::uint32_t, 2>{1, 1}) {
-      // Kept even, as encoders need.
-      const double half = static_cast<double>(info.sar[0]) * info.coded_width / info.sar[1] * 0.5;
-      const double rounded = std::max(1.0, std::round(half));
-      display_width = static_cast<std::uint32_t>(
-          std::min(2.0 * rounded, static_cast<double>(std::numeric_limits<std::uint32_t>::max())));
-    }
-    info.width = display_width;
-    info.height = display_height;
-    if (info.rotation == 90 || info.rotation == 270) {
-      std::swap(info.width, info.height);
-    }
-  }
+  info.duration = probed_duration(format, streams);
+  const double frame_rate = video != nullptr ? read_video_stream(*video, info) : 0.0;
   info.fps = round_to_thousandths(frame_rate);
   info.orientation = orientation_of(info.width, info.height);
   info.hdr = info.color_transfer == "smpte2084" || info.color_transfer == "arib-std-b67";

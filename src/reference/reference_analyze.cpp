@@ -4,6 +4,7 @@
 #include "core/folder_walk.hpp"
 #include "core/jobs.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "files/file_errors.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -89,10 +90,7 @@ core::Status decode_frames(std::vector<std::string> args, double sample_sec,
     }
     progress.report("frames", 3 + 72 * done);
   };
-  auto ran = media::run_ffmpeg(run);
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+  TRY(media::run_ffmpeg(run));
   return {};
 }
 
@@ -101,15 +99,12 @@ core::Status decode_frames(std::vector<std::string> args, double sample_sec,
 core::Result<std::optional<std::vector<float>>> decode_sound(const SamplingPlan& plan,
                                                              const fs::path& file,
                                                              const core::CancelFlag& cancel) {
-  auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(std::move(ffmpeg.error()));
-  }
+  const fs::path ffmpeg = TRY(media::ffmpeg_path());
   const double expected = plan.sample_sec * static_cast<double>(kReferenceSampleRate) * 2 +
                           static_cast<double>(kPcmSlackBytes);
   const std::uint64_t limit = saturating_bytes(expected);
   media::FfmpegRun run;
-  run.program = *ffmpeg;
+  run.program = ffmpeg;
   run.args = audio_decode_args(plan, file);
   run.step = std::string(texts::kAudioStep);
   run.cancel = cancel;
@@ -268,19 +263,78 @@ void ReferenceTempDir::remove() {
   }
 }
 
+namespace {
+
+// The sampled frames, grey for motion and in colour for the look, decoded once into a folder of
+// their own and read back.
+core::Status decode_reference_frames(const SamplingPlan& plan, const fs::path& file,
+                                     const core::JobContext& job, GrayFrames& gray,
+                                     RgbFrames& rgb) {
+  auto temp = TRY(ReferenceTempDir::create());
+  const fs::path gray_file = temp.path() / "gray.raw";
+  const fs::path colour_file = temp.path() / "color.raw";
+  std::vector<std::string> args = frame_decode_args(plan, file, gray_file, colour_file);
+  std::vector<std::string> with_hardware{"-hwaccel", "auto"};
+  with_hardware.insert(with_hardware.end(), args.begin(), args.end());
+
+  job.progress.report("frames", 3, std::string(texts::kDecodingFrames));
+  if (auto decoded = decode_frames(std::move(with_hardware), plan.sample_sec, job); !decoded) {
+    if (is_cancelled(decoded.error())) {
+      return std::unexpected(std::move(decoded.error()));
+    }
+    // Hardware decoding is only a wish: whatever made it fail, one software run decides.
+    job.progress.report("frames", 3);
+    TRY(decode_frames(std::move(args), plan.sample_sec, job));
+  }
+  auto gray_bytes =
+      core::read_file(gray_file, stack_cap(plan.sample_sec, plan.frame_rate, gray.frame_bytes()));
+  if (!gray_bytes) {
+    return std::unexpected(core::app_error_io(texts::kReadTempFrames, gray_bytes.error()));
+  }
+  auto colour_bytes =
+      core::read_file(colour_file, stack_cap(plan.sample_sec, plan.colour_rate, rgb.frame_bytes()));
+  if (!colour_bytes) {
+    return std::unexpected(core::app_error_io(texts::kReadTempFrames, colour_bytes.error()));
+  }
+  gray.data = std::move(*gray_bytes);
+  rgb.data = std::move(*colour_bytes);
+  temp.remove();
+  return {};
+}
+
+// The reply from the probe, the plan and what was measured.
+ReferenceAnalysis reference_reply(const fs::path& file, const media::MediaInfo& info,
+                                  const SamplingPlan& plan, Measured measured) {
+  ReferenceAnalysis reply;
+  reply.file_name = file.filename().string();
+  reply.duration_sec = round2(info.duration);
+  reply.analyzed_sec = round2(plan.sample_sec);
+  reply.width = info.width;
+  reply.height = info.height;
+  reply.fps = round2(info.fps);
+  reply.has_audio = info.has_audio;
+  reply.cuts = std::move(measured.frames.cuts);
+  reply.broll = measured.frames.broll;
+  reply.zoom = measured.frames.zoom;
+  reply.palette = std::move(measured.frames.palette);
+  reply.look = std::move(measured.frames.look);
+  reply.caption = std::move(measured.frames.caption);
+  reply.audio = measured.audio;
+  return reply;
+}
+
+}  // namespace
+
 core::Result<ReferenceAnalysis> reference_analyze(const fs::path& file,
                                                   const core::JobContext& job) {
   const auto started = std::chrono::steady_clock::now();
   const auto& progress = job.progress;
   progress.report("probe", 1, std::string(texts::kProbing));
-  auto info = media::probe_media(file, job.cancel);
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
-  if (!info->has_video) {
+  const media::MediaInfo info = TRY(media::probe_media(file, job.cancel));
+  if (!info.has_video) {
     return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kNoVideo)));
   }
-  const SamplingPlan plan = sampling_plan(*info);
+  const SamplingPlan plan = sampling_plan(info);
   if (!(plan.sample_sec >= kMinSampleSec)) {
     return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kTooShort)));
   }
@@ -292,64 +346,21 @@ core::Result<ReferenceAnalysis> reference_analyze(const fs::path& file,
   RgbFrames rgb;
   rgb.width = plan.colour_width;
   rgb.height = plan.colour_height;
-  {
-    auto temp = ReferenceTempDir::create();
-    if (!temp) {
-      return std::unexpected(std::move(temp.error()));
-    }
-    const fs::path gray_file = temp->path() / "gray.raw";
-    const fs::path colour_file = temp->path() / "color.raw";
-    std::vector<std::string> args = frame_decode_args(plan, file, gray_file, colour_file);
-    std::vector<std::string> with_hardware{"-hwaccel", "auto"};
-    with_hardware.insert(with_hardware.end(), args.begin(), args.end());
-
-    progress.report("frames", 3, std::string(texts::kDecodingFrames));
-    if (auto decoded = decode_frames(std::move(with_hardware), plan.sample_sec, job); !decoded) {
-      if (is_cancelled(decoded.error())) {
-        return std::unexpected(std::move(decoded.error()));
-      }
-      // Hardware decoding is only a wish: whatever made it fail, one software run decides.
-      progress.report("frames", 3);
-      if (auto again = decode_frames(std::move(args), plan.sample_sec, job); !again) {
-        return std::unexpected(std::move(again.error()));
-      }
-    }
-    auto gray_bytes =
-        core::read_file(gray_file, stack_cap(plan.sample_sec, plan.frame_rate, gray.frame_bytes()));
-    if (!gray_bytes) {
-      return std::unexpected(core::app_error_io(texts::kReadTempFrames, gray_bytes.error()));
-    }
-    auto colour_bytes = core::read_file(
-        colour_file, stack_cap(plan.sample_sec, plan.colour_rate, rgb.frame_bytes()));
-    if (!colour_bytes) {
-      return std::unexpected(core::app_error_io(texts::kReadTempFrames, colour_bytes.error()));
-    }
-    gray.data = std::move(*gray_bytes);
-    rgb.data = std::move(*colour_bytes);
-    temp->remove();
-  }
+  TRY(decode_reference_frames(plan, file, job, gray, rgb));
   const std::size_t colour_frames = rgb.count();
   rgb.times.reserve(colour_frames);
   for (std::size_t i = 0; i < colour_frames; ++i) {
     rgb.times.push_back(static_cast<double>(i) / plan.colour_rate);
   }
-  if (auto running = core::check_cancelled(job.cancel); !running) {
-    return std::unexpected(std::move(running.error()));
-  }
+  TRY(core::check_cancelled(job.cancel));
 
   std::optional<std::vector<float>> samples;
-  if (info->has_audio) {
+  if (info.has_audio) {
     progress.report("audio", 76, std::string(texts::kListening));
-    auto sound = decode_sound(plan, file, job.cancel);
-    if (!sound) {
-      return std::unexpected(std::move(sound.error()));
-    }
-    samples = std::move(*sound);
+    samples = TRY(decode_sound(plan, file, job.cancel));
   }
 
   progress.report("analyze", 85, std::string(texts::kSummarising));
-  ReferenceAnalysis reply;
-  reply.file_name = file.filename().string();
   Measured measured;
   try {
     measured.frames =
@@ -362,19 +373,7 @@ core::Result<ReferenceAnalysis> reference_analyze(const fs::path& file,
   }
   progress.report("done", 100);
 
-  reply.duration_sec = round2(info->duration);
-  reply.analyzed_sec = round2(plan.sample_sec);
-  reply.width = info->width;
-  reply.height = info->height;
-  reply.fps = round2(info->fps);
-  reply.has_audio = info->has_audio;
-  reply.cuts = std::move(measured.frames.cuts);
-  reply.broll = measured.frames.broll;
-  reply.zoom = measured.frames.zoom;
-  reply.palette = std::move(measured.frames.palette);
-  reply.look = std::move(measured.frames.look);
-  reply.caption = std::move(measured.frames.caption);
-  reply.audio = measured.audio;
+  ReferenceAnalysis reply = reference_reply(file, info, plan, std::move(measured));
   const auto elapsed = std::chrono::steady_clock::now() - started;
   reply.elapsed_ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());

@@ -1,5 +1,6 @@
 #include "render/compose_pass.hpp"
 
+#include "core/try.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -188,37 +189,21 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
       progress.report("matte", base + share * done, message);
     };
     progress.report("matte", base, message);
-    auto result = matte::matte_run(project_dir, media::ffmpeg_path_arg(listed->second, project_dir),
-                                   ref.start, ref.end, options, report, cancel);
-    if (!result) {
-      return std::unexpected(std::move(result.error()));
-    }
-    entry.matte = std::move(*result);
+    entry.matte =
+        TRY(matte::matte_run(project_dir, media::ffmpeg_path_arg(listed->second, project_dir),
+                             ref.start, ref.end, options, report, cancel));
   }
   return {};
 }
 
-core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& picture,
-                                                         const ComposeSound& sound,
-                                                         const ComposeContext& context) {
-  const Edl& edl = *context.edl;
-  const OutputSpec& output = edl.output;
-  const double fps = output.fps;
-  const double rate = snap_fps(fps);
-  const fs::path base = context.work_dir / "base.mov";
+namespace {
 
-  std::vector<std::string> args = media::ffmpeg_base_args();
-  add_input(args, media::own_input(base, media::OwnFormat::mov));
-  // The sound's inputs come first, numbered from 1.
-  args.insert(args.end(), sound.inputs.begin(), sound.inputs.end());
-  InputCounter counter{.next = 1 + media::input_count(sound.inputs)};
-
+// Each b-roll's input (a still looped, a clip from its seek), its matte's, and for a bubble the
+// body again from where the bubble starts; one layer per b-roll.
+std::vector<OverlayLayer> add_broll_inputs(std::vector<std::string>& args,
+                                           const PicturePlan& picture, const fs::path& base,
+                                           double fps, InputCounter& counter, ComposePlan& plan) {
   std::vector<OverlayLayer> layers;
-  ComposePlan plan;
-  plan.fps = fps;
-  plan.body_frames = picture.body_frames;
-  plan.transitions = picture.transitions;
-  plan.broll_look = picture.colour.broll;
   for (std::size_t i = 0; i < picture.broll.size(); ++i) {
     const BrollEntry& entry = picture.broll[i];
     const Overlay& overlay = *entry.overlay;
@@ -254,9 +239,15 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
     }
     layers.push_back(layer);
   }
-  plan.freezes = picture.freezes;
+  return layers;
+}
+
+// The still of each freeze that shows one, looped for the freeze's frames.
+void add_freeze_inputs(std::vector<std::string>& args, const ComposeContext& context, double fps,
+                       InputCounter& counter, ComposePlan& plan) {
+  const double rate = snap_fps(fps);
   for (auto& freeze : plan.freezes) {
-    const auto& image = edl.freezes[freeze.index].image;
+    const auto& image = context.edl->freezes[freeze.index].image;
     if (!image) {
       continue;
     }
@@ -264,22 +255,29 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
                      static_cast<double>(freeze.frame_count) / rate);
     freeze.image_input = counter.take();
   }
-  const auto layer_input = [&](const std::vector<const Overlay*>& items,
-                               std::string_view folder) -> core::Result<std::size_t> {
-    auto list = image_layer_pass(items, context.project_dir, context.work_dir, folder, output.width,
-                                 output.height, context.cancel);
-    if (!list) {
-      return std::unexpected(std::move(list.error()));
-    }
-    add_concat_input(args, *list);
-    return counter.take();
-  };
+}
+
+// One kind of text layer drawn into pictures and read as one concat list.
+core::Result<std::size_t> add_image_layer_input(std::vector<std::string>& args,
+                                                const std::vector<const Overlay*>& items,
+                                                std::string_view folder,
+                                                const ComposeContext& context,
+                                                InputCounter& counter) {
+  const OutputSpec& output = context.edl->output;
+  add_concat_input(args, TRY(image_layer_pass(items, context.project_dir, context.work_dir, folder,
+                                              output.width, output.height, context.cancel)));
+  return counter.take();
+}
+
+// The hooks', logos', keywords' and captions' inputs, in that order; answers the captions' input.
+core::Result<std::optional<std::size_t>> add_text_layer_inputs(std::vector<std::string>& args,
+                                                               const PicturePlan& picture,
+                                                               const ComposeContext& context,
+                                                               InputCounter& counter,
+                                                               ComposePlan& plan) {
+  const double fps = context.edl->output.fps;
   if (!picture.hooks.empty()) {
-    auto input = layer_input(picture.hooks, "hook");
-    if (!input) {
-      return std::unexpected(std::move(input.error()));
-    }
-    plan.hook_input = *input;
+    plan.hook_input = TRY(add_image_layer_input(args, picture.hooks, "hook", context, counter));
   }
   for (const Overlay* logo : picture.logos) {
     add_looped_still(args, media::ffmpeg_path_arg(logo->file, context.project_dir), fps,
@@ -287,48 +285,19 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
     plan.logos.emplace_back(counter.take(), logo);
   }
   if (!picture.keywords.empty()) {
-    auto input = layer_input(picture.keywords, "kw");
-    if (!input) {
-      return std::unexpected(std::move(input.error()));
-    }
-    plan.keyword_input = *input;
+    plan.keyword_input = TRY(add_image_layer_input(args, picture.keywords, "kw", context, counter));
   }
   std::optional<std::size_t> caption_input;
   if (!picture.captions.empty()) {
-    auto input = layer_input(picture.captions, "caps");
-    if (!input) {
-      return std::unexpected(std::move(input.error()));
-    }
-    caption_input = *input;
+    caption_input = TRY(add_image_layer_input(args, picture.captions, "caps", context, counter));
   }
+  return caption_input;
+}
 
-  std::vector<std::string> parts;
-  std::optional<std::string> body_pad;
-  std::string body_graph;
-  if (context.body_picture) {
-    auto body = context.body_picture(counter.next);
-    if (!body) {
-      return std::unexpected(std::move(body.error()));
-    }
-    args.insert(args.end(), body->inputs.begin(), body->inputs.end());
-    body_graph = std::move(body->graph);
-    plan.body_label = "[body_cuts]";
-    body_pad = "[body_cuts]";
-  }
-  const auto pad = composed_picture_pad(picture, sound.mode == ComposeSoundMode::graph);
-  if (pad) {
-    parts.push_back(compose_overlay_graph(output.width, output.height, layers, plan,
-                                          caption_input.has_value(), caption_input.value_or(0),
-                                          output.fit, picture.colour.body));
-  }
-  parts.insert(parts.end(), sound.parts.begin(), sound.parts.end());
-  if (!body_graph.empty()) {
-    parts.push_back(std::move(body_graph));
-  }
-  const std::string label = sound.picture.value_or(pad.value_or(body_pad.value_or("0:v:0")));
-  if (!parts.empty()) {
-    args.insert(args.end(), {"-filter_complex", fmt::format("{}", fmt::join(parts, ";"))});
-  }
+// What is mapped out, how the picture and the sound are encoded, and the output.
+void add_compose_output(std::vector<std::string>& args, const std::string& label,
+                        const ComposeSound& sound, const ComposeContext& context) {
+  const OutputSpec& output = context.edl->output;
   args.insert(args.end(), {"-map", label});
   switch (sound.mode) {
     case ComposeSoundMode::separate:
@@ -366,6 +335,60 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
       break;
   }
   args.insert(args.end(), {"-movflags", "+faststart", media::ffmpeg_file_arg(context.out)});
+}
+
+}  // namespace
+
+core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& picture,
+                                                         const ComposeSound& sound,
+                                                         const ComposeContext& context) {
+  const OutputSpec& output = context.edl->output;
+  const double fps = output.fps;
+  const fs::path base = context.work_dir / "base.mov";
+
+  std::vector<std::string> args = media::ffmpeg_base_args();
+  add_input(args, media::own_input(base, media::OwnFormat::mov));
+  // The sound's inputs come first, numbered from 1.
+  args.insert(args.end(), sound.inputs.begin(), sound.inputs.end());
+  InputCounter counter{.next = 1 + media::input_count(sound.inputs)};
+
+  ComposePlan plan;
+  plan.fps = fps;
+  plan.body_frames = picture.body_frames;
+  plan.transitions = picture.transitions;
+  plan.broll_look = picture.colour.broll;
+  const std::vector<OverlayLayer> layers =
+      add_broll_inputs(args, picture, base, fps, counter, plan);
+  plan.freezes = picture.freezes;
+  add_freeze_inputs(args, context, fps, counter, plan);
+  const std::optional<std::size_t> caption_input =
+      TRY(add_text_layer_inputs(args, picture, context, counter, plan));
+
+  std::vector<std::string> parts;
+  std::optional<std::string> body_pad;
+  std::string body_graph;
+  if (context.body_picture) {
+    auto body = TRY(context.body_picture(counter.next));
+    args.insert(args.end(), body.inputs.begin(), body.inputs.end());
+    body_graph = std::move(body.graph);
+    plan.body_label = "[body_cuts]";
+    body_pad = "[body_cuts]";
+  }
+  const auto pad = composed_picture_pad(picture, sound.mode == ComposeSoundMode::graph);
+  if (pad) {
+    parts.push_back(compose_overlay_graph(output.width, output.height, layers, plan,
+                                          caption_input.has_value(), caption_input.value_or(0),
+                                          output.fit, picture.colour.body));
+  }
+  parts.insert(parts.end(), sound.parts.begin(), sound.parts.end());
+  if (!body_graph.empty()) {
+    parts.push_back(std::move(body_graph));
+  }
+  const std::string label = sound.picture.value_or(pad.value_or(body_pad.value_or("0:v:0")));
+  if (!parts.empty()) {
+    args.insert(args.end(), {"-filter_complex", fmt::format("{}", fmt::join(parts, ";"))});
+  }
+  add_compose_output(args, label, sound, context);
   debug_print_args("COMPOSE ARGS", args);
   return args;
 }

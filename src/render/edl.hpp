@@ -274,20 +274,17 @@ struct OutputSpec {
   static const core::record::Table& fields();
 };
 
+// The render tier, "draft", "preview" or "final" (letter case counts).
+enum class RenderQuality { draft, preview, final };
+std::string_view word(RenderQuality value);
+
 // The `options` argument of the render.
 struct RenderOptions {
-  std::optional<std::string> quality;  // "draft", "preview" or "final"; none: "final"
+  std::optional<RenderQuality> quality;  // none: final
   bool keep_temp = false;
   bool operator==(const RenderOptions&) const = default;
   static const core::record::Table& fields();
 };
-
-// The render tier chosen by `RenderOptions::quality`.
-enum class RenderQuality { draft, preview, final };
-
-// The tier of the exact word, or none (letter case counts).
-std::optional<RenderQuality> parse_render_quality(std::string_view text);
-std::string_view word(RenderQuality value);
 
 struct Edl {
   std::uint32_t version = 0;

@@ -22,6 +22,10 @@ Read<OutputCodec> read_codec(const json& v) {
   return read_choice<OutputCodec>(v, "OutputCodec", kCodecWords);
 }
 
+Read<RenderQuality> read_render_quality(const json& v) {
+  return read_choice<RenderQuality>(v, "RenderQuality", kRenderQualityWords);
+}
+
 }  // namespace
 
 Read<std::map<std::string, std::string>> read_sources(const json& v) {
@@ -88,7 +92,7 @@ const record::Table& OutputSpec::fields() {
 
 const record::Table& RenderOptions::fields() {
   static constexpr record::Field kFields[] = {
-      record::optional<&RenderOptions::quality, edl_fields::read_text>("quality"),
+      record::optional<&RenderOptions::quality, edl_fields::read_render_quality>("quality"),
       record::defaulted<&RenderOptions::keep_temp>("keepTemp"),
   };
   static constexpr record::Table kTable{"RenderOptions", kFields, record::Form::object_or_list};

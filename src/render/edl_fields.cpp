@@ -66,14 +66,8 @@ core::record::Words record_words(VoiceEffect) {
   return {edl_fields::kVoiceEffectWords, 0};
 }
 
-std::optional<RenderQuality> parse_render_quality(std::string_view text) {
-  const auto& words = edl_fields::kRenderQualityWords;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == text) {
-      return static_cast<RenderQuality>(i);
-    }
-  }
-  return std::nullopt;
+core::record::Words record_words(RenderQuality) {
+  return {edl_fields::kRenderQualityWords, 0};
 }
 
 }  // namespace zorvik::render

@@ -97,5 +97,6 @@ record::Words record_words(OutputCodec);
 record::Words record_words(TransitionKind);
 record::Words record_words(TransitionStrength);
 record::Words record_words(VoiceEffect);
+record::Words record_words(RenderQuality);
 
 }  // namespace zorvik::render

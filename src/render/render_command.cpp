@@ -4,6 +4,7 @@
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/process_alive.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "matte/model_files.hpp"
 #include "render/edl_checks.hpp"
@@ -66,41 +67,32 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   // The project, the job and its progress reporter come from the command's job step.
   const core::JobProgress& progress = job.progress;
 
-  // The list and its quality are checked before the render waits in the queue, so a bad list
-  // fails at once instead of after the renders ahead of it.
+  // The list is checked before the render waits in the queue, so a bad list fails at once
+  // instead of after the renders ahead of it (the quality's word, by the options' reader).
   matte::matte_init_model_dir();
   if (auto failed = validate_edl(request.edl)) {
     return std::unexpected(
         core::app_error_new("invalid_edl", fmt::format("{}{}", texts::kInvalidEdlPrefix, *failed)));
   }
-  const std::optional<std::string> quality_text =
-      request.options ? request.options->quality : std::nullopt;
-  const auto quality = parse_render_quality(quality_text.value_or("final"));
-  if (!quality) {
-    return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kBadQuality)));
-  }
+  const RenderQuality quality = request.options
+                                    ? request.options->quality.value_or(RenderQuality::final)
+                                    : RenderQuality::final;
   const bool keep_temp = request.options && request.options->keep_temp;
 
   // One render at a time. The permit is released last, after the cleanup below.
-  auto permit = RenderQueue::instance().acquire(
-      job.cancel, [&progress] { progress.report("probe", 0, std::string(texts::kQueueWait)); });
-  if (!permit) {
-    return std::unexpected(std::move(permit.error()));
-  }
+  auto permit = TRY(RenderQueue::instance().acquire(
+      job.cancel, [&progress] { progress.report("probe", 0, std::string(texts::kQueueWait)); }));
 
   // A fresh work folder, reached without leaving the project through a link.
-  const auto render_folder =
-      files::checked_folder_beneath(project, ".render", true, texts::kWorkFolderContext);
-  if (!render_folder) {
-    return std::unexpected(render_folder.error());
-  }
-  const fs::path work_dir = *render_folder / job.job_id();
+  const fs::path render_folder =
+      TRY(files::checked_folder_beneath(project, ".render", true, texts::kWorkFolderContext));
+  const fs::path work_dir = render_folder / job.job_id();
   {
     std::error_code error;
     fs::remove_all(work_dir, error);
     fs::create_directories(work_dir, error);
     if (error) {
-      remove_work_folder(*render_folder, work_dir);
+      remove_work_folder(render_folder, work_dir);
       return std::unexpected(core::app_error_io(texts::kWorkFolderContext, error));
     }
     // Whose folder this is, for the start-up after a run that was ended mid-render. Without it
@@ -114,15 +106,15 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
                                      .out_path = out_path,
                                      .work_dir = work_dir,
                                      .edl = &request.edl,
-                                     .quality = *quality,
+                                     .quality = quality,
                                      .cancel = job.cancel,
                                      .progress = progress});
 
   // Cleanup, then the permit goes to the next render.
   if (!keep_temp) {
-    remove_work_folder(*render_folder, work_dir);
+    remove_work_folder(render_folder, work_dir);
   }
-  permit->release();
+  permit.release();
 
   // The page may load the new file.
   if (result) {

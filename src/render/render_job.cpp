@@ -2,6 +2,7 @@
 
 #include "core/crash_session.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "core/write_atomic.hpp"
 #include "media/capabilities.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -200,15 +201,12 @@ core::Status probe_sources(const RenderJob& job, Plan& plan) {
           invalid_edl(fmt::format(fmt::runtime(texts::kSourceNotListed), i + 1, range.source)));
     }
     const fs::path path = media::ffmpeg_path_arg(listed->second, job.project_dir);
-    auto info = media::probe_media(path, job.cancel);
-    if (!info) {
-      return std::unexpected(std::move(info.error()));
-    }
-    if (!info->has_video) {
+    media::MediaInfo info = TRY(media::probe_media(path, job.cancel));
+    if (!info.has_video) {
       return std::unexpected(
           invalid_edl(fmt::format(fmt::runtime(texts::kSourceHasNoPicture), path.string())));
     }
-    plan.sources.emplace(range.source, ProbedSource{path, std::move(*info)});
+    plan.sources.emplace(range.source, ProbedSource{path, std::move(info)});
   }
   return {};
 }
@@ -312,11 +310,8 @@ media::FfmpegRun progress_run(std::vector<std::string> args, std::string step,
 
 core::Status run_pass(std::vector<std::string> args, std::string step,
                       const core::CancelFlag& cancel, std::function<void(double)> on_progress) {
-  auto ran = media::run_ffmpeg(
-      progress_run(std::move(args), std::move(step), cancel, std::move(on_progress)));
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+  TRY(media::run_ffmpeg(
+      progress_run(std::move(args), std::move(step), cancel, std::move(on_progress))));
   return {};
 }
 
@@ -453,13 +448,10 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
             return std::unexpected(core::cancelled_error());
           }
           progress.started(index);
-          auto args = segment_cut_args(segment, context);
-          if (!args) {
-            return std::unexpected(std::move(args.error()));
-          }
+          auto args = TRY(segment_cut_args(segment, context));
           auto ran =
-              run_pass(std::move(*args), fmt::format(fmt::runtime(texts::kCutStep), index + 1),
-                       stop, [&progress, &gate, index](double seconds) {
+              run_pass(std::move(args), fmt::format(fmt::runtime(texts::kCutStep), index + 1), stop,
+                       [&progress, &gate, index](double seconds) {
                          if (index == 0) {
                            gate.open();
                          }
@@ -579,15 +571,12 @@ core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& j
                                                               const core::CancelFlag& stop,
                                                               bool report) {
   auto args = measure_pass_args(plan.sound, job.work_dir / "base.mov", job.edl->audio.fade_ms);
-  auto ran = media::run_ffmpeg(progress_run(
+  const auto ran = TRY(media::run_ffmpeg(progress_run(
       std::move(args), std::string(texts::kMeasureStep), stop,
       report ? reporter(job, "measure", std::string(texts::kMeasuring), plan.scale.measure_start,
                         plan.scale.measure_span, 0, plan.total_duration, INFINITY)
-             : nullptr));
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
-  return parse_loudnorm_json(ran->stderr_tail);
+             : nullptr)));
+  return parse_loudnorm_json(ran.stderr_tail);
 }
 
 core::Status mix_sound(const RenderJob& job, const Plan& plan,
@@ -661,20 +650,17 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
   const bool apart =
       sound.mode == ComposeSoundMode::separate || sound.mode == ComposeSoundMode::body_after;
   auto compose_args =
-      compose_pass_args(plan.picture, sound,
-                        ComposeContext{.edl = &edl,
-                                       .project_dir = job.project_dir,
-                                       .work_dir = job.work_dir,
-                                       .out = apart ? step.picture : step.part->path(),
-                                       .encoder = plan.encoder,
-                                       .loudnorm = edl.audio.loudnorm,
-                                       .measure = measure,
-                                       .cancel = stop,
-                                       .body_picture = body_picture_of(job, plan)});
-  if (!compose_args) {
-    return std::unexpected(std::move(compose_args.error()));
-  }
-  return run_pass(std::move(*compose_args), std::string(texts::kComposeStep), stop,
+      TRY(compose_pass_args(plan.picture, sound,
+                            ComposeContext{.edl = &edl,
+                                           .project_dir = job.project_dir,
+                                           .work_dir = job.work_dir,
+                                           .out = apart ? step.picture : step.part->path(),
+                                           .encoder = plan.encoder,
+                                           .loudnorm = edl.audio.loudnorm,
+                                           .measure = measure,
+                                           .cancel = stop,
+                                           .body_picture = body_picture_of(job, plan)}));
+  return run_pass(std::move(compose_args), std::string(texts::kComposeStep), stop,
                   reporter(job, "compose", std::string(texts::kComposing), compose_start,
                            compose_span, 0, plan.total_duration, INFINITY));
 }
@@ -701,22 +687,14 @@ core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
   }
   if (!beside) {
     if (measuring) {
-      auto measured = measure_loudness(job, plan, job.cancel, true);
-      if (!measured) {
-        return std::unexpected(std::move(measured.error()));
-      }
-      measure = std::move(*measured);
+      measure = TRY(measure_loudness(job, plan, job.cancel, true));
     }
     return compose_picture(step, false, measure, job.cancel);
   }
 
   const auto sound_side = [&](const core::CancelFlag& stop) -> core::Status {
     if (measuring) {
-      auto measured = measure_loudness(job, plan, stop, false);
-      if (!measured) {
-        return std::unexpected(std::move(measured.error()));
-      }
-      measure = std::move(*measured);
+      measure = TRY(measure_loudness(job, plan, stop, false));
     }
     if (plan.sound.separate_mix) {
       return mix_sound(job, plan, measure, stop);
@@ -811,53 +789,32 @@ std::optional<std::string> item_time_beyond_body(const Edl& edl, double body) {
   return std::nullopt;
 }
 
-core::Result<RenderResult> render_edl(const RenderJob& job) {
-  const Edl& edl = *job.edl;
-  Plan plan;
+namespace {
 
+// All that the passes need, planned before the first of them runs: the colour, the encoder, the
+// sources, the segments, the picture, the sound and the stabilisation.
+core::Status plan_render(const RenderJob& job, Plan& plan) {
+  const Edl& edl = *job.edl;
   // The colour every segment gets, with its look table written into the work folder.
-  auto colour = prepare_colour(edl.output, job.work_dir, job.project_dir);
-  if (!colour) {
-    return std::unexpected(std::move(colour.error()));
-  }
-  plan.picture.colour = std::move(*colour);
+  plan.picture.colour = TRY(prepare_colour(edl.output, job.work_dir, job.project_dir));
 
   // Encoder settings, and whether ffmpeg can honour them, before any probe.
   plan.encoder = encoder_settings(job.quality, edl.output.quality, edl.output.codec,
                                   edl.output.width, edl.output.height, edl.output.fps);
   if (plan.encoder.hevc) {
-    if (auto usable = require_encoder(plan.encoder, media::ffmpeg_capabilities().has_libx265);
-        !usable) {
-      return std::unexpected(std::move(usable.error()));
-    }
+    TRY(require_encoder(plan.encoder, media::ffmpeg_capabilities().has_libx265));
   }
   job.progress.report("probe", 0, std::string(texts::kProbing));
-  if (auto probed = probe_sources(job, plan); !probed) {
-    return std::unexpected(std::move(probed.error()));
-  }
-  if (auto checked = check_output(job.out_path, job.project_dir, plan); !checked) {
-    return std::unexpected(std::move(checked.error()));
-  }
+  TRY(probe_sources(job, plan));
+  TRY(check_output(job.out_path, job.project_dir, plan));
   plan.has_zscale = media::ffmpeg_capabilities().has_zscale;
-  if (auto planned = plan_segments(job, plan); !planned) {
-    return std::unexpected(std::move(planned.error()));
-  }
-  if (auto pictured =
-          plan_picture(edl, job.project_dir, plan.cuts, plan.body_frames, job.cancel, plan.picture);
-      !pictured) {
-    return std::unexpected(std::move(pictured.error()));
-  }
-  {
-    auto sound = plan_sound(SoundPlanContext{.edl = &edl,
-                                             .project_dir = job.project_dir,
-                                             .body_duration = plan.body_duration,
-                                             .has_zscale = plan.has_zscale,
-                                             .cancel = job.cancel});
-    if (!sound) {
-      return std::unexpected(std::move(sound.error()));
-    }
-    plan.sound = std::move(*sound);
-  }
+  TRY(plan_segments(job, plan));
+  TRY(plan_picture(edl, job.project_dir, plan.cuts, plan.body_frames, job.cancel, plan.picture));
+  plan.sound = TRY(plan_sound(SoundPlanContext{.edl = &edl,
+                                               .project_dir = job.project_dir,
+                                               .body_duration = plan.body_duration,
+                                               .has_zscale = plan.has_zscale,
+                                               .cancel = job.cancel}));
   plan.total_duration = plan.sound.total_duration;
   {
     std::map<std::string, media::MediaInfo> probed;
@@ -866,54 +823,56 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     }
     plan.stabilisation = collect_stab_data(edl.stabilize, probed, job.project_dir);
   }
-
   plan.cut_picture = cut_picture_of(job, plan);
   plan.scale = progress_scale(plan.cut_picture);
+  return {};
+}
+
+// Pictures without loss take far more room than the finished file: a volume too small is
+// refused now rather than found full halfway through the cuts.
+core::Status require_lossless_room(const RenderJob& job, const Plan& plan) {
+  std::uint64_t samples = 0;
+  for (const Segment& segment : plan.segments) {
+    samples += segment.samples;
+  }
+  std::uint64_t largest = 0;
+  for (const Segment& segment : plan.segments) {
+    largest = std::max<std::uint64_t>(largest, segment.frames);
+  }
+  const Edl& edl = *job.edl;
+  return require_work_space(
+      job.work_dir,
+      lossless_cut_bytes(plan.body_frames, largest, edl.output.width, edl.output.height, samples));
+}
+
+}  // namespace
+
+core::Result<RenderResult> render_edl(const RenderJob& job) {
+  Plan plan;
+  TRY(plan_render(job, plan));
   if (plan.cut_picture == CutPicture::lossless) {
-    // Pictures without loss take far more room than the finished file: a volume too small is
-    // refused now rather than found full halfway through the cuts.
-    std::uint64_t samples = 0;
-    for (const Segment& segment : plan.segments) {
-      samples += segment.samples;
-    }
-    std::uint64_t largest = 0;
-    for (const Segment& segment : plan.segments) {
-      largest = std::max<std::uint64_t>(largest, segment.frames);
-    }
-    if (auto room = require_work_space(
-            job.work_dir, lossless_cut_bytes(plan.body_frames, largest, edl.output.width,
-                                             edl.output.height, samples));
-        !room) {
-      return std::unexpected(std::move(room.error()));
-    }
+    TRY(require_lossless_room(job, plan));
   }
-  if (auto body = cut_and_join(job, plan); !body) {
-    return std::unexpected(std::move(body.error()));
-  }
+  TRY(cut_and_join(job, plan));
   std::optional<core::TempOutput> part;
-  if (auto finished = measure_mix_compose(job, plan, part); !finished) {
-    return std::unexpected(std::move(finished.error()));
-  }
+  TRY(measure_mix_compose(job, plan, part));
 
   // One rename replaces the target: it never exists half-written or goes missing on the way.
   if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveVideoContext, moved));
   }
-  auto info = media::probe_media(job.out_path, job.cancel);
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
+  const media::MediaInfo info = TRY(media::probe_media(job.out_path, job.cancel));
   job.progress.report("done", 100, std::string(texts::kDone));
   return RenderResult{.out_path = job.out_path.string(),
-                      .duration = round_ms(info->duration),
+                      .duration = round_ms(info.duration),
                       .expected_duration = round_ms(plan.total_duration),
                       .intro_duration = round_ms(plan.sound.intro_duration),
-                      .width = info->width,
-                      .height = info->height,
-                      .size = info->size,
-                      .fps = info->fps,
-                      .bit_rate = info->bit_rate.value_or(0),
-                      .video_codec = info->video_codec.value_or("")};
+                      .width = info.width,
+                      .height = info.height,
+                      .size = info.size,
+                      .fps = info.fps,
+                      .bit_rate = info.bit_rate.value_or(0),
+                      .video_codec = info.video_codec.value_or("")};
 }
 
 }  // namespace zorvik::render

@@ -1,5 +1,6 @@
 #include "render/sound_plan.hpp"
 
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -57,20 +58,17 @@ core::Result<BumperFacts> probe_bumper(const Bumper& bumper, std::string_view na
     facts.length = bumper.duration.value_or(0);
     return facts;
   }
-  auto info = probe_source(path, context.cancel,
-                           fmt::format(fmt::runtime(texts::kBumperMissing), name, path.string()));
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
-  if (!info->has_video || !(info->duration > 0.05)) {
+  const media::MediaInfo info = TRY(probe_source(
+      path, context.cancel, fmt::format(fmt::runtime(texts::kBumperMissing), name, path.string())));
+  if (!info.has_video || !(info.duration > 0.05)) {
     return std::unexpected(
         sound_error("invalid_edl", texts::kBumperNoPicture, name, path.string()));
   }
-  facts.length = bumper.duration ? std::min(*bumper.duration, info->duration) : info->duration;
-  facts.has_audio = info->has_audio;
-  facts.hdr = info->hdr && context.has_zscale;
-  if (info->sar != std::array<std::uint32_t, 2>{1, 1}) {
-    facts.pre_scale = std::pair{info->width, info->height};
+  facts.length = bumper.duration ? std::min(*bumper.duration, info.duration) : info.duration;
+  facts.has_audio = info.has_audio;
+  facts.hdr = info.hdr && context.has_zscale;
+  if (info.sar != std::array<std::uint32_t, 2>{1, 1}) {
+    facts.pre_scale = std::pair{info.width, info.height};
   }
   return facts;
 }
@@ -80,96 +78,86 @@ core::Result<media::InputArgs> probe_sound_file(const fs::path& path,
                                                 const SoundPlanContext& context,
                                                 const std::string& missing,
                                                 std::string_view silent) {
-  auto info = probe_source(path, context.cancel, missing);
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
-  if (!info->has_audio) {
+  const media::MediaInfo info = TRY(probe_source(path, context.cancel, missing));
+  if (!info.has_audio) {
     return std::unexpected(sound_error("invalid_edl", silent, path.string()));
   }
   return media::media_input(path);
+}
+
+// The music bed's file, probed: it must hold sound of at least half a second.
+core::Result<media::InputArgs> probe_music_file(const fs::path& path,
+                                                const SoundPlanContext& context) {
+  const media::MediaInfo info = TRY(probe_source(
+      path, context.cancel, fmt::format(fmt::runtime(texts::kMusicMissing), path.string())));
+  if (!info.has_audio || info.duration < 0.5) {
+    return std::unexpected(sound_error("invalid_edl", texts::kMusicSilentOrShort, path.string()));
+  }
+  return media::media_input(path);
+}
+
+// Every sound source the list names, examined and probed in this order before any is numbered.
+struct ProbedSounds {
+  std::optional<BumperFacts> intro;
+  std::optional<BumperFacts> outro;
+  std::optional<media::InputArgs> music_file;
+  std::vector<std::optional<media::InputArgs>> sfx_files;  // none for a built-in sound
+  media::InputArgs dub_file;
+  std::vector<media::InputArgs> voice_files;
+};
+
+core::Result<ProbedSounds> probe_sounds(const SoundPlanContext& context) {
+  const Edl& edl = *context.edl;
+  const auto resolved = [&](const std::string& file) {
+    return media::ffmpeg_path_arg(fs::path(file), context.project_dir);
+  };
+  ProbedSounds probed;
+  if (edl.intro) {
+    probed.intro = TRY(probe_bumper(*edl.intro, "Intro", context));
+  }
+  if (edl.outro) {
+    probed.outro = TRY(probe_bumper(*edl.outro, "Outro", context));
+  }
+  if (edl.music) {
+    probed.music_file = TRY(probe_music_file(resolved(edl.music->file), context));
+  }
+  for (const Sfx& sfx : edl.sfx) {
+    if (!sfx.file) {
+      probed.sfx_files.emplace_back();
+      continue;
+    }
+    const fs::path path = TRY(sound::sfx_resolve_file(*sfx.file, context.project_dir));
+    probed.sfx_files.emplace_back(TRY(probe_sound_file(
+        path, context, fmt::format(fmt::runtime(texts::kSfxMissing), path.string()),
+        texts::kSfxSilent)));
+  }
+  if (edl.dub) {
+    const fs::path path = resolved(edl.dub->file);
+    probed.dub_file = TRY(probe_sound_file(
+        path, context, fmt::format(fmt::runtime(texts::kDubMissing), path.string()),
+        texts::kDubSilent));
+  }
+  for (std::size_t n = 0; n < edl.voice.size(); ++n) {
+    const fs::path path = resolved(edl.voice[n].file);
+    probed.voice_files.push_back(TRY(probe_sound_file(
+        path, context, fmt::format(fmt::runtime(texts::kVoiceLineMissing), n + 1, path.string()),
+        texts::kDubSilent)));
+  }
+  return probed;
 }
 
 }  // namespace
 
 core::Result<SoundPlan> plan_sound(const SoundPlanContext& context) {
   const Edl& edl = *context.edl;
-  const auto resolved = [&](const std::string& file) {
-    return media::ffmpeg_path_arg(fs::path(file), context.project_dir);
-  };
   SoundPlan plan;
   plan.body_duration = context.body_duration;
 
   // Examined and probed in this order; numbered afterwards in the order of the inputs.
-  std::optional<BumperFacts> intro;
-  std::optional<BumperFacts> outro;
-  if (edl.intro) {
-    auto facts = probe_bumper(*edl.intro, "Intro", context);
-    if (!facts) {
-      return std::unexpected(std::move(facts.error()));
-    }
-    intro = std::move(*facts);
-  }
-  if (edl.outro) {
-    auto facts = probe_bumper(*edl.outro, "Outro", context);
-    if (!facts) {
-      return std::unexpected(std::move(facts.error()));
-    }
-    outro = std::move(*facts);
-  }
-  std::optional<media::InputArgs> music_file;
-  if (edl.music) {
-    const fs::path path = resolved(edl.music->file);
-    auto info = probe_source(path, context.cancel,
-                             fmt::format(fmt::runtime(texts::kMusicMissing), path.string()));
-    if (!info) {
-      return std::unexpected(std::move(info.error()));
-    }
-    if (!info->has_audio || info->duration < 0.5) {
-      return std::unexpected(sound_error("invalid_edl", texts::kMusicSilentOrShort, path.string()));
-    }
-    music_file = media::media_input(path);
-  }
-  std::vector<std::optional<media::InputArgs>> sfx_files;
-  for (const Sfx& sfx : edl.sfx) {
-    if (!sfx.file) {
-      sfx_files.emplace_back();
-      continue;
-    }
-    auto path = sound::sfx_resolve_file(*sfx.file, context.project_dir);
-    if (!path) {
-      return std::unexpected(std::move(path.error()));
-    }
-    auto file = probe_sound_file(*path, context,
-                                 fmt::format(fmt::runtime(texts::kSfxMissing), path->string()),
-                                 texts::kSfxSilent);
-    if (!file) {
-      return std::unexpected(std::move(file.error()));
-    }
-    sfx_files.emplace_back(std::move(*file));
-  }
-  media::InputArgs dub_file;
-  if (edl.dub) {
-    const fs::path path = resolved(edl.dub->file);
-    auto file = probe_sound_file(path, context,
-                                 fmt::format(fmt::runtime(texts::kDubMissing), path.string()),
-                                 texts::kDubSilent);
-    if (!file) {
-      return std::unexpected(std::move(file.error()));
-    }
-    dub_file = std::move(*file);
-  }
-  std::vector<media::InputArgs> voice_files;
-  for (std::size_t n = 0; n < edl.voice.size(); ++n) {
-    const fs::path path = resolved(edl.voice[n].file);
-    auto file = probe_sound_file(
-        path, context, fmt::format(fmt::runtime(texts::kVoiceLineMissing), n + 1, path.string()),
-        texts::kDubSilent);
-    if (!file) {
-      return std::unexpected(std::move(file.error()));
-    }
-    voice_files.push_back(std::move(*file));
-  }
+  ProbedSounds probed = TRY(probe_sounds(context));
+  const std::optional<BumperFacts>& intro = probed.intro;
+  const std::optional<BumperFacts>& outro = probed.outro;
+  const std::vector<media::InputArgs>& voice_files = probed.voice_files;
 
   plan.intro_duration = intro ? intro->length : 0;
   plan.outro_duration = outro ? outro->length : 0;
@@ -178,9 +166,10 @@ core::Result<SoundPlan> plan_sound(const SoundPlanContext& context) {
 
   // The inputs, numbered after the body.
   InputCounter counter{.next = 1};
-  const auto music_input = music_input_args(music_file, plan.total_duration, plan.inputs, counter);
-  const auto sfx_inputs = sfx_file_inputs(edl.sfx, sfx_files, plan.inputs, counter);
-  const auto dub_input = optional_file_input(edl.dub, dub_file, plan.inputs, counter);
+  const auto music_input =
+      music_input_args(probed.music_file, plan.total_duration, plan.inputs, counter);
+  const auto sfx_inputs = sfx_file_inputs(edl.sfx, probed.sfx_files, plan.inputs, counter);
+  const auto dub_input = optional_file_input(edl.dub, probed.dub_file, plan.inputs, counter);
   std::vector<VoiceLineInput> voice_inputs;
   for (std::size_t n = 0; n < edl.voice.size(); ++n) {
     plan.inputs.insert(plan.inputs.end(), voice_files[n].begin(), voice_files[n].end());

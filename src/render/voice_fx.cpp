@@ -126,6 +126,105 @@ VoiceEffectChain voice_effect_chain(VoiceEffect effect) {
   return {"", 0};
 }
 
+namespace {
+
+// Voice effects over windows of the mixed speech, crossfaded with a dry copy that falls silent
+// inside them. Each window rings out into silence added after it, so that its tail is there to
+// fade. The speech's pads on `bus` become the one pad of the result.
+void add_voice_effect_windows(std::vector<std::string>& statements, std::vector<std::string>& bus,
+                              const std::vector<EffectWindow>& windows,
+                              const std::string& total_text) {
+  std::string speech = bus.front();
+  if (bus.size() > 1) {
+    statements.push_back(mix_of(bus, total_text, "[vfbus]"));
+    speech = "[vfbus]";
+  }
+  std::string split = fmt::format("{}asplit={}[vfd]", speech, windows.size() + 1);
+  for (std::size_t k = 0; k < windows.size(); ++k) {
+    split += fmt::format("[vfw{}]", k);
+  }
+  statements.push_back(std::move(split));
+  std::string envelopes;
+  for (const auto& window : windows) {
+    if (!envelopes.empty()) {
+      envelopes += '+';
+    }
+    envelopes += fmt::format("clip((t-{})/0.04,0,1)*clip(({}-t)/0.04,0,1)",
+                             media::fmt_num5(window.start), media::fmt_num5(window.end));
+  }
+  statements.push_back(fmt::format(
+      "[vfd]asetnsamples=n=256:p=0,volume='max(0,1-({}))':eval=frame[vfdry]", envelopes));
+  std::vector<std::string> wet{"[vfdry]"};
+  for (std::size_t k = 0; k < windows.size(); ++k) {
+    const auto& window = windows[k];
+    const double span = window.end - window.start;
+    const auto effect = voice_effect_chain(window.effect);
+    const double rung = span + effect.tail_seconds;
+    statements.push_back(
+        fmt::format("[vfw{}]atrim=start={}:end={},asetpts=PTS-STARTPTS,afade=t=in:st=0:d=0.04,"
+                    "afade=t=out:st={}:d=0.04,apad=pad_dur={},{},atrim=duration={},"
+                    "afade=t=out:st={}:d=0.08,"
+                    "adelay=delays={}S:all=1[vfx{}]",
+                    k, media::fmt_num5(window.start), media::fmt_num5(window.end),
+                    media::fmt_num5(span - kWindowRamp), media::fmt_num5(effect.tail_seconds),
+                    effect.filters, media::fmt_num5(rung), media::fmt_num5(rung - 0.08),
+                    rounded_count(window.start * 48000), k));
+    wet.push_back(fmt::format("[vfx{}]", k));
+  }
+  statements.push_back(mix_of(wet, total_text, "[vsp]"));
+  bus = {"[vsp]"};
+}
+
+// One sound effect's source (its file cut to its cap, or a built-in sound), split into its hits,
+// each delayed to its time; a pad per hit on `bus`.
+void add_sfx_hits(std::vector<std::string>& statements, std::vector<std::string>& bus,
+                  std::size_t j, const SfxInput& input, double length) {
+  const Sfx& entry = *input.sfx;
+  std::vector<SfxHit> hits;
+  std::size_t position = 0;
+  while (const auto hit = next_sfx_hit(entry, position, length)) {
+    hits.push_back(*hit);
+  }
+  if (hits.empty()) {
+    return;
+  }
+  std::string source;
+  double lead = 0;
+  if (input.input) {
+    const double cap = entry.max_sec && std::isfinite(*entry.max_sec)
+                           ? std::clamp(*entry.max_sec, 0.1, 15.0)
+                           : 3.0;
+    const double fade = std::min(cap * 0.25, 0.06);
+    source = fmt::format("[{}:a:0]atrim=duration={},afade=t=out:st={}:d={},asetpts=PTS-STARTPTS,{}",
+                         *input.input, media::fmt_secs_ms(cap), media::fmt_secs_ms(cap - fade),
+                         media::fmt_secs_ms(fade), kStereoFloat);
+  } else {
+    source =
+        sound::builtin_sfx_source(entry.sound) + ",aformat=sample_fmts=fltp:channel_layouts=stereo";
+    lead = lead_of(entry.sound);
+  }
+  std::string labels;
+  for (std::size_t k = 0; k < hits.size(); ++k) {
+    labels += fmt::format("[sx{}s{}]", j, k);
+  }
+  if (entry.gains) {
+    statements.push_back(fmt::format("{},asplit={}{}", source, hits.size(), labels));
+  } else {
+    statements.push_back(fmt::format("{},volume={},asplit={}{}", source,
+                                     media::fmt_secs_ms(entry.gain), hits.size(), labels));
+  }
+  for (std::size_t k = 0; k < hits.size(); ++k) {
+    const std::string volume =
+        entry.gains ? fmt::format("volume={},", media::fmt_secs_ms(hits[k].gain)) : "";
+    statements.push_back(fmt::format("[sx{}s{}]{}adelay=delays={}:all=1[sx{}_{}]", j, k, volume,
+                                     rounded_count(std::max(hits[k].time - lead, 0.0) * 1000), j,
+                                     k));
+    bus.push_back(fmt::format("[sx{}_{}]", j, k));
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> voice_fx_chain(double total, const std::optional<MusicBedInput>& music,
                                           const std::vector<SfxInput>& sfx,
                                           const std::optional<DubInput>& dub,
@@ -158,50 +257,9 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
     bus.push_back(fmt::format("[vo{}]", q));
   }
 
-  // Voice effects over windows of the mixed speech, crossfaded with a dry copy that falls
-  // silent inside them. Each window rings out into silence added after it, so that its tail is
-  // there to fade.
   const auto windows = effect_windows(voice_fx, length);
   if (!windows.empty()) {
-    std::string speech = bus.front();
-    if (bus.size() > 1) {
-      statements.push_back(mix_of(bus, total_text, "[vfbus]"));
-      speech = "[vfbus]";
-    }
-    std::string split = fmt::format("{}asplit={}[vfd]", speech, windows.size() + 1);
-    for (std::size_t k = 0; k < windows.size(); ++k) {
-      split += fmt::format("[vfw{}]", k);
-    }
-    statements.push_back(std::move(split));
-    std::string envelopes;
-    for (const auto& window : windows) {
-      if (!envelopes.empty()) {
-        envelopes += '+';
-      }
-      envelopes += fmt::format("clip((t-{})/0.04,0,1)*clip(({}-t)/0.04,0,1)",
-                               media::fmt_num5(window.start), media::fmt_num5(window.end));
-    }
-    statements.push_back(fmt::format(
-        "[vfd]asetnsamples=n=256:p=0,volume='max(0,1-({}))':eval=frame[vfdry]", envelopes));
-    std::vector<std::string> wet{"[vfdry]"};
-    for (std::size_t k = 0; k < windows.size(); ++k) {
-      const auto& window = windows[k];
-      const double span = window.end - window.start;
-      const auto effect = voice_effect_chain(window.effect);
-      const double rung = span + effect.tail_seconds;
-      statements.push_back(
-          fmt::format("[vfw{}]atrim=start={}:end={},asetpts=PTS-STARTPTS,afade=t=in:st=0:d=0.04,"
-                      "afade=t=out:st={}:d=0.04,apad=pad_dur={},{},atrim=duration={},"
-                      "afade=t=out:st={}:d=0.08,"
-                      "adelay=delays={}S:all=1[vfx{}]",
-                      k, media::fmt_num5(window.start), media::fmt_num5(window.end),
-                      media::fmt_num5(span - kWindowRamp), media::fmt_num5(effect.tail_seconds),
-                      effect.filters, media::fmt_num5(rung), media::fmt_num5(rung - 0.08),
-                      rounded_count(window.start * 48000), k));
-      wet.push_back(fmt::format("[vfx{}]", k));
-    }
-    statements.push_back(mix_of(wet, total_text, "[vsp]"));
-    bus = {"[vsp]"};
+    add_voice_effect_windows(statements, bus, windows, total_text);
   }
 
   // The music bed.
@@ -212,49 +270,7 @@ std::optional<std::string> voice_fx_chain(double total, const std::optional<Musi
 
   // Sound effects: one source per entry, split into its hits.
   for (std::size_t j = 0; j < sfx.size(); ++j) {
-    const Sfx& entry = *sfx[j].sfx;
-    std::vector<SfxHit> hits;
-    std::size_t position = 0;
-    while (const auto hit = next_sfx_hit(entry, position, length)) {
-      hits.push_back(*hit);
-    }
-    if (hits.empty()) {
-      continue;
-    }
-    std::string source;
-    double lead = 0;
-    if (sfx[j].input) {
-      const double cap = entry.max_sec && std::isfinite(*entry.max_sec)
-                             ? std::clamp(*entry.max_sec, 0.1, 15.0)
-                             : 3.0;
-      const double fade = std::min(cap * 0.25, 0.06);
-      source =
-          fmt::format("[{}:a:0]atrim=duration={},afade=t=out:st={}:d={},asetpts=PTS-STARTPTS,{}",
-                      *sfx[j].input, media::fmt_secs_ms(cap), media::fmt_secs_ms(cap - fade),
-                      media::fmt_secs_ms(fade), kStereoFloat);
-    } else {
-      source = sound::builtin_sfx_source(entry.sound) +
-               ",aformat=sample_fmts=fltp:channel_layouts=stereo";
-      lead = lead_of(entry.sound);
-    }
-    std::string labels;
-    for (std::size_t k = 0; k < hits.size(); ++k) {
-      labels += fmt::format("[sx{}s{}]", j, k);
-    }
-    if (entry.gains) {
-      statements.push_back(fmt::format("{},asplit={}{}", source, hits.size(), labels));
-    } else {
-      statements.push_back(fmt::format("{},volume={},asplit={}{}", source,
-                                       media::fmt_secs_ms(entry.gain), hits.size(), labels));
-    }
-    for (std::size_t k = 0; k < hits.size(); ++k) {
-      const std::string volume =
-          entry.gains ? fmt::format("volume={},", media::fmt_secs_ms(hits[k].gain)) : "";
-      statements.push_back(fmt::format("[sx{}s{}]{}adelay=delays={}:all=1[sx{}_{}]", j, k, volume,
-                                       rounded_count(std::max(hits[k].time - lead, 0.0) * 1000), j,
-                                       k));
-      bus.push_back(fmt::format("[sx{}_{}]", j, k));
-    }
+    add_sfx_hits(statements, bus, j, sfx[j], length);
   }
 
   // One pad.

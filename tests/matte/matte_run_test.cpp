@@ -208,7 +208,8 @@ TEST_F(MatteRunTest, HardwareDecodingThatGivesNoFramesFallsBackToSoftware) {
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
   EXPECT_FALSE(result->hwaccel);
   EXPECT_EQ(result->frames, 25u);
-  EXPECT_NE(said.find("[matte] hardware decoding failed, retrying in software"), std::string::npos);
+  EXPECT_NE(said.find("[matte] warning: hardware decoding failed, retrying in software"),
+            std::string::npos);
 }
 
 TEST_F(MatteRunTest, DecoderFailuresLeaveNoFileAndNoChild) {

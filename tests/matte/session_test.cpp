@@ -102,8 +102,9 @@ TEST_F(SessionTest, TheGpuIsRefusedHereAndTheAutomaticModeFallsBackToTheCpu) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(automatic) << automatic.error();
   EXPECT_EQ((*automatic)->provider, "cpu");
-  EXPECT_NE(said.find("[matte] directml unavailable, using CPU: DirectML is not supported"),
-            std::string::npos)
+  EXPECT_NE(
+      said.find("[matte] warning: directml unavailable, using CPU: DirectML is not supported"),
+      std::string::npos)
       << said;
 }
 
@@ -188,7 +189,7 @@ TEST(SessionPlacementTest, TheLogCallbackKeepsPlacementLinesAndShowsErrors) {
   collect_engine_log(log, 0, " Node(s) placed on [CPUExecutionProvider]. Number of nodes: 2");
   collect_engine_log(log, 2, "a warning");
   collect_engine_log(log, 3, "broken");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[matte] onnxruntime: broken\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[matte] error: onnxruntime: broken\n");
   EXPECT_EQ(log.lines.size(), 1u);
 }
 

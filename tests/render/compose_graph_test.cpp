@@ -265,11 +265,12 @@ TEST_F(RenderTest, LayersOnlyInsideTheirBoxesAndTimes) {
   const media::testing::ScopedEnv debug("ZV_RENDER_DEBUG", "1");
   ::testing::internal::CaptureStderr();
   const auto result = media_render(
-      MediaRenderRequest{.project_dir = project().string(),
-                         .edl = edl,
-                         .out_path = out.string(),
-                         .options = RenderOptions{.quality = "preview", .keep_temp = false},
-                         .job_id = "render-layers"},
+      MediaRenderRequest{
+          .project_dir = project().string(),
+          .edl = edl,
+          .out_path = out.string(),
+          .options = RenderOptions{.quality = RenderQuality::preview, .keep_temp = false},
+          .job_id = "render-layers"},
       project(), testing::job_context("render-layers"));
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
@@ -332,11 +333,12 @@ TEST_F(RenderTest, FaceBubbleSpeedRampAndHookRender) {
   edl.overlays = {ramped, bubbled, hook};
   const fs::path out = dir() / "bubble.mp4";
   const auto result = media_render(
-      MediaRenderRequest{.project_dir = project().string(),
-                         .edl = edl,
-                         .out_path = out.string(),
-                         .options = RenderOptions{.quality = "draft", .keep_temp = false},
-                         .job_id = "render-bubble"},
+      MediaRenderRequest{
+          .project_dir = project().string(),
+          .edl = edl,
+          .out_path = out.string(),
+          .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = false},
+          .job_id = "render-bubble"},
       project(), testing::job_context("render-bubble"));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
   const auto frames = testing::decode_rgb(out);
@@ -365,11 +367,12 @@ TEST_F(RenderTest, LayersOverTheBodyBetweenBumpers) {
   edl.transitions.push_back({1.0, TransitionKind::fadewhite, TransitionStrength::subtle});
   const fs::path out = dir() / "bumpered.mp4";
   const auto result = media_render(
-      MediaRenderRequest{.project_dir = project().string(),
-                         .edl = edl,
-                         .out_path = out.string(),
-                         .options = RenderOptions{.quality = "preview", .keep_temp = false},
-                         .job_id = "render-bumpered"},
+      MediaRenderRequest{
+          .project_dir = project().string(),
+          .edl = edl,
+          .out_path = out.string(),
+          .options = RenderOptions{.quality = RenderQuality::preview, .keep_temp = false},
+          .job_id = "render-bumpered"},
       project(), testing::job_context("render-bumpered"));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
   EXPECT_DOUBLE_EQ(result->intro_duration, 0.6);
@@ -401,11 +404,12 @@ TEST_F(RenderTest, FreezeHoldsThePictureAndShowsItsCard) {
   edl.freezes.push_back(freeze);
   const fs::path out = dir() / "freeze.mp4";
   const auto result = media_render(
-      MediaRenderRequest{.project_dir = project().string(),
-                         .edl = edl,
-                         .out_path = out.string(),
-                         .options = RenderOptions{.quality = "preview", .keep_temp = false},
-                         .job_id = "render-freeze"},
+      MediaRenderRequest{
+          .project_dir = project().string(),
+          .edl = edl,
+          .out_path = out.string(),
+          .options = RenderOptions{.quality = RenderQuality::preview, .keep_temp = false},
+          .job_id = "render-freeze"},
       project(), testing::job_context("render-freeze"));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
   const auto frames = testing::decode_rgb(out);
@@ -444,11 +448,12 @@ TEST_F(RenderTest, FreezeAfterBrollKeepsEveryFrame) {
     const fs::path out = dir() / (mixed ? "mixed.mp4" : "plain.mp4");
     const std::string job = mixed ? "render-broll-freeze-mix" : "render-broll-freeze";
     const auto result = media_render(
-        MediaRenderRequest{.project_dir = project().string(),
-                           .edl = edl,
-                           .out_path = out.string(),
-                           .options = RenderOptions{.quality = "draft", .keep_temp = false},
-                           .job_id = job},
+        MediaRenderRequest{
+            .project_dir = project().string(),
+            .edl = edl,
+            .out_path = out.string(),
+            .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = false},
+            .job_id = job},
         project(), testing::job_context(job));
     ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
     EXPECT_EQ(testing::decoded_frame_count(out), 75u);

@@ -261,13 +261,25 @@ TEST(EdlDecode, BubbleWordsAndNullAsNone) {
 TEST(RenderOptionsDecode, NullAndObjectForms) {
   EXPECT_EQ(*decode_render_options(json(nullptr)), RenderOptions{});
   EXPECT_EQ(*decode_render_options(json::object()), RenderOptions{});
-  auto options = decode_render_options(json::parse(R"({"quality":"Final","keepTemp":true})"));
-  ASSERT_TRUE(options.has_value());
-  EXPECT_EQ(options->quality, "Final");  // the render refuses the word, not the reader
+  auto options = decode_render_options(json::parse(R"({"quality":"preview","keepTemp":true})"));
+  ASSERT_TRUE(options.has_value()) << options.error();
+  EXPECT_EQ(options->quality, RenderQuality::preview);
   EXPECT_TRUE(options->keep_temp);
-  EXPECT_EQ(parse_render_quality("final"), RenderQuality::final);
-  EXPECT_EQ(parse_render_quality("Final"), std::nullopt);
+  EXPECT_EQ(decode_render_options(json::parse(R"({"quality":"final"})"))->quality,
+            RenderQuality::final);
   EXPECT_FALSE(decode_render_options(json::parse(R"({"keepTemp":null})")).has_value());
+}
+
+// The quality is one of its three words, letter case counting; the reader refuses any other.
+TEST(RenderOptionsDecode, AnotherQualityWordIsRefused) {
+  for (const char* refused : {R"({"quality":"Final"})", R"({"quality":"best"})",
+                              R"({"quality":""})", R"({"quality":3})"}) {
+    const auto options = decode_render_options(json::parse(refused));
+    ASSERT_FALSE(options.has_value()) << refused;
+    EXPECT_TRUE(options.error().starts_with("quality: ")) << options.error();
+  }
+  EXPECT_EQ(decode_render_options(json::parse(R"({"quality":"Final"})")).error(),
+            "quality: unknown variant `Final`, expected one of `draft`, `preview`, `final`");
 }
 
 TEST(EdlWords, SpellTheChoices) {

@@ -343,11 +343,12 @@ TEST_F(RenderTest, ImportedLookColoursAsLut3dDoes) {
     }
     const fs::path out = dir() / (name + ".mp4");
     const auto result = media_render(
-        MediaRenderRequest{.project_dir = project().string(),
-                           .edl = std::move(edl),
-                           .out_path = out.string(),
-                           .options = RenderOptions{.quality = "final", .keep_temp = false},
-                           .job_id = "render-" + name},
+        MediaRenderRequest{
+            .project_dir = project().string(),
+            .edl = std::move(edl),
+            .out_path = out.string(),
+            .options = RenderOptions{.quality = RenderQuality::final, .keep_temp = false},
+            .job_id = "render-" + name},
         project(), testing::job_context("render-" + name));
     EXPECT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
     return testing::decode_rgb(out);

@@ -47,11 +47,12 @@ TEST_F(RenderTest, BrollWithTheSpeakerInFront) {
   auto events = std::make_shared<testing::ProgressSink>();
   const fs::path out = dir() / "matted.mp4";
   const auto result = media_render(
-      MediaRenderRequest{.project_dir = project().string(),
-                         .edl = edl,
-                         .out_path = out.string(),
-                         .options = RenderOptions{.quality = "preview", .keep_temp = false},
-                         .job_id = "render-matte"},
+      MediaRenderRequest{
+          .project_dir = project().string(),
+          .edl = edl,
+          .out_path = out.string(),
+          .options = RenderOptions{.quality = RenderQuality::preview, .keep_temp = false},
+          .job_id = "render-matte"},
       project(), testing::job_context("render-matte", events));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
 

@@ -31,9 +31,6 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
   const RefusalCase cases[] = {
       {"version 2", [](auto& r) { r.edl.version = 2; }, "invalid_edl",
        "แผนการตัดต่อไม่ถูกต้อง: ไม่รองรับ EDL เวอร์ชัน 2"},
-      {"quality",
-       [](auto& r) { r.options = RenderOptions{.quality = "Final", .keep_temp = false}; },
-       "invalid_request", "quality ต้องเป็น draft, preview หรือ final"},
   };
   for (const auto& c : cases) {
     MediaRenderRequest request{
@@ -99,7 +96,7 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
         .project_dir = project().string(),
         .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 160, 90, 25),
         .out_path = (dir() / "out" / "kept.mp4").string(),
-        .options = RenderOptions{.quality = "draft", .keep_temp = false},
+        .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = false},
         .job_id = "render-checked"};
     c.change(request);
     const auto result = media_render(request, project(), testing::job_context(request.job_id));
@@ -113,7 +110,7 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
       .project_dir = project().string(),
       .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 160, 90, 25),
       .out_path = (dir() / "out" / "kept.MOV").string(),
-      .options = RenderOptions{.quality = "draft", .keep_temp = true},
+      .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = true},
       .job_id = "render-kept"};
   request.edl.audio.loudnorm = false;
   const auto result = media_render(request, project(), testing::job_context(request.job_id));

@@ -27,7 +27,7 @@ using testing::ProgressSink;
 using testing::RenderTest;
 
 MediaRenderRequest request_for(Edl edl, const fs::path& project, const fs::path& out,
-                               std::string job_id, std::string quality = "final") {
+                               std::string job_id, RenderQuality quality = RenderQuality::final) {
   return MediaRenderRequest{.project_dir = project.string(),
                             .edl = std::move(edl),
                             .out_path = out.string(),
@@ -122,9 +122,9 @@ TEST_F(RenderTest, AVerticalOutputFromAWideSourceHasTheExactFrameSizeInEveryFitM
     auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 360, 640, 25);
     edl.output.fit = fit;
     edl.audio.loudnorm = false;
-    const auto result =
-        media_render(request_for(std::move(edl), project(), out, "render-fit", "draft"), project(),
-                     job_context("render-fit"));
+    const auto result = media_render(
+        request_for(std::move(edl), project(), out, "render-fit", RenderQuality::draft), project(),
+        job_context("render-fit"));
     ASSERT_TRUE(result) << word(fit) << ": " << result.error().message << " "
                         << result.error().detail.value_or("");
     const auto facts = testing::stream_facts(out);

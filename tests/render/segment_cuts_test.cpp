@@ -107,11 +107,12 @@ TEST_F(SegmentCutsTest, SideBySideCutsWriteTheFilesOfCutsOneAfterAnotherWithProg
   const Edl edl = six_ranges(clip_);
   auto events = std::make_shared<ProgressSink>();
   const auto side_by_side = media_render(
-      MediaRenderRequest{.project_dir = project().string(),
-                         .edl = edl,
-                         .out_path = (dir() / "side.mp4").string(),
-                         .options = RenderOptions{.quality = "draft", .keep_temp = true},
-                         .job_id = "cuts-side"},
+      MediaRenderRequest{
+          .project_dir = project().string(),
+          .edl = edl,
+          .out_path = (dir() / "side.mp4").string(),
+          .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = true},
+          .job_id = "cuts-side"},
       project(), job_context("cuts-side", events));
   ASSERT_TRUE(side_by_side) << side_by_side.error().message << " "
                             << side_by_side.error().detail.value_or("");

@@ -22,7 +22,7 @@ using testing::job_context;
 using testing::RenderTest;
 
 MediaRenderRequest sound_request(Edl edl, const fs::path& project, const fs::path& out,
-                                 std::string quality, bool keep_temp = false) {
+                                 RenderQuality quality, bool keep_temp = false) {
   return MediaRenderRequest{.project_dir = project.string(),
                             .edl = std::move(edl),
                             .out_path = out.string(),
@@ -78,8 +78,8 @@ TEST_F(RenderTest, MusicAnEffectAndAVoiceLineAreNormalisedToMinus14Lufs) {
   const fs::path out = dir() / "normalised.mp4";
   const media::testing::ScopedEnv debug("ZV_RENDER_DEBUG", "1");
   ::testing::internal::CaptureStderr();
-  const auto result = media_render(sound_request(edl, project(), out, "final"), project(),
-                                   job_context("render-sound"));
+  const auto result = media_render(sound_request(edl, project(), out, RenderQuality::final),
+                                   project(), job_context("render-sound"));
   const std::string printed = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
 
@@ -121,8 +121,8 @@ TEST_F(RenderTest, AnIntroPutsTheMixInTheCompositionWithNoMixFile) {
   edl.voice_fx.push_back({0.5, 1.2, VoiceEffect::hall});
 
   const fs::path out = dir() / "bumpered.mp4";
-  const auto result = media_render(sound_request(edl, project(), out, "draft", true), project(),
-                                   job_context("render-sound"));
+  const auto result = media_render(sound_request(edl, project(), out, RenderQuality::draft, true),
+                                   project(), job_context("render-sound"));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
   EXPECT_DOUBLE_EQ(result->intro_duration, 1.0);
   EXPECT_DOUBLE_EQ(result->expected_duration, 3.5);
@@ -151,8 +151,8 @@ TEST_F(RenderTest, MusicAloneIsMixedInASeparatePass) {
   edl.music = music_of(music, 1);
   edl.audio.loudnorm = false;
   const fs::path out = dir() / "music.mp4";
-  const auto result = media_render(sound_request(edl, project(), out, "preview", true), project(),
-                                   job_context("render-sound"));
+  const auto result = media_render(sound_request(edl, project(), out, RenderQuality::preview, true),
+                                   project(), job_context("render-sound"));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
   const fs::path work = project() / ".render" / "render-sound";
   EXPECT_TRUE(fs::is_regular_file(work / "mix.wav"));
@@ -234,8 +234,9 @@ TEST_F(RenderTest, SoundSourcesAreCheckedBeforeAnythingIsCut) {
   for (const auto& c : cases) {
     auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25);
     c.change(edl);
-    const auto result = media_render(sound_request(edl, project(), dir() / "out.mp4", "draft"),
-                                     project(), job_context("render-sound"));
+    const auto result =
+        media_render(sound_request(edl, project(), dir() / "out.mp4", RenderQuality::draft),
+                     project(), job_context("render-sound"));
     ASSERT_FALSE(result) << c.name;
     EXPECT_STREQ(result.error().code, c.code) << c.name;
     EXPECT_EQ(result.error().message, c.message) << c.name;

@@ -154,11 +154,12 @@ TEST_P(TransitionRender, ChangesThePictureAroundItsCutOnly) {
     }
     const fs::path out = dir() / (name + ".mp4");
     const auto result = media_render(
-        MediaRenderRequest{.project_dir = project().string(),
-                           .edl = std::move(edl),
-                           .out_path = out.string(),
-                           .options = RenderOptions{.quality = "draft", .keep_temp = false},
-                           .job_id = "render-" + name},
+        MediaRenderRequest{
+            .project_dir = project().string(),
+            .edl = std::move(edl),
+            .out_path = out.string(),
+            .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = false},
+            .job_id = "render-" + name},
         project(), testing::job_context("render-" + name));
     EXPECT_TRUE(result) << name << ": " << result.error().message << " "
                         << result.error().detail.value_or("");

@@ -3,6 +3,7 @@
 #include "animation/animation_texts.hpp"
 #include "core/base64.hpp"
 #include "core/runtime.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
@@ -152,7 +153,12 @@ SandboxResult<nlohmann::json> sandbox_evaluate(SandboxSession& session, std::str
   return value == result->end() ? nlohmann::json() : *value;
 }
 
-SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRequest& request) {
+namespace {
+
+// The headless browser, killed when the request is aborted, with the filter that answers every
+// request the page makes.
+SandboxResult<std::unique_ptr<SandboxSession>> launch_sandbox_browser(
+    const SandboxRequest& request) {
   screenrec::LaunchOptions launch;
   launch.browser_path = request.browser_path;
   launch.extra_args = sandbox_switches();
@@ -185,7 +191,12 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
   core::Runtime::instance().spawn_blocking(
       [weak = std::weak_ptr<screenrec::CdpConnection>(session->browser->shared_connection()),
        filter = session->filter, events] { run_request_filter(weak, filter, std::move(*events)); });
+  return session;
+}
 
+// The tab the page runs in, held before it starts, sized to the frame, sent to the served page.
+SandboxResult<void> open_sandbox_tab(SandboxSession& session, const SandboxRequest& request) {
+  screenrec::CdpConnection& connection = session.browser->connection();
   const auto browser_call = [&](std::string_view method, nlohmann::json params) {
     return screenrec::cdp_call(connection, method, std::move(params), std::nullopt, kSetupLimit);
   };
@@ -202,13 +213,13 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
         SandboxError::browser(with_cdp_error(texts::kOpenTabFailed, created.error())));
   }
   const std::string tab(json_str(*created, "targetId"));
-  auto ready = session->filter->targets.wait_ready(tab, kTabReadyLimit);
+  auto ready = session.filter->targets.wait_ready(tab, kTabReadyLimit);
   if (!ready) {
     return std::unexpected(SandboxError::browser(std::string(texts::kTabNotReady)));
   }
-  session->tab_session = std::move(*ready);
+  session.tab_session = std::move(*ready);
   const auto tab_call = [&](std::string_view method, nlohmann::json params) {
-    return screenrec::cdp_call(connection, method, std::move(params), session->tab_session,
+    return screenrec::cdp_call(connection, method, std::move(params), session.tab_session,
                                kSetupLimit);
   };
   (void)tab_call("Page.enable", nlohmann::json::object());
@@ -227,7 +238,11 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
     return std::unexpected(
         SandboxError::browser(with_cdp_error(texts::kLoadAnimationFailed, navigated.error())));
   }
+  return {};
+}
 
+// Until the served page has loaded and its ready promise has settled without errors.
+SandboxResult<void> wait_for_sandbox_page(SandboxSession& session, const SandboxRequest& request) {
   const std::string probe = fmt::format(
       "location.href === '{}' && document.readyState !== 'loading' && !!window.__zorvik", kPageUrl);
   const auto deadline = std::chrono::steady_clock::now() + kReadinessLimit;
@@ -235,7 +250,7 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
     if (request.abort.is_set()) {
       return std::unexpected(SandboxError::cancelled());
     }
-    const auto value = sandbox_evaluate(*session, probe, kProbeLimit);
+    const auto value = sandbox_evaluate(session, probe, kProbeLimit);
     if (value && *value == nlohmann::json(true)) {
       break;
     }
@@ -244,15 +259,21 @@ SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRe
     }
     std::this_thread::sleep_for(kProbePause);
   }
-  auto settled = sandbox_evaluate(
-      *session, "window.__zorvik.ready.then(function(){ return window.__zorvik.errors.slice() })",
-      kReadyPromiseLimit);
-  if (!settled) {
-    return std::unexpected(std::move(settled.error()));
-  }
-  if (auto errors = json_string_list(*settled); !errors.empty()) {
+  const nlohmann::json settled = TRY(sandbox_evaluate(
+      session, "window.__zorvik.ready.then(function(){ return window.__zorvik.errors.slice() })",
+      kReadyPromiseLimit));
+  if (auto errors = json_string_list(settled); !errors.empty()) {
     return std::unexpected(SandboxError::page(std::move(errors)));
   }
+  return {};
+}
+
+}  // namespace
+
+SandboxResult<std::unique_ptr<SandboxSession>> open_page_session(const SandboxRequest& request) {
+  auto session = TRY(launch_sandbox_browser(request));
+  TRY(open_sandbox_tab(*session, request));
+  TRY(wait_for_sandbox_page(*session, request));
   return session;
 }
 
@@ -273,18 +294,15 @@ SandboxError page_left() {
 }  // namespace
 
 SandboxResult<std::string> capture_frame(SandboxSession& session, double t) {
-  auto sought =
-      sandbox_evaluate(session,
-                       fmt::format("location.href === '{}' && window.__zorvik ? {} : false",
-                                   kPageUrl, seek_expression(t)),
-                       kSeekLimit);
-  if (!sought) {
-    return std::unexpected(std::move(sought.error()));
-  }
-  if (*sought == nlohmann::json(false)) {
+  const nlohmann::json sought =
+      TRY(sandbox_evaluate(session,
+                           fmt::format("location.href === '{}' && window.__zorvik ? {} : false",
+                                       kPageUrl, seek_expression(t)),
+                           kSeekLimit));
+  if (sought == nlohmann::json(false)) {
     return std::unexpected(page_left());
   }
-  if (auto errors = json_string_list(*sought); !errors.empty()) {
+  if (auto errors = json_string_list(sought); !errors.empty()) {
     return std::unexpected(SandboxError::page(std::move(errors)));
   }
   auto shot = screenrec::cdp_call(session.browser->connection(), "Page.captureScreenshot",

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zorvik::reference {
@@ -149,21 +150,14 @@ std::optional<Rgb> dominant_color(std::span<const Rgb> samples) {
              static_cast<std::uint8_t>(sums[2] / count)};
 }
 
-CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_width,
-                                 std::uint32_t source_height) {
-  const CaptionStats none;
-  const std::size_t frames = rgb.count();
-  if (frames < kMinFrames || rgb.width < kMinSide || rgb.height < kMinSide) {
-    return none;
-  }
-  const std::size_t width = rgb.width;
-  const std::size_t height = rgb.height;
-  const double h = static_cast<double>(height);
-  const double n = static_cast<double>(frames);
-  const auto flags = text_rows(rgb, frames);
+namespace {
 
-  // Row profile: how many frames show text in the row, weighted by how often it changes.
-  const auto margin = static_cast<std::size_t>(std::ceil(0.03 * h));
+// Row profile: how many frames show text in the row, weighted by how often it changes.
+std::vector<double> caption_row_profile(const RgbFrames& rgb,
+                                        const std::vector<std::vector<bool>>& flags,
+                                        std::size_t margin) {
+  const std::size_t frames = flags.size();
+  const std::size_t height = rgb.height;
   std::vector<double> profile(height, 0.0);
   std::vector<std::size_t> showing;
   for (std::size_t y = margin; y + margin < height; ++y) {
@@ -186,8 +180,14 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
       }
       weight += 0.75 * static_cast<double>(changed) / static_cast<double>(showing.size() - 1);
     }
-    profile[y] = weight * static_cast<double>(showing.size()) / n;
+    profile[y] = weight * static_cast<double>(showing.size()) / static_cast<double>(frames);
   }
+  return profile;
+}
+
+// Each row's mean with its two neighbours (a third of their sum at the picture's edges).
+std::vector<double> smoothed_profile(const std::vector<double>& profile) {
+  const std::size_t height = profile.size();
   std::vector<double> smooth(height, 0.0);
   for (std::size_t y = 0; y < height; ++y) {
     double sum = 0;
@@ -196,17 +196,13 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
     }
     smooth[y] = sum / 3;
   }
-  std::size_t peak = 0;
-  for (std::size_t y = 0; y < height; ++y) {
-    if (smooth[y] >= smooth[peak]) {
-      peak = y;
-    }
-  }
-  if (smooth[peak] < kPeakFloor) {
-    return none;
-  }
+  return smooth;
+}
 
-  // The band's edges: where the smoothed profile falls below a share of its peak.
+// The band's edges: where the smoothed profile falls below a share of its peak.
+std::pair<std::size_t, std::size_t> band_edges(const std::vector<double>& smooth, std::size_t peak,
+                                               std::size_t margin) {
+  const std::size_t height = smooth.size();
   const double edge = kEdgeShare * smooth[peak];
   std::size_t top = margin;
   if (peak <= margin) {
@@ -229,11 +225,20 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
       break;
     }
   }
+  return {top, bottom};
+}
 
-  // Runs of text rows (a single missing row bridged) of at least two rows make caption frames.
+// The caption frames and the heights of their runs of text rows.
+struct CaptionRuns {
   std::vector<double> run_heights;
   std::vector<std::size_t> caption_frames;
-  for (std::size_t f = 0; f < frames; ++f) {
+};
+
+// Runs of text rows (a single missing row bridged) of at least two rows make caption frames.
+CaptionRuns caption_runs(const std::vector<std::vector<bool>>& flags, std::size_t top,
+                         std::size_t bottom) {
+  CaptionRuns runs;
+  for (std::size_t f = 0; f < flags.size(); ++f) {
     const auto& rows = flags[f];
     bool caption = false;
     std::size_t y = top;
@@ -254,29 +259,32 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
       }
       const std::size_t run = last - y + 1;
       if (run >= 2) {
-        run_heights.push_back(static_cast<double>(run));
+        runs.run_heights.push_back(static_cast<double>(run));
         caption = true;
       }
       y = last + 1;
     }
     if (caption) {
-      caption_frames.push_back(f);
+      runs.caption_frames.push_back(f);
     }
   }
-  if (run_heights.empty() || caption_frames.size() < kMinFrames) {
-    return none;
-  }
-  const double line = percentile(run_heights, 0.5) / h;
-  const double short_side =
-      std::max<double>(static_cast<double>(std::min(source_width, source_height)), 1.0);
-  const double font =
-      std::round(static_cast<double>(source_height) * line / 0.55 * 1080.0 / short_side);
+  return runs;
+}
 
-  // The colours on either side of the lettering's edges.
+// The colours on either side of the lettering's edges, and the columns the edges span.
+struct EdgeColours {
   std::vector<Rgb> bright;
   std::vector<Rgb> dark;
-  std::size_t xmin = width;
+  std::size_t xmin = 0;
   std::size_t xmax = 0;
+};
+
+EdgeColours edge_colours(const RgbFrames& rgb, const std::vector<std::vector<bool>>& flags,
+                         const std::vector<std::size_t>& caption_frames, std::size_t top,
+                         std::size_t bottom) {
+  const std::size_t width = rgb.width;
+  EdgeColours colours;
+  colours.xmin = width;
   for (const std::size_t f : caption_frames) {
     const std::uint8_t* frame = rgb.frame(f);
     for (std::size_t y = top; y <= bottom; ++y) {
@@ -289,44 +297,49 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
         const double la = luma(a);
         const double lb = luma(b);
         if (std::abs(la - lb) >= kEdgeStep) {
-          bright.push_back(la > lb ? a : b);
-          dark.push_back(la > lb ? b : a);
-          xmin = std::min(xmin, x);
-          xmax = std::max(xmax, x);
+          colours.bright.push_back(la > lb ? a : b);
+          colours.dark.push_back(la > lb ? b : a);
+          colours.xmin = std::min(colours.xmin, x);
+          colours.xmax = std::max(colours.xmax, x);
         }
       }
     }
   }
-  const auto text = dominant_color(bright);
-  const auto outline = dominant_color(dark);
-  if (!text || !outline) {
-    return none;
-  }
+  return colours;
+}
 
-  // How much of the band is the lettering's colour or the outline's, and how light the picture
-  // right around the band is.
-  const std::size_t x_end = std::min(width - 1, xmax);
+// How much of the band is the lettering's colour or the outline's, and how light the picture
+// right around the band is.
+struct BandCoverage {
   std::uint64_t total = 0;
   std::uint64_t near_text = 0;
   std::uint64_t near_outline = 0;
   std::vector<double> surround;
+};
+
+BandCoverage band_coverage(const RgbFrames& rgb, const std::vector<std::size_t>& caption_frames,
+                           std::size_t top, std::size_t bottom, std::size_t xmin, std::size_t x_end,
+                           Rgb text, Rgb outline) {
+  const std::size_t width = rgb.width;
+  const std::size_t height = rgb.height;
+  BandCoverage coverage;
   for (const std::size_t f : caption_frames) {
     const std::uint8_t* frame = rgb.frame(f);
     for (std::size_t y = top; y <= bottom; ++y) {
       for (std::size_t x = xmin; x <= x_end; ++x) {
         const Rgb px = pixel_at(frame, width, x, y);
-        ++total;
-        if (colour_distance(px, *text) < kNearColour) {
-          ++near_text;
-        } else if (colour_distance(px, *outline) < kNearColour) {
-          ++near_outline;
+        ++coverage.total;
+        if (colour_distance(px, text) < kNearColour) {
+          ++coverage.near_text;
+        } else if (colour_distance(px, outline) < kNearColour) {
+          ++coverage.near_outline;
         }
       }
     }
     const auto add_rows = [&](std::size_t from, std::size_t to) {
       for (std::size_t y = from; y <= to && y < height; ++y) {
         for (std::size_t x = xmin; x <= x_end; ++x) {
-          surround.push_back(luma(pixel_at(frame, width, x, y)));
+          coverage.surround.push_back(luma(pixel_at(frame, width, x, y)));
         }
       }
     };
@@ -337,20 +350,71 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
       add_rows(bottom + 1, std::min(bottom + 4, height - 1));
     }
   }
+  return coverage;
+}
+
+}  // namespace
+
+CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_width,
+                                 std::uint32_t source_height) {
+  const CaptionStats none;
+  const std::size_t frames = rgb.count();
+  if (frames < kMinFrames || rgb.width < kMinSide || rgb.height < kMinSide) {
+    return none;
+  }
+  const std::size_t width = rgb.width;
+  const std::size_t height = rgb.height;
+  const double h = static_cast<double>(height);
+  const double n = static_cast<double>(frames);
+  const auto flags = text_rows(rgb, frames);
+
+  const auto margin = static_cast<std::size_t>(std::ceil(0.03 * h));
+  const std::vector<double> smooth = smoothed_profile(caption_row_profile(rgb, flags, margin));
+  std::size_t peak = 0;
+  for (std::size_t y = 0; y < height; ++y) {
+    if (smooth[y] >= smooth[peak]) {
+      peak = y;
+    }
+  }
+  if (smooth[peak] < kPeakFloor) {
+    return none;
+  }
+  const auto [top, bottom] = band_edges(smooth, peak, margin);
+
+  const CaptionRuns runs = caption_runs(flags, top, bottom);
+  if (runs.run_heights.empty() || runs.caption_frames.size() < kMinFrames) {
+    return none;
+  }
+  const double line = percentile(runs.run_heights, 0.5) / h;
+  const double short_side =
+      std::max<double>(static_cast<double>(std::min(source_width, source_height)), 1.0);
+  const double font =
+      std::round(static_cast<double>(source_height) * line / 0.55 * 1080.0 / short_side);
+
+  const EdgeColours colours = edge_colours(rgb, flags, runs.caption_frames, top, bottom);
+  const auto text = dominant_color(colours.bright);
+  const auto outline = dominant_color(colours.dark);
+  if (!text || !outline) {
+    return none;
+  }
+
+  const std::size_t x_end = std::min(width - 1, colours.xmax);
+  const BandCoverage coverage =
+      band_coverage(rgb, runs.caption_frames, top, bottom, colours.xmin, x_end, *text, *outline);
   std::vector<double> dark_lumas;
-  for (const Rgb& sample : dark) {
+  for (const Rgb& sample : colours.dark) {
     if (const double l = luma(sample); l < 150) {
       dark_lumas.push_back(l);
     }
   }
-  const double denominator = static_cast<double>(std::max<std::uint64_t>(total, 1));
+  const double denominator = static_cast<double>(std::max<std::uint64_t>(coverage.total, 1));
 
   CaptionStats stats;
   stats.found = true;
   stats.text_color = hex_color(*text);
-  decide_outline(stats, *text, *outline, static_cast<double>(near_text) / denominator,
-                 static_cast<double>(near_outline) / denominator, percentile(dark_lumas, 0.5),
-                 percentile(surround, 0.5));
+  decide_outline(stats, *text, *outline, static_cast<double>(coverage.near_text) / denominator,
+                 static_cast<double>(coverage.near_outline) / denominator,
+                 percentile(dark_lumas, 0.5), percentile(coverage.surround, 0.5));
   const double centre = static_cast<double>(top + bottom + 1) * 0.5 / h;
   stats.center_y = round2(centre);
   stats.position = centre < 0.33 ? "top" : centre < 0.64 ? "middle" : "bottom";
@@ -358,7 +422,7 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
   stats.band_bottom = round2(static_cast<double>(bottom + 1) / h);
   stats.line_height = round3(line);
   stats.size = static_cast<std::uint32_t>(std::clamp(font, 20.0, 200.0));
-  const double shown = static_cast<double>(caption_frames.size()) / n;
+  const double shown = static_cast<double>(runs.caption_frames.size()) / n;
   stats.coverage = round2(shown);
   stats.confidence = smooth[peak] >= 0.3 && shown >= 0.5 ? Confidence::medium : Confidence::low;
   return stats;

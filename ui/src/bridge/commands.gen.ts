@@ -1194,7 +1194,7 @@ export interface ColorSampleReply {
 }
 
 export interface RenderOptions {
-  quality?: string | null;
+  quality?: "draft" | "preview" | "final" | null;
   keepTemp?: boolean;
 }
 

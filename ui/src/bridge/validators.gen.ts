@@ -710,7 +710,7 @@ export const colorSampleReplyValidator = (): z.ZodMiniType<T.ColorSampleReply> =
 
 export const renderOptionsValidator = (): z.ZodMiniType<T.RenderOptions> =>
   z.looseObject({
-    quality: z.optional(z.nullable(z.string())),
+    quality: z.optional(z.nullable(z.enum(["draft", "preview", "final"]))),
     keepTemp: z.optional(z.boolean()),
   });
 
