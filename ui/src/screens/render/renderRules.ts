@@ -5,6 +5,7 @@ import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
 import { clock } from "../../lib/cut/replan";
 import { clipBrollEntries } from "../../lib/broll/layers";
+import { sameFinishKey } from "../../lib/finish";
 import { effectiveExportSettings, type ExportSettings } from "../../lib/output";
 import type { Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 
@@ -40,7 +41,9 @@ export function renderIsStale(
   if (!record) return false;
   const settingsKey = typeof record.settingsKey === "string" ? record.settingsKey : undefined;
   if (settingsKey && current.settingsKey && settingsKey !== current.settingsKey) return true;
-  return !!record.finishKey && !!current.finishKey && record.finishKey !== current.finishKey;
+  return (
+    !!record.finishKey && !!current.finishKey && !sameFinishKey(record.finishKey, current.finishKey)
+  );
 }
 
 export type Readiness =
