@@ -13,6 +13,7 @@ import {
   formatSizeRange,
   frameSize,
   framingHint,
+  currentSettingsKey,
   outputPlan,
   peakKbps,
   renderOutputPath,
@@ -194,6 +195,35 @@ describe("output plan", () => {
     ]);
     expect(plan.notes).toEqual(["ffmpeg ที่ใช้อยู่ไม่มี HEVC ใช้ H.264 แทน"]);
   });
+
+  it.each([
+    [
+      "a fixed rate and H.264",
+      { fps: 30, codec: "h264" },
+      undefined,
+      30,
+      "1080x1920@30/standard/h264",
+    ],
+    ["HEVC that ffmpeg has", { codec: "hevc" }, true, 30, "1080x1920@30/standard/hevc"],
+    ["HEVC that ffmpeg lacks", { codec: "hevc" }, false, 30, "1080x1920@30/standard/h264"],
+    ["HEVC before ffmpeg has answered", { codec: "hevc" }, undefined, 30, null],
+    ["the source's rate, known", { fps: "source" }, true, 25, "1080x1920@25/standard/h264"],
+    ["the source's rate, unknown", { fps: "source" }, true, undefined, null],
+  ] as const)(
+    "keys what a render would make now only when nothing of it is a guess: %s",
+    async (_name, exportSettings, hevc, fps, key) => {
+      const channel = defaultChannel("c", "c", "c", ["#000000", "#000000"]);
+      channel.style.export = { ...exportSettings };
+      const project = {
+        footage: [footageItem({ media: { width: 1080, height: 1920, fps } })],
+      } as unknown as Project;
+      const plan = await outputPlan(project, channel, clipWith([["f1", 0, 5]]), "9:16", {
+        hasHevc: async () => hevc,
+        probeFps: async () => undefined,
+      });
+      expect(currentSettingsKey(plan)).toBe(key);
+    },
+  );
 });
 
 describe("stabilisation, keys and paths", () => {

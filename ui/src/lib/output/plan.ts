@@ -100,6 +100,8 @@ export interface OutputPlan {
   frame: FrameSize;
   main?: MainFootage;
   settings: ExportSettings;
+  /** Set when HEVC is asked for and whether ffmpeg has it is not known yet: the codec is a guess. */
+  codecGuessed?: true;
 }
 
 export interface OutputPlanDeps {
@@ -155,7 +157,8 @@ export async function outputPlan(
     const probed = await d.probeFps(main.path);
     if (probed) main.fps = probed;
   }
-  const hevc = (await d.hasHevc()) ?? true;
+  const hasHevc = await d.hasHevc();
+  const hevc = hasHevc ?? true;
   const frame = outputFrame(channel, clip, ratio);
   let fps: number;
   if (settings.fps !== "source") fps = settings.fps;
@@ -198,6 +201,7 @@ export async function outputPlan(
     frame,
     ...(main ? { main } : {}),
     settings,
+    ...(settings.codec === "hevc" && hasHevc === undefined ? { codecGuessed: true as const } : {}),
   };
 }
 
@@ -229,6 +233,17 @@ export function renderSummary(
 /** "{w}x{h}@{fps}/{quality}/{codec}", the rate to the millisecond. */
 export function renderSettingsKey(o: OutputSpecPlan): string {
   return `${o.width}x${o.height}@${Math.round(o.fps * 1000) / 1000}/${o.quality}/${o.codec}`;
+}
+
+/**
+ * The settings key a render made now would store, or null while part of it is a guess: a
+ * `source` rate whose footage rate is unknown, or HEVC before ffmpeg has said whether it has it.
+ * A guess compared with a stored key would call a render out of date that is not.
+ */
+export function currentSettingsKey(plan: OutputPlan): string | null {
+  if (plan.settings.fps === "source" && !plan.main?.fps) return null;
+  if (plan.codecGuessed) return null;
+  return renderSettingsKey(plan.output);
 }
 
 /** JSON with sorted keys, absent fields left out and numbers to 6 decimals (−0 as 0). */
