@@ -326,6 +326,19 @@ describe("stabilisation, keys and paths", () => {
       ["the pasted script", keyOf({ ...base, pastedScript: "บท" })],
     ];
     for (const [what, other] of same) expect(other, what).toBe(key);
+    // The cover designer opened on a clip without cover lines keeps only its layout.
+    const uncovered = { ...base };
+    delete uncovered.cover;
+    expect(
+      keyOf({
+        ...base,
+        cover: { line1: "", line2: " ", accent: "", fit: { "9:16": 1.2 } },
+      } as Clip),
+      "a cover laid out without lines",
+    ).toBe(keyOf(uncovered));
+    expect(keyOf({ ...uncovered, cover: { line1: "", line2: "", accent: "คั่ว" } })).not.toBe(
+      keyOf(uncovered),
+    );
     const changed: [string, string][] = [
       ["the frame", keyOf(base, channel, { width: 720 })],
       ["a scene's words", keyOf({ ...base, scenes: [{ ...scene, text: "อื่น" }] })],

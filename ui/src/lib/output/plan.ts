@@ -294,6 +294,13 @@ const STYLE_FIELDS_OUT = ["coverTemplates", "defaultRatio", "defaultLengthSec"];
 /** The parts of the clip's cover the opening draws (its title lines); the rest is the cover's. */
 const COVER_FIELDS_IN = ["line1", "line2", "line3", "nameTag", "accent"];
 
+/** Nothing but white space: no text, or texts that are all blank. */
+const blankText = (value: unknown): boolean =>
+  value === undefined ||
+  value === null ||
+  (typeof value === "string" && !value.trim()) ||
+  (Array.isArray(value) && value.every((v) => typeof v === "string" && !v.trim()));
+
 export interface RenderKeyContext {
   ratio: string;
   output?: unknown;
@@ -315,7 +322,11 @@ export function computeRenderKey(ctx: RenderKeyContext): string {
   });
   if (isRecord(ctx.clip.cover)) {
     const cover = ctx.clip.cover as Rec;
-    clip.cover = Object.fromEntries(COVER_FIELDS_IN.map((key) => [key, cover[key]]));
+    // A cover the designer only laid out (its fit kept, no line written) draws nothing: the
+    // opening falls back to the hook as if there were none.
+    const drawn = COVER_FIELDS_IN.some((key) => !blankText(cover[key]));
+    if (drawn) clip.cover = Object.fromEntries(COVER_FIELDS_IN.map((key) => [key, cover[key]]));
+    else delete clip.cover;
   }
   const { channel } = ctx;
   const style: Rec = { ...channel.style };
