@@ -10,6 +10,7 @@ import {
   logoCorner,
   lengthText,
   recordingScreen,
+  sameFinishKey,
   stepLabels,
   type FinishScene,
 } from ".";
@@ -194,6 +195,47 @@ describe("finish key and device frames", () => {
     expect(finishKey(channel(), clip({ title: "x" }))).toBe(a);
     expect(finishKey(channel(), clip({ hookText: "อื่น" }))).not.toBe(a);
     expect(finishKey(channel(), clip({ finish: { sfxOff: true } }))).not.toBe(a);
+  });
+
+  it("names one decoration in one way, whatever order the stored objects list their keys in", () => {
+    // The back end hands documents back with every object's keys sorted; what the page made
+    // itself lists them in the order it wrote them. Reversing stands for either.
+    const reorder = (value: unknown): unknown => {
+      if (Array.isArray(value)) return value.map(reorder);
+      if (typeof value !== "object" || value === null) return value;
+      return Object.fromEntries(
+        Object.entries(value)
+          .reverse()
+          .map(([k, v]) => [k, reorder(v)]),
+      );
+    };
+    const decorated = clip({
+      keywords: [{ id: "k1", sceneId: "a", offsetSec: 1.9, word: "กาแฟ", text: "กาแฟ" }],
+      freezes: [{ id: "f1", sceneId: "a", offsetSec: 0.5, holdSec: 1 }],
+      sfx: [
+        {
+          id: "p1",
+          sceneId: "a",
+          ref: { kind: "builtin", sound: "pop" },
+          anchor: { type: "offset", sec: 1 },
+          volume: 70,
+        },
+      ],
+      finish: { cutSfx: { b: { kind: "builtin", sound: "whoosh" } }, freeze: true },
+    });
+    const made = finishKey(channel(), decorated);
+    const reloaded = finishKey(reorder(channel()) as Channel, reorder(decorated) as Clip);
+    expect(reloaded).toBe(made);
+    // A key stored before keys were sorted still matches the same decoration, and only it.
+    const older = JSON.stringify(reorder(JSON.parse(made)));
+    expect(older).not.toBe(made);
+    expect(sameFinishKey(older, made)).toBe(true);
+    const moved = finishKey(
+      channel(),
+      clip({ ...decorated, keywords: [{ ...decorated.keywords![0]!, offsetSec: 2.4 }] }),
+    );
+    expect(sameFinishKey(older, moved)).toBe(false);
+    expect([sameFinishKey("f", "f"), sameFinishKey("f", "g")]).toEqual([true, false]);
   });
 
   it("labels a recording used in three scenes, and knows a desktop screen", () => {

@@ -4,6 +4,7 @@
 
 import type { Music, Sfx, Transition, VoiceFx } from "../../bridge/commands.gen";
 import { resolveFont } from "../fonts";
+import { stableKeyJson } from "../output/plan";
 import type { Channel, Clip } from "../project/types";
 import { thEdit } from "../../i18n/thEdit";
 import { titleLines, titleTemplate, titleText, titleDuration, type TitleTemplate } from "../cover";
@@ -638,7 +639,12 @@ export function finishPlan(input: FinishInput): FinishPlan {
   };
 }
 
-/** A text that changes whenever a decoration of the clip would change. */
+/**
+ * A text that changes whenever a decoration of the clip would change. It is JSON with its
+ * objects' keys sorted: the stored documents come back from the back end with their keys
+ * sorted, so a key written in the order the page made its objects would differ after a reload
+ * for the same decoration.
+ */
 export function finishKey(channel: Channel, clip: Clip): string {
   const finish = (clip.finish ?? {}) as Rec & TransitionFinish;
   const audio = channelAudio(channel);
@@ -681,7 +687,24 @@ export function finishKey(channel: Channel, clip: Clip): string {
       placed: clipPlacements(clip.sfx).map((p) => [p.sceneId, soundKey(p.ref), p.anchor, p.volume]),
     };
   }
-  return JSON.stringify(key);
+  return stableKeyJson(key);
+}
+
+/** A finish key in one form: its JSON with sorted keys; a text that is not JSON as it is. */
+function finishKeyForm(key: string): string {
+  try {
+    return stableKeyJson(JSON.parse(key));
+  } catch {
+    return key;
+  }
+}
+
+/**
+ * Whether two finish keys name the same decoration. Keys stored before they were sorted hold
+ * their objects' keys in the order the page wrote them, so both are compared in one form.
+ */
+export function sameFinishKey(a: string, b: string): boolean {
+  return a === b || finishKeyForm(a) === finishKeyForm(b);
 }
 
 /** The rows of a clip's sound panel (whooshes, pops, placed sounds; skipped and paced marked). */

@@ -13,6 +13,7 @@ import {
   formatSizeRange,
   frameSize,
   framingHint,
+  currentSettingsKey,
   outputPlan,
   peakKbps,
   renderOutputPath,
@@ -194,6 +195,35 @@ describe("output plan", () => {
     ]);
     expect(plan.notes).toEqual(["ffmpeg ที่ใช้อยู่ไม่มี HEVC ใช้ H.264 แทน"]);
   });
+
+  it.each([
+    [
+      "a fixed rate and H.264",
+      { fps: 30, codec: "h264" },
+      undefined,
+      30,
+      "1080x1920@30/standard/h264",
+    ],
+    ["HEVC that ffmpeg has", { codec: "hevc" }, true, 30, "1080x1920@30/standard/hevc"],
+    ["HEVC that ffmpeg lacks", { codec: "hevc" }, false, 30, "1080x1920@30/standard/h264"],
+    ["HEVC before ffmpeg has answered", { codec: "hevc" }, undefined, 30, null],
+    ["the source's rate, known", { fps: "source" }, true, 25, "1080x1920@25/standard/h264"],
+    ["the source's rate, unknown", { fps: "source" }, true, undefined, null],
+  ] as const)(
+    "keys what a render would make now only when nothing of it is a guess: %s",
+    async (_name, exportSettings, hevc, fps, key) => {
+      const channel = defaultChannel("c", "c", "c", ["#000000", "#000000"]);
+      channel.style.export = { ...exportSettings };
+      const project = {
+        footage: [footageItem({ media: { width: 1080, height: 1920, fps } })],
+      } as unknown as Project;
+      const plan = await outputPlan(project, channel, clipWith([["f1", 0, 5]]), "9:16", {
+        hasHevc: async () => hevc,
+        probeFps: async () => undefined,
+      });
+      expect(currentSettingsKey(plan)).toBe(key);
+    },
+  );
 });
 
 describe("stabilisation, keys and paths", () => {
@@ -296,6 +326,19 @@ describe("stabilisation, keys and paths", () => {
       ["the pasted script", keyOf({ ...base, pastedScript: "บท" })],
     ];
     for (const [what, other] of same) expect(other, what).toBe(key);
+    // The cover designer opened on a clip without cover lines keeps only its layout.
+    const uncovered = { ...base };
+    delete uncovered.cover;
+    expect(
+      keyOf({
+        ...base,
+        cover: { line1: "", line2: " ", accent: "", fit: { "9:16": 1.2 } },
+      } as Clip),
+      "a cover laid out without lines",
+    ).toBe(keyOf(uncovered));
+    expect(keyOf({ ...uncovered, cover: { line1: "", line2: "", accent: "คั่ว" } })).not.toBe(
+      keyOf(uncovered),
+    );
     const changed: [string, string][] = [
       ["the frame", keyOf(base, channel, { width: 720 })],
       ["a scene's words", keyOf({ ...base, scenes: [{ ...scene, text: "อื่น" }] })],

@@ -100,6 +100,8 @@ export interface OutputPlan {
   frame: FrameSize;
   main?: MainFootage;
   settings: ExportSettings;
+  /** Set when HEVC is asked for and whether ffmpeg has it is not known yet: the codec is a guess. */
+  codecGuessed?: true;
 }
 
 export interface OutputPlanDeps {
@@ -155,7 +157,8 @@ export async function outputPlan(
     const probed = await d.probeFps(main.path);
     if (probed) main.fps = probed;
   }
-  const hevc = (await d.hasHevc()) ?? true;
+  const hasHevc = await d.hasHevc();
+  const hevc = hasHevc ?? true;
   const frame = outputFrame(channel, clip, ratio);
   let fps: number;
   if (settings.fps !== "source") fps = settings.fps;
@@ -198,6 +201,7 @@ export async function outputPlan(
     frame,
     ...(main ? { main } : {}),
     settings,
+    ...(settings.codec === "hevc" && hasHevc === undefined ? { codecGuessed: true as const } : {}),
   };
 }
 
@@ -229,6 +233,17 @@ export function renderSummary(
 /** "{w}x{h}@{fps}/{quality}/{codec}", the rate to the millisecond. */
 export function renderSettingsKey(o: OutputSpecPlan): string {
   return `${o.width}x${o.height}@${Math.round(o.fps * 1000) / 1000}/${o.quality}/${o.codec}`;
+}
+
+/**
+ * The settings key a render made now would store, or null while part of it is a guess: a
+ * `source` rate whose footage rate is unknown, or HEVC before ffmpeg has said whether it has it.
+ * A guess compared with a stored key would call a render out of date that is not.
+ */
+export function currentSettingsKey(plan: OutputPlan): string | null {
+  if (plan.settings.fps === "source" && !plan.main?.fps) return null;
+  if (plan.codecGuessed) return null;
+  return renderSettingsKey(plan.output);
 }
 
 /** JSON with sorted keys, absent fields left out and numbers to 6 decimals (−0 as 0). */
@@ -279,6 +294,13 @@ const STYLE_FIELDS_OUT = ["coverTemplates", "defaultRatio", "defaultLengthSec"];
 /** The parts of the clip's cover the opening draws (its title lines); the rest is the cover's. */
 const COVER_FIELDS_IN = ["line1", "line2", "line3", "nameTag", "accent"];
 
+/** Nothing but white space: no text, or texts that are all blank. */
+const blankText = (value: unknown): boolean =>
+  value === undefined ||
+  value === null ||
+  (typeof value === "string" && !value.trim()) ||
+  (Array.isArray(value) && value.every((v) => typeof v === "string" && !v.trim()));
+
 export interface RenderKeyContext {
   ratio: string;
   output?: unknown;
@@ -300,7 +322,11 @@ export function computeRenderKey(ctx: RenderKeyContext): string {
   });
   if (isRecord(ctx.clip.cover)) {
     const cover = ctx.clip.cover as Rec;
-    clip.cover = Object.fromEntries(COVER_FIELDS_IN.map((key) => [key, cover[key]]));
+    // A cover the designer only laid out (its fit kept, no line written) draws nothing: the
+    // opening falls back to the hook as if there were none.
+    const drawn = COVER_FIELDS_IN.some((key) => !blankText(cover[key]));
+    if (drawn) clip.cover = Object.fromEntries(COVER_FIELDS_IN.map((key) => [key, cover[key]]));
+    else delete clip.cover;
   }
   const { channel } = ctx;
   const style: Rec = { ...channel.style };

@@ -15,6 +15,7 @@ import {
   transitionSummary,
   type TransitionFinish,
 } from "../motion";
+import { stableKeyJson } from "../output/plan";
 import { clipPlacements } from "../sound";
 import { titleLines, titleTemplate } from "../cover";
 import type { Channel, Clip, RenderRecord } from "../project/types";
@@ -116,7 +117,7 @@ export function finishSummary(input: {
   const then = parseKey(render?.finishKey);
   const changed = (key: string) =>
     render !== undefined &&
-    JSON.stringify(now?.[key] ?? null) !== JSON.stringify(then?.[key] ?? null);
+    stableKeyJson(now?.[key] ?? null) !== stableKeyJson(then?.[key] ?? null);
   const renderedMusic = (render?.music as { file?: unknown } | undefined)?.file ?? null;
   const musicChanged = render !== undefined && (track?.path ?? null) !== renderedMusic;
 

@@ -620,6 +620,19 @@ describe("finish summary", () => {
       render,
     });
     expect(after.filter((r) => r.changed).map((r) => r.id)).toEqual(["opening"]);
+
+    // A key stored with its objects' keys in another order names the same sounds.
+    const stored = JSON.parse(finishKey(ch, clip)) as Record<string, object>;
+    const reordered = { ...stored, sfx: Object.fromEntries(Object.entries(stored.sfx!).reverse()) };
+    const same = finishSummary({
+      channel: ch,
+      clip,
+      finish: plan,
+      scenes,
+      totalSec: 10,
+      render: { ...render, finishKey: JSON.stringify(reordered) },
+    });
+    expect(same.filter((r) => r.changed)).toEqual([]);
   });
 
   // Without text of the clip's own, the opening is the storyboard's first on-screen text, else

@@ -67,6 +67,13 @@ describe("stale renders and export readiness", () => {
     ["settings changed", { settingsKey: "a", finishKey: "f" }, "b", "f", true],
     ["current settings unknown: not judged", { settingsKey: "a" }, null, "f", false],
     ["decoration changed", { settingsKey: "a", finishKey: "f" }, "a", "g", true],
+    [
+      "decoration stored with its keys in another order",
+      { settingsKey: "a", finishKey: '{"sfx":{"volume":60,"pop":1},"music":null}' },
+      "a",
+      '{"music":null,"sfx":{"pop":1,"volume":60}}',
+      false,
+    ],
     ["an old render without keys", {}, "b", "g", false],
   ] as const)("%s", (_name, keys, settingsKey, finishKey, stale) => {
     expect(renderIsStale(record(keys), { settingsKey, finishKey })).toBe(stale);

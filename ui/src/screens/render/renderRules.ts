@@ -5,6 +5,7 @@ import type { Job } from "../../flow/tracker";
 import { thRender } from "../../i18n/thRender";
 import { clock } from "../../lib/cut/replan";
 import { clipBrollEntries } from "../../lib/broll/layers";
+import { sameFinishKey } from "../../lib/finish";
 import type { Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 
 export const ALL_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
@@ -39,7 +40,9 @@ export function renderIsStale(
   if (!record) return false;
   const settingsKey = typeof record.settingsKey === "string" ? record.settingsKey : undefined;
   if (settingsKey && current.settingsKey && settingsKey !== current.settingsKey) return true;
-  return !!record.finishKey && !!current.finishKey && record.finishKey !== current.finishKey;
+  return (
+    !!record.finishKey && !!current.finishKey && !sameFinishKey(record.finishKey, current.finishKey)
+  );
 }
 
 export type Readiness =

@@ -1,11 +1,11 @@
 // What each size of a clip would render with now, and whether a kept render still matches it.
 import { useEffect, useMemo, useState } from "react";
 import { finishKey } from "../../lib/finish";
-import { outputPlan, renderSettingsKey, type OutputPlan } from "../../lib/output";
+import { currentSettingsKey, outputPlan, type OutputPlan } from "../../lib/output";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { renderIsStale } from "./renderRules";
 
-/** What each size would render with now; its key is null when the source's rate is unknown. */
+/** What each size would render with now; its key is null while part of it is a guess. */
 export function useCurrentPlans(project: Project, channel: Channel, clip: Clip, ratios: Ratio[]) {
   const [plans, setPlans] = useState<
     Partial<Record<Ratio, { key: string | null; plan: OutputPlan } | null>>
@@ -17,9 +17,7 @@ export function useCurrentPlans(project: Project, channel: Channel, clip: Clip, 
       ratios.map(async (ratio) => {
         const plan = await outputPlan(project, channel, clip, ratio).catch(() => null);
         if (!plan) return [ratio, null] as const;
-        // With the source's rate unknown the key of a `source` setting says nothing.
-        const known = plan.settings.fps !== "source" || !!plan.main?.fps;
-        return [ratio, { key: known ? renderSettingsKey(plan.output) : null, plan }] as const;
+        return [ratio, { key: currentSettingsKey(plan), plan }] as const;
       }),
     ).then((entries) => live && setPlans(Object.fromEntries(entries)));
     return () => {
