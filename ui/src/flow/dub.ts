@@ -42,6 +42,7 @@ import {
 import { assembleFootage, edlTotal, reviewEdl, summarizeReview } from "../lib/edl";
 import { rangeWordGroups } from "../lib/edl/footage";
 import { estimateSpeech } from "../lib/edl/voiceover";
+import { type DubRecord, withDub } from "../lib/dub/record";
 import { finishKey } from "../lib/finish";
 import {
   renderLength,
@@ -69,8 +70,6 @@ export interface DubOperations {
   /** Translates the clip into the language (one run per clip and language at a time). */
   translateDub(projectId: string, clipId: string, lang: string): Promise<void>;
 }
-
-type DubRecord = Record<string, unknown> & { lang: string };
 
 /** The voice a dub speaks with. */
 export interface DubVoice {
@@ -482,17 +481,4 @@ export function createDubOperations(
       });
     },
   };
-}
-
-/** The clip with one language's dub replaced (or added), the dubs kept sorted by language. */
-export function withDub(
-  clip: Clip,
-  lang: string,
-  change: (old: DubRecord | undefined) => DubRecord,
-): Clip {
-  const dubs = ((clip.dubs ?? []) as DubRecord[]).filter((dub) => dub.lang !== lang);
-  const old = ((clip.dubs ?? []) as DubRecord[]).find((dub) => dub.lang === lang);
-  dubs.push(change(old));
-  dubs.sort((a, b) => a.lang.localeCompare(b.lang));
-  return { ...clip, dubs };
 }
