@@ -22,22 +22,52 @@ const std::vector<std::string> kAacArgs{"-c:a", "aac", "-b:a", "192k", "-ar", "4
 struct QualityRow {
   std::uint32_t crf_h264;
   std::uint32_t crf_hevc;
-  double base_kbps;
 };
 
 QualityRow quality_row(OutputQuality quality) {
   switch (quality) {
     case OutputQuality::small:
-      return {26, 30, 4000};
+      return {26, 30};
     case OutputQuality::high:
-      return {18, 22, 16000};
+      return {18, 22};
     case OutputQuality::standard:
       break;
   }
-  return {21, 25, 8000};
+  return {21, 25};
+}
+
+double base_kbps(OutputQuality quality) {
+  switch (quality) {
+    case OutputQuality::small:
+      return kRateRule.small_kbps;
+    case OutputQuality::high:
+      return kRateRule.high_kbps;
+    case OutputQuality::standard:
+      break;
+  }
+  return kRateRule.standard_kbps;
 }
 
 }  // namespace
+
+std::uint32_t rate_cap_kbps(OutputQuality quality, bool hevc, std::uint32_t width,
+                            std::uint32_t height, double fps) {
+  const RateRule& rule = kRateRule;
+  const double pixels = static_cast<double>(width) * static_cast<double>(height);
+  const double a =
+      std::pow(std::max(pixels / rule.reference_pixels, rule.pixel_floor), rule.pixel_exponent);
+  const double b =
+      std::isfinite(fps) && fps > 0
+          ? std::pow(std::max(fps / rule.reference_fps, rule.fps_floor), rule.fps_exponent)
+          : 1.0;
+  const double steps = std::clamp(
+      std::round((hevc ? rule.hevc_factor : 1.0) * b * a * base_kbps(quality) / rule.step_kbps),
+      0.0, 4294967295.0);
+  // Whole steps; at most 42949672 of 100 kbit/s for any 32-bit frame size, so this fits.
+  const auto whole =
+      std::max<std::uint64_t>(static_cast<std::uint64_t>(steps), rule.floor_kbps / rule.step_kbps);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole * rule.step_kbps, 4294967295ULL));
+}
 
 EncoderSettings encoder_settings(RenderQuality quality, std::optional<OutputQuality> output_quality,
                                  std::optional<OutputCodec> codec, std::uint32_t width,
@@ -64,15 +94,8 @@ EncoderSettings encoder_settings(RenderQuality quality, std::optional<OutputQual
   if (klass == OutputQuality::high && !hevc && pixels < 3686401.0) {
     preset = "slow";
   }
-  const double a = std::pow(std::max(pixels / 2073600.0, 0.01), 0.85);
-  const double b = std::isfinite(fps) && fps > 0 ? std::pow(std::max(fps / 30.0, 0.1), 0.6) : 1.0;
-  const double c =
-      std::clamp(std::round((hevc ? 0.7 : 1.0) * b * a * row.base_kbps / 100.0), 0.0, 4294967295.0);
-  // Hundreds of kbit/s; c is at most 42949672 for any 32-bit frame size, so this fits.
-  const auto hundreds = std::max<std::uint64_t>(static_cast<std::uint64_t>(c), 5);
   return {.mode = EncoderMode::capped,
-          .maxrate_kbps =
-              static_cast<std::uint32_t>(std::min<std::uint64_t>(hundreds * 100, 4294967295ULL)),
+          .maxrate_kbps = rate_cap_kbps(klass, hevc, width, height, fps),
           .preset = preset,
           .crf = hevc ? row.crf_hevc : row.crf_h264,
           .hevc = hevc};

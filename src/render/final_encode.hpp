@@ -15,9 +15,47 @@
 
 namespace zorvik::render {
 
+// The rate cap of an output at a quality class: the class's rate at the reference frame (1920 ×
+// 1080 at 30 frames a second, H.264), scaled by the frame's pixels over the reference's to the
+// power `pixel_exponent` (at least `pixel_floor`) and by its frame rate over the reference's to
+// the power `fps_exponent` (at least `fps_floor`; a rate not known counts as the reference),
+// times `hevc_factor` for HEVC, rounded to whole steps of `step_kbps`, at least `floor_kbps`.
+// The page estimates a render's size by the same rule: tools/rate_rule writes these numbers into
+// ui/src/lib/output/rateRule.gen.ts, and the `RateRule.UpToDate` test fails while they differ.
+struct RateRule {
+  double small_kbps;
+  double standard_kbps;
+  double high_kbps;
+  double reference_pixels;
+  double pixel_exponent;
+  double pixel_floor;
+  double reference_fps;
+  double fps_exponent;
+  double fps_floor;
+  double hevc_factor;
+  std::uint32_t step_kbps;
+  std::uint32_t floor_kbps;
+};
+
+inline constexpr RateRule kRateRule{.small_kbps = 4000,
+                                    .standard_kbps = 8000,
+                                    .high_kbps = 16000,
+                                    .reference_pixels = 1920.0 * 1080.0,
+                                    .pixel_exponent = 0.85,
+                                    .pixel_floor = 0.01,
+                                    .reference_fps = 30,
+                                    .fps_exponent = 0.6,
+                                    .fps_floor = 0.1,
+                                    .hevc_factor = 0.7,
+                                    .step_kbps = 100,
+                                    .floor_kbps = 500};
+
+// The rate cap (kbit/s) of `kRateRule` for a quality class, codec, frame size and frame rate.
+std::uint32_t rate_cap_kbps(OutputQuality quality, bool hevc, std::uint32_t width,
+                            std::uint32_t height, double fps);
+
 // Draft renders fast whatever the list says; a list without quality and codec gets constant
-// quality; otherwise the quality class gives the crf and a rate cap scaled by frame size (to
-// the power 0.85) and frame rate (to the power 0.6), in steps of 100 kbit/s, at least 500.
+// quality; otherwise the quality class gives the crf and the rate cap of `kRateRule`.
 EncoderSettings encoder_settings(RenderQuality quality, std::optional<OutputQuality> output_quality,
                                  std::optional<OutputCodec> codec, std::uint32_t width,
                                  std::uint32_t height, double fps);

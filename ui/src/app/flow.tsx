@@ -33,91 +33,9 @@ export interface FlowValue extends BoardView, FlowOperations {
   dismiss(jobId: string): void;
 }
 
-// Every operation of src/flow/operations.ts, forwarded until its chunk is here. The check below
-// fails to compile when the list and the operations differ.
-const OPERATIONS = [
-  "openProject",
-  "importPaths",
-  "pickAndImport",
-  "importLink",
-  "relink",
-  "removeFootage",
-  "setTranscriptionPaused",
-  "requeue",
-  "retranscribe",
-  "setClipEngine",
-  "skipTranscription",
-  "loadTranscripts",
-  "writeScript",
-  "reviseBeat",
-  "lookAtFootage",
-  "setClipVisual",
-  "proposeStories",
-  "buildStoryboards",
-  "reviseScene",
-  "findHighlights",
-  "makeHighlightClips",
-  "renderClip",
-  "renderReusable",
-  "clipRevise",
-  "saveRender",
-  "saveSrt",
-  "translateDub",
-  "autoPickBroll",
-] as const satisfies readonly (keyof FlowOperations)[];
-
-// The operations that come as a group of their own, with every member of each.
-const GROUPS = {
-  tightness: [
-    "set",
-    "arrange",
-    "setColdOpen",
-    "trim",
-    "restore",
-    "smooth",
-    "aiDelete",
-    "restoreCut",
-    "restoreAll",
-  ],
-  revise: ["plan", "discard", "apply", "keepBeforeRender", "restore"],
-} as const satisfies { [G in keyof FlowOperations]?: readonly (keyof FlowOperations[G])[] };
-type Groups = typeof GROUPS;
-type UnlistedMember = {
-  [G in keyof Groups]: Exclude<keyof FlowOperations[G], Groups[G][number]>;
-}[keyof Groups];
-
-type Unlisted = Exclude<keyof FlowOperations, (typeof OPERATIONS)[number] | keyof Groups>;
-const everyOperationListed: [Unlisted | UnlistedMember] extends [never]
-  ? true
-  : Unlisted | UnlistedMember = true;
-void everyOperationListed;
-
-const VOICEOVER_OPERATIONS = [
-  "ensureClip",
-  "addClip",
-  "plan",
-  "planFromPaste",
-  "fromFootage",
-  "fromBeats",
-  "setAmbience",
-  "synthesize",
-  "visuals",
-  "makeAll",
-  "animateScenes",
-  "prepareScreenSteps",
-  "addRecording",
-  "setScreenFrame",
-  "render",
-  "srtCues",
-  "exportTimeline",
-  "voiceConfig",
-  "quickVideo",
-] as const satisfies readonly (keyof VoiceoverOperations)[];
-type UnlistedVoiceover = Exclude<keyof VoiceoverOperations, (typeof VOICEOVER_OPERATIONS)[number]>;
-const everyVoiceoverListed: [UnlistedVoiceover] extends [never] ? true : UnlistedVoiceover = true;
-void everyVoiceoverListed;
-
-type AnyOperation = (...args: unknown[]) => Promise<unknown>;
+// Every operation forwards to its chunk's, loaded with the first call. Each forward is typed by
+// the operation it stands for (its arguments and answer inferred from it), and the object literal
+// is checked against the operations' type: a member left out or no longer there fails to compile.
 
 function forwardedVoiceover(host: FlowHost): VoiceoverOperations {
   let loading: Promise<VoiceoverOperations> | undefined;
@@ -125,37 +43,81 @@ function forwardedVoiceover(host: FlowHost): VoiceoverOperations {
     (loading ??= import("../flow/voiceover").then((module) =>
       module.createVoiceoverOperations(host),
     ));
-  const forwarded: Record<string, AnyOperation> = {};
-  for (const name of VOICEOVER_OPERATIONS) {
-    forwarded[name] = (...args) =>
-      load().then((operations) => (operations[name] as AnyOperation)(...args));
-  }
-  // Built member by member from the same names, each forwarding to the loaded operation.
-  return forwarded as unknown as VoiceoverOperations;
+  return {
+    ensureClip: (...args) => load().then((o) => o.ensureClip(...args)),
+    addClip: (...args) => load().then((o) => o.addClip(...args)),
+    plan: (...args) => load().then((o) => o.plan(...args)),
+    planFromPaste: (...args) => load().then((o) => o.planFromPaste(...args)),
+    fromFootage: (...args) => load().then((o) => o.fromFootage(...args)),
+    fromBeats: (...args) => load().then((o) => o.fromBeats(...args)),
+    setAmbience: (...args) => load().then((o) => o.setAmbience(...args)),
+    synthesize: (...args) => load().then((o) => o.synthesize(...args)),
+    visuals: (...args) => load().then((o) => o.visuals(...args)),
+    makeAll: (...args) => load().then((o) => o.makeAll(...args)),
+    animateScenes: (...args) => load().then((o) => o.animateScenes(...args)),
+    prepareScreenSteps: (...args) => load().then((o) => o.prepareScreenSteps(...args)),
+    addRecording: (...args) => load().then((o) => o.addRecording(...args)),
+    setScreenFrame: (...args) => load().then((o) => o.setScreenFrame(...args)),
+    render: (...args) => load().then((o) => o.render(...args)),
+    srtCues: (...args) => load().then((o) => o.srtCues(...args)),
+    exportTimeline: (...args) => load().then((o) => o.exportTimeline(...args)),
+    voiceConfig: (...args) => load().then((o) => o.voiceConfig(...args)),
+    quickVideo: (...args) => load().then((o) => o.quickVideo(...args)),
+  };
 }
 
 function forwardedOperations(host: FlowHost): FlowOperations {
   let loading: Promise<FlowOperations> | undefined;
   const load = () =>
     (loading ??= import("../flow/operations").then((module) => module.createFlowOperations(host)));
-  const forwarded: Record<string, unknown> = {};
-  for (const name of OPERATIONS) {
-    forwarded[name] = ((...args) =>
-      load().then((operations) => (operations[name] as AnyOperation)(...args))) as AnyOperation;
-  }
-  for (const [group, members] of Object.entries(GROUPS) as [keyof Groups, readonly string[]][]) {
-    const entry: Record<string, AnyOperation> = {};
-    for (const member of members) {
-      entry[member] = (...args) =>
-        load().then((operations) =>
-          // The member by its listed name: the names are checked against the group's keys above.
-          (operations[group] as unknown as Record<string, AnyOperation>)[member]!(...args),
-        );
-    }
-    forwarded[group] = entry;
-  }
-  // Built group by group from the same names, each member forwarding to the loaded operation.
-  return forwarded as unknown as FlowOperations;
+  return {
+    openProject: (...args) => load().then((o) => o.openProject(...args)),
+    importPaths: (...args) => load().then((o) => o.importPaths(...args)),
+    pickAndImport: (...args) => load().then((o) => o.pickAndImport(...args)),
+    importLink: (...args) => load().then((o) => o.importLink(...args)),
+    relink: (...args) => load().then((o) => o.relink(...args)),
+    removeFootage: (...args) => load().then((o) => o.removeFootage(...args)),
+    setTranscriptionPaused: (...args) => load().then((o) => o.setTranscriptionPaused(...args)),
+    requeue: (...args) => load().then((o) => o.requeue(...args)),
+    retranscribe: (...args) => load().then((o) => o.retranscribe(...args)),
+    setClipEngine: (...args) => load().then((o) => o.setClipEngine(...args)),
+    skipTranscription: (...args) => load().then((o) => o.skipTranscription(...args)),
+    loadTranscripts: (...args) => load().then((o) => o.loadTranscripts(...args)),
+    writeScript: (...args) => load().then((o) => o.writeScript(...args)),
+    reviseBeat: (...args) => load().then((o) => o.reviseBeat(...args)),
+    lookAtFootage: (...args) => load().then((o) => o.lookAtFootage(...args)),
+    setClipVisual: (...args) => load().then((o) => o.setClipVisual(...args)),
+    proposeStories: (...args) => load().then((o) => o.proposeStories(...args)),
+    buildStoryboards: (...args) => load().then((o) => o.buildStoryboards(...args)),
+    reviseScene: (...args) => load().then((o) => o.reviseScene(...args)),
+    findHighlights: (...args) => load().then((o) => o.findHighlights(...args)),
+    makeHighlightClips: (...args) => load().then((o) => o.makeHighlightClips(...args)),
+    renderClip: (...args) => load().then((o) => o.renderClip(...args)),
+    renderReusable: (...args) => load().then((o) => o.renderReusable(...args)),
+    clipRevise: (...args) => load().then((o) => o.clipRevise(...args)),
+    saveRender: (...args) => load().then((o) => o.saveRender(...args)),
+    saveSrt: (...args) => load().then((o) => o.saveSrt(...args)),
+    translateDub: (...args) => load().then((o) => o.translateDub(...args)),
+    autoPickBroll: (...args) => load().then((o) => o.autoPickBroll(...args)),
+    tightness: {
+      set: (...args) => load().then((o) => o.tightness.set(...args)),
+      arrange: (...args) => load().then((o) => o.tightness.arrange(...args)),
+      setColdOpen: (...args) => load().then((o) => o.tightness.setColdOpen(...args)),
+      trim: (...args) => load().then((o) => o.tightness.trim(...args)),
+      restore: (...args) => load().then((o) => o.tightness.restore(...args)),
+      smooth: (...args) => load().then((o) => o.tightness.smooth(...args)),
+      aiDelete: (...args) => load().then((o) => o.tightness.aiDelete(...args)),
+      restoreCut: (...args) => load().then((o) => o.tightness.restoreCut(...args)),
+      restoreAll: (...args) => load().then((o) => o.tightness.restoreAll(...args)),
+    },
+    revise: {
+      plan: (...args) => load().then((o) => o.revise.plan(...args)),
+      discard: (...args) => load().then((o) => o.revise.discard(...args)),
+      apply: (...args) => load().then((o) => o.revise.apply(...args)),
+      keepBeforeRender: (...args) => load().then((o) => o.revise.keepBeforeRender(...args)),
+      restore: (...args) => load().then((o) => o.revise.restore(...args)),
+    },
+  };
 }
 
 const FlowContext = createContext<{

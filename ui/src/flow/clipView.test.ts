@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { boardTimings } from "../lib/edl/voiceover";
 import { newProject, sampleChannel } from "../lib/project";
-import type { Clip } from "../lib/project/types";
+import type { Clip, VoiceoverScene } from "../lib/project/types";
 import { clipDigest, digestText } from "../lib/revise";
 import { clipReviewView } from "./clipView";
 
@@ -15,7 +15,7 @@ const line = (id: string, text: string, durationSec?: number) => ({
   ...(durationSec ? { voice: { path: `/p/voice/${id}.mp3`, durationSec } } : {}),
 });
 
-const voClip = (scenes: Record<string, unknown>[]): Clip => ({
+const voClip = (scenes: VoiceoverScene[]): Clip => ({
   id: "c1",
   storyOptionId: "voiceover",
   title: "กาแฟคั่วเอง",

@@ -42,6 +42,7 @@ import {
 import { assembleFootage, edlTotal, reviewEdl, summarizeReview } from "../lib/edl";
 import { rangeWordGroups } from "../lib/edl/footage";
 import { estimateSpeech } from "../lib/edl/voiceover";
+import { type DubRecord, withDub } from "../lib/dub/record";
 import { finishKey } from "../lib/finish";
 import {
   renderLength,
@@ -54,7 +55,6 @@ import {
 import type { Clip, Ratio, Transcript } from "../lib/project/types";
 import { markCutWordsAsSpacing } from "../lib/review";
 import { captionLook } from "../lib/style";
-import { type DubRecord, withDub } from "./dubEdits";
 import { runJob } from "./footage";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { shownPhase } from "./render";

@@ -41,22 +41,6 @@ export function withDubChange(clip: Clip, lang: string, change: (dub: DubEntry) 
   };
 }
 
-/** A stored dub record as the flow writes it: its language and whatever else it keeps. */
-export type DubRecord = Record<string, unknown> & { lang: string };
-
-/** The clip with one language's dub replaced (or added), the dubs kept sorted by language. */
-export function withDub(
-  clip: Clip,
-  lang: string,
-  change: (old: DubRecord | undefined) => DubRecord,
-): Clip {
-  const dubs = ((clip.dubs ?? []) as DubRecord[]).filter((dub) => dub.lang !== lang);
-  const old = ((clip.dubs ?? []) as DubRecord[]).find((dub) => dub.lang === lang);
-  dubs.push(change(old));
-  dubs.sort((a, b) => a.lang.localeCompare(b.lang));
-  return { ...clip, dubs };
-}
-
 /** One edit of a dub by hand: a field replaced, or one translated line's text. */
 export type DubEdit =
   | { voice: DubVoiceChoice }

@@ -10,9 +10,9 @@ import { mediaProbe } from "../bridge/media";
 import { thFlow } from "../i18n/thFlow";
 import { thRender } from "../i18n/thRender";
 import { thVoiceover } from "../i18n/thVoiceover";
+import { withDub } from "../lib/dub/record";
 import { unkeepVersion } from "../lib/revise/versions";
 import type { Project, RenderJobMark } from "../lib/project/types";
-import { withDub } from "./dubEdits";
 import { jobEnded } from "./backendJobs";
 import { changeProject, type FlowHost } from "./host";
 import {

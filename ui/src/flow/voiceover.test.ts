@@ -3,7 +3,7 @@ import { FakeShell, uninstallShell } from "../bridge/testing";
 import type { RecordResult } from "../bridge/commands.gen";
 import { fallbackCardSpec } from "../lib/cards";
 import { newProject, sampleChannel } from "../lib/project";
-import type { Clip, Project } from "../lib/project/types";
+import type { Clip, Project, VoiceoverScene } from "../lib/project/types";
 import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
 import { registerVisualSource, stockSource } from "../lib/visuals/sources";
@@ -38,7 +38,7 @@ let board: JobBoard;
 let vo: VoiceoverOperations;
 let spoken: string[];
 
-const voClip = (scenes: Record<string, unknown>[]): Clip => ({
+const voClip = (scenes: VoiceoverScene[]): Clip => ({
   id: "c1",
   storyOptionId: "voiceover",
   title: "คลิป",

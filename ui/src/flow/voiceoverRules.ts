@@ -6,7 +6,14 @@ import { thVoiceover as T } from "../i18n/thVoiceover";
 import { boardTimings } from "../lib/edl/voiceover";
 import { channelContext } from "../lib/ai/context";
 import { effectiveSettings } from "../lib/ai/effective";
-import type { Channel, Clip, FootageItem, Project, VoiceoverBoard } from "../lib/project/types";
+import type {
+  Channel,
+  Clip,
+  FootageItem,
+  Project,
+  VoiceoverBoard,
+  VoiceoverScene,
+} from "../lib/project/types";
 import type { MontageLine } from "../lib/story/montage";
 import { pictureClipOf } from "../lib/story/pictures";
 import { segmentThai, textLength } from "../lib/thai";
@@ -157,7 +164,7 @@ export function readsLikeCard(line: string): boolean {
 }
 
 /** Scenes `p1`, `p2`, … of the pieces: hook first, closer last. */
-export function pastedScenes(pieces: readonly string[]): Rec[] {
+export function pastedScenes(pieces: readonly string[]): VoiceoverScene[] {
   return pieces.map((text, i) => {
     const beat = i === 0 ? "HOOK" : i === pieces.length - 1 && i > 0 ? "CLOSER" : "POINT";
     return {
@@ -187,9 +194,9 @@ const MONTAGE_STRETCH_SEC = 3;
 export function montageScenes(
   lines: readonly MontageLine[],
   footage: readonly FootageItem[],
-): Rec[] {
+): VoiceoverScene[] {
   const byId = new Map(footage.map((item) => [item.id, item]));
-  const scenes: Rec[] = [];
+  const scenes: VoiceoverScene[] = [];
   for (const line of lines) {
     const shots: { visual: Rec; sec: number }[] = [];
     const planned = line.shots.length > 0 ? line.shots : [line];

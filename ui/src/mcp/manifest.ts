@@ -22,8 +22,50 @@ export interface ManifestTool {
   inputSchema: ToolSchema;
 }
 
-// The JSON is checked by the back end when it is built; its literal types are wider than these.
-export const TOOLS: readonly ManifestTool[] = manifest.tools as unknown as ManifestTool[];
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+const isTexts = (value: unknown): value is string[] =>
+  Array.isArray(value) && value.every((item) => typeof item === "string");
+
+const isProperty = (value: unknown): value is ToolSchema["properties"][string] =>
+  isObject(value) &&
+  typeof value.type === "string" &&
+  (value.description === undefined || typeof value.description === "string") &&
+  (value.enum === undefined || isTexts(value.enum));
+
+const isSchema = (value: unknown): value is ToolSchema =>
+  isObject(value) &&
+  value.type === "object" &&
+  value.additionalProperties === false &&
+  isTexts(value.required) &&
+  isObject(value.properties) &&
+  Object.values(value.properties).every(isProperty);
+
+const isTool = (value: unknown): value is ManifestTool =>
+  isObject(value) &&
+  typeof value.name === "string" &&
+  typeof value.title === "string" &&
+  typeof value.description === "string" &&
+  typeof value.writes === "boolean" &&
+  typeof value.costs === "boolean" &&
+  isSchema(value.inputSchema);
+
+/**
+ * The tools of the list, each checked against the tools' shape. The back end checks the file
+ * when it is built, so a tool of another shape is a fault of the build: it throws, naming the
+ * tool.
+ */
+export function readManifestTools(value: unknown): ManifestTool[] {
+  const tools = isObject(value) ? value.tools : undefined;
+  if (!Array.isArray(tools)) throw new Error("mcp-tools.json: no list of tools");
+  return tools.map((tool: unknown, index) => {
+    if (isTool(tool)) return tool;
+    const name = isObject(tool) && typeof tool.name === "string" ? tool.name : `#${index + 1}`;
+    throw new Error(`mcp-tools.json: tool ${name} is not of the tools' shape`);
+  });
+}
+
+export const TOOLS: readonly ManifestTool[] = readManifestTools(manifest);
 
 export const TOOL_NAMES: readonly string[] = TOOLS.map((tool) => tool.name);
 

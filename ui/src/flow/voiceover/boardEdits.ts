@@ -1,9 +1,9 @@
 // The edits the voice-over board makes of its scenes by hand, on typed scene records: whole-list
 // replacements, merged field changes, and the pictures and voices the creator chooses.
 import type { AnimationVisual } from "../../lib/animation/generate";
-import type { Clip, Open, Project } from "../../lib/project/types";
+import type { Clip, Open, Project, VoiceoverScene } from "../../lib/project/types";
 import { type SceneVisual, visualFromFile } from "../../lib/visuals/sources";
-import { isRecord, r3, type Rec } from "./context";
+import { isRecord, r3 } from "./context";
 
 /**
  * The fields of a board scene its edits write; whatever else the plan stored on a scene (picture
@@ -19,10 +19,8 @@ export interface VoSceneFields {
   query: string;
 }
 
-/** A scene of a voice-over board as the board edits it: every scene the rules make has an id. */
-export interface VoSceneRecord extends Open, Partial<VoSceneFields> {
-  id: string;
-}
+/** A scene of a voice-over board as the board edits it: the stored scene, its edited fields typed. */
+export type VoSceneRecord = VoiceoverScene & Partial<VoSceneFields>;
 
 /** An edit of one scene: a field given as `undefined` is removed from the scene. */
 export type VoSceneChange = { [K in keyof VoSceneFields]?: VoSceneFields[K] | undefined };
@@ -35,7 +33,7 @@ export const voSceneRecords = (clip: Clip | undefined): VoSceneRecord[] =>
 function withBoardScenes(
   project: Project,
   clipId: string,
-  change: (scenes: Open[]) => Open[],
+  change: (scenes: VoiceoverScene[]) => VoiceoverScene[],
 ): Project {
   return {
     ...project,
@@ -65,7 +63,7 @@ export const changeVoScenes = (
       if (!isRecord(s)) return s;
       const change = changes.get(String(s.id));
       if (!change) return s;
-      const next: Rec = { ...s, ...change };
+      const next: VoiceoverScene = { ...s, ...change };
       for (const [k, v] of Object.entries(change)) if (v === undefined) delete next[k];
       return next;
     }),

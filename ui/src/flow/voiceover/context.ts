@@ -4,13 +4,12 @@ import { normalizeError, pageError } from "../../bridge/errors";
 import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { effectiveSettings } from "../../lib/ai/effective";
 import { speedValue } from "../../lib/dub/voices";
-import type { Clip, Project, VoiceoverBoard } from "../../lib/project/types";
+import type { Clip, Project, VoiceoverBoard, VoiceoverScene } from "../../lib/project/types";
 import { changeProject, channelOf, type FlowHost, latestProject } from "../host";
 import type { JobBoard } from "../board";
 import { emptyVoiceover, sceneText, voiceLengthCheck, voiceLengthTarget } from "../voiceoverRules";
 
-export type Rec = Record<string, unknown>;
-export const isRecord = (v: unknown): v is Rec =>
+export const isRecord = (v: unknown): v is Record<string, unknown> =>
   typeof v === "object" && v !== null && !Array.isArray(v);
 export const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
@@ -30,15 +29,16 @@ export function withVoiceover(
   };
 }
 
-export const sceneList = (vo: VoiceoverBoard | undefined): Rec[] =>
-  (vo?.scenes ?? []).filter(isRecord) as Rec[];
+/** The board's scenes (anything stored there that is not a record is left out). */
+export const sceneList = (vo: VoiceoverBoard | undefined): VoiceoverScene[] =>
+  (vo?.scenes ?? []).filter(isRecord);
 
 /** One scene changed in place (a render made before it no longer matches its render key). */
 export const withScene = (
   project: Project,
   clipId: string,
   sceneId: string,
-  change: (s: Rec) => Rec,
+  change: (s: VoiceoverScene) => VoiceoverScene,
 ) =>
   withVoiceover(project, clipId, (vo) => ({
     ...vo,
@@ -56,7 +56,10 @@ export const uniqueId = (id: string, taken: ReadonlySet<string>): string => {
  * The new scenes; a scene whose words did not change keeps its voice and picture. Scenes
  * without words (pictures the script only directs) are not matched: they are all alike.
  */
-export const keepVoices = (old: readonly Rec[], next: readonly Rec[]): Rec[] =>
+export const keepVoices = (
+  old: readonly VoiceoverScene[],
+  next: readonly VoiceoverScene[],
+): VoiceoverScene[] =>
   next.map((scene) => {
     const words = sceneText(scene).trim();
     const before = words ? old.find((s) => sceneText(s).trim() === words) : undefined;

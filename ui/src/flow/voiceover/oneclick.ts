@@ -8,10 +8,11 @@ import { quickTitle, splitScript } from "../voiceoverRules";
 import type { VoiceoverContext } from "./context";
 import type { OutputOperations } from "./output";
 import type { PictureOperations } from "./pictures";
-import type { SceneOperations } from "./scenes";
+import type { PlanStep, SceneOperations } from "./scenes";
 import type { VoiceOperations } from "./voice";
 
-export type OneClickStep = "split" | "plan" | "voice" | "visuals" | "render";
+/** The one-click steps: the plan of the pasted script's, then the voice, the pictures, the render. */
+export type OneClickStep = PlanStep | "voice" | "visuals" | "render";
 
 /** The one-click steps and their share of the bar, in order. */
 export const ONE_CLICK_STEPS: readonly { id: OneClickStep; weight: number }[] = [

@@ -14,6 +14,7 @@ import { ratioFrame } from "../../lib/style/frames";
 import { ownClipsFromFootage } from "../../lib/visuals/ownClips";
 import { orientationOf } from "../../lib/visuals/scoring";
 import type { BrollPlan } from "../../lib/visuals/ladder";
+import type { VoiceoverScene } from "../../lib/project/types";
 import {
   autoVisual,
   getVisualSource,
@@ -23,7 +24,7 @@ import {
 import { changeProject, channelOf, latestProject, projectFolder } from "../host";
 import { runningJobOf } from "../tracker";
 import { sceneText } from "../voiceoverRules";
-import { isRecord, type Rec, sceneList, type VoiceoverContext, withScene } from "./context";
+import { isRecord, sceneList, type VoiceoverContext, withScene } from "./context";
 
 const STOPPING = new Set(["no_key", "unauthorized", "cancelled", "rate_limited"]);
 
@@ -80,7 +81,7 @@ export function createPictureOperations(ctx: VoiceoverContext): PictureOperation
                 s.visualHint === "stock" ||
                 (s.visualHint === "own" && !hasOwn)),
           );
-          const queries = new Map<string, Rec>();
+          const queries = new Map<string, Partial<VoiceoverScene>>();
           if (needQuery.length > 0 && !kind) {
             board.progress(jobId, { pct: 2 });
             try {

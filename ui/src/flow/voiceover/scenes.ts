@@ -4,7 +4,7 @@
 import { normalizeError, pageError } from "../../bridge/errors";
 import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { channelContext } from "../../lib/ai/context";
-import type { Ratio } from "../../lib/project/types";
+import type { Ratio, VoiceoverScene } from "../../lib/project/types";
 import { footageVoScenes, type VoLine } from "../../lib/story/footageVo";
 import type { MontageLine } from "../../lib/story/montage";
 import { annotateVoiceoverLines, splitVoiceover } from "../../lib/writing/voiceover";
@@ -17,15 +17,10 @@ import {
   splitScript,
   voiceoverPlanRequest,
 } from "../voiceoverRules";
-import {
-  isRecord,
-  keepVoices,
-  type Rec,
-  sceneList,
-  type VoiceoverContext,
-  withVoiceover,
-} from "./context";
-import type { OneClickStep } from "./oneclick";
+import { isRecord, keepVoices, sceneList, type VoiceoverContext, withVoiceover } from "./context";
+
+/** The steps of a pasted script's plan, in order: its split into lines, then the picture notes. */
+export type PlanStep = "split" | "plan";
 
 export interface SceneOperations {
   ensureClip(projectId: string, title?: string, clipId?: string): Promise<string>;
@@ -41,7 +36,7 @@ export interface SceneOperations {
     clipId: string,
     text: string,
     signal: AbortSignal,
-    progress?: (step: OneClickStep) => void,
+    progress?: (step: PlanStep) => void,
   ): Promise<number>;
   planFromPaste(projectId: string, text: string, options?: { clipId?: string }): Promise<string>;
   fromFootage(projectId: string, storyOptionId: string): Promise<string>;
@@ -118,7 +113,7 @@ export function createSceneOperations(ctx: VoiceoverContext): SceneOperations {
     clipId: string,
     text: string,
     signal: AbortSignal,
-    progress?: (step: OneClickStep) => void,
+    progress?: (step: PlanStep) => void,
   ): Promise<number> {
     progress?.("split");
     const pieces = splitScript(text);
@@ -173,9 +168,9 @@ export function createSceneOperations(ctx: VoiceoverContext): SceneOperations {
     const lines = montage ? (montage.lines as unknown[]) : told;
     if (!option || !Array.isArray(lines)) throw pageError("invalid_request", T.footage.noLines);
     const id = `clip-${option.id}`;
-    const scenes: Rec[] = montage
+    const scenes: VoiceoverScene[] = montage
       ? montageScenes(lines as MontageLine[], project.footage)
-      : (footageVoScenes(lines as VoLine[], project.footage) as Rec[]);
+      : footageVoScenes(lines as VoLine[], project.footage);
     const warnings = scenes.length < lines.length ? [T.footage.dropped] : [];
     const settings = isRecord(montage?.montage)
       ? montage.montage

@@ -6,14 +6,7 @@ import type { ScreenStep } from "../../bridge/screenrec";
 import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { tidyStep } from "../../lib/screenrec/steps";
 import { sceneText } from "../voiceoverRules";
-import {
-  isRecord,
-  type Rec,
-  sceneList,
-  uniqueId,
-  type VoiceoverContext,
-  withVoiceover,
-} from "./context";
+import { isRecord, sceneList, uniqueId, type VoiceoverContext, withVoiceover } from "./context";
 import type { VoiceOperations } from "./voice";
 
 export interface ScreenOperations {
@@ -122,7 +115,7 @@ export function createScreenOperations(
                     y: r((box.y + box.h / 2) / recording.height),
                   }
                 : undefined;
-            const visual: Rec = {
+            const visual: Record<string, unknown> = {
               source: "screen",
               kind: "video",
               path: recording.video,
@@ -154,7 +147,7 @@ export function createScreenOperations(
               visual,
               holdSec: r(end - start),
               ...(remembered?.voice ? { voice: remembered.voice } : {}),
-            } as Rec;
+            };
           });
           const next = [...old];
           const taken = new Set(old.map((s) => String(s.id)));

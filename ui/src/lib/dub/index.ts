@@ -10,3 +10,4 @@ export * from "./names";
 export * from "./synth";
 export * from "./voices";
 export * from "./link";
+export * from "./record";

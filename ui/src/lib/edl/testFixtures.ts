@@ -3,7 +3,14 @@
 
 import type { ScenePlan } from "../cut";
 import { defaultChannel } from "../project/defaults";
-import type { Channel, Clip, FootageItem, Project, VoiceoverBoard } from "../project/types";
+import type {
+  Channel,
+  Clip,
+  FootageItem,
+  Project,
+  VoiceoverBoard,
+  VoiceoverScene,
+} from "../project/types";
 
 export function footageItem(id = "f1", path = "/p/footage/a.mp4"): FootageItem {
   return {
@@ -81,6 +88,6 @@ export function channel(): Channel {
   return defaultChannel("c1", "ช่องทดสอบ", "ท", ["#111111", "#222222"]);
 }
 
-export function voiceoverBoard(scenes: Record<string, unknown>[]): VoiceoverBoard {
+export function voiceoverBoard(scenes: VoiceoverScene[]): VoiceoverBoard {
   return { scenes, gapSec: 0.25, tailSec: 0.6, warnings: [], createdAt: 0 };
 }

@@ -534,13 +534,14 @@ export function assembleVoiceover(input: VoiceoverInput): {
   return { edl, timings, looped };
 }
 
-interface Alignment {
+/** A voice line's character timings, from whichever spelling the voice record stored. */
+interface CharTimings {
   chars: string[];
   starts: number[];
   ends?: number[];
 }
 
-function readAlignment(value: unknown): Alignment | undefined {
+function readAlignment(value: unknown): CharTimings | undefined {
   if (!isRecord(value)) return undefined;
   const chars = (value.characters ?? value.chars) as unknown;
   const starts = (value.character_start_times_seconds ??

@@ -24,6 +24,7 @@ import {
   stabilizeStatus,
   stableKeyJson,
 } from ".";
+import { RATE_SAMPLES } from "./rateRule.gen";
 
 describe("export settings", () => {
   it("ignores stored values outside their sets, field by field", () => {
@@ -72,6 +73,14 @@ describe("export settings", () => {
     expect(estimateRenderSize({ ...o, durationSec: 60 }).bytes).toBe(22_440_000);
     expect(peakKbps({ ...o, width: 10, height: 10 })).toBe(500);
   });
+
+  // The samples are the caps the back end's encoder settings give these outputs.
+  it.each(RATE_SAMPLES)(
+    "peaks at the render's cap for $width×$height at $fps fps, $quality $codec",
+    ({ kbps, ...output }) => {
+      expect(peakKbps(output)).toBe(kbps);
+    },
+  );
 
   it("writes sizes and ranges", () => {
     expect([

@@ -3,6 +3,7 @@
 
 import type { Ratio } from "../project/types";
 import { thEdit } from "../../i18n/thEdit";
+import { RATE_RULE } from "./rateRule.gen";
 
 export type Resolution = 720 | 1080 | 1440 | 2160;
 export type FpsSetting = 24 | 25 | 30 | 50 | 60 | "source";
@@ -152,9 +153,10 @@ export interface SizeEstimate {
   max: number;
 }
 
-const BASE_KBPS: Readonly<Record<Quality, number>> = { small: 4000, standard: 8000, high: 16000 };
-
-/** Peak video rate (kbit/s) of an output. */
+/**
+ * Peak video rate (kbit/s) of an output: the render's rate cap, by the back end's own rule
+ * (`RATE_RULE`, generated from it).
+ */
 export function peakKbps(o: {
   width: number;
   height: number;
@@ -162,10 +164,16 @@ export function peakKbps(o: {
   quality: Quality;
   codec: Codec;
 }): number {
-  const p = Math.max(0.01, (o.width * o.height) / 2073600);
-  const f = Math.max(0.1, (o.fps > 0 ? o.fps : 30) / 30);
-  const rate = BASE_KBPS[o.quality] * p ** 0.85 * f ** 0.6 * (o.codec === "hevc" ? 0.7 : 1);
-  return Math.max(500, Math.round(rate / 100) * 100);
+  const rule = RATE_RULE;
+  const pixels = Math.max((o.width * o.height) / rule.referencePixels, rule.pixelFloor);
+  const a = pixels ** rule.pixelExponent;
+  const b =
+    Number.isFinite(o.fps) && o.fps > 0
+      ? Math.max(o.fps / rule.referenceFps, rule.fpsFloor) ** rule.fpsExponent
+      : 1;
+  const factor = o.codec === "hevc" ? rule.hevcFactor : 1;
+  const steps = Math.round((factor * b * a * rule.baseKbps[o.quality]) / rule.stepKbps);
+  return Math.max(steps, rule.floorKbps / rule.stepKbps) * rule.stepKbps;
 }
 
 /** The expected size of a render: average, low, high and the peak's. */

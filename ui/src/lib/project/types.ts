@@ -359,8 +359,41 @@ export interface Board extends Open {
   cutKey?: string;
 }
 
+/** A scene's voice line, as the voice step stores it: the file, its length and what it was made from. */
+export interface SceneVoice extends Open {
+  path: string;
+  durationSec?: number;
+  /** The words, voice and speed it was voiced from: a scene whose key differs is voiced again. */
+  key?: string;
+  provider?: string;
+  alignment?: unknown;
+}
+
+/**
+ * A scene of a voice-over board as stored: the line, its picture (or shots) and its voice. Every
+ * scene the flows write has an id; the readers that draw or render a board still check each key
+ * (`boardScenes` of lib/edl/voiceover), as older documents may lack one.
+ */
+export interface VoiceoverScene extends Open {
+  id: string;
+  beat?: string;
+  kind?: string;
+  text?: string;
+  highlights?: string[];
+  query?: string;
+  /** Where the picture comes from when it is found: "stock", "own", "card", "screen", … */
+  visualHint?: string;
+  /** The picture (a `SceneVisual` of lib/visuals), checked where it is read. */
+  visual?: unknown;
+  shots?: Open[];
+  holdSec?: number;
+  voice?: SceneVoice;
+  selfVoice?: boolean;
+  subtitles?: boolean;
+}
+
 export interface VoiceoverBoard extends Open {
-  scenes: Open[];
+  scenes: VoiceoverScene[];
   gapSec: number;
   tailSec: number;
   warnings: string[];

@@ -11,7 +11,7 @@ import {
 import { clipPlacements, type Placement } from "../sound";
 import { clipKeywords, keywordText, popupSettings, type PopupKeyword } from "../popups";
 import { validEmoji } from "../captions/emoji";
-import type { Channel, Clip, DisplayScene, Open } from "../project/types";
+import type { Channel, Clip, DisplayScene } from "../project/types";
 import { LIMITS, type ClipDigest, type DigestCue } from "./digest";
 import { coverAccents, type EditOp, type OpOf } from "./ops";
 
@@ -386,7 +386,7 @@ function applyOne(draft: ClipDraft, op: EditOp, ctx: ApplyContext): void {
 /** The voice-over's narration follows the display order after a move. */
 function moveVoiceoverScene(clip: Clip, sceneId: string, to: number): Clip {
   if (!clip.voiceover) return clip;
-  const scenes = [...clip.voiceover.scenes] as Open[];
+  const scenes = [...clip.voiceover.scenes];
   const from = scenes.findIndex((s) => s.id === sceneId);
   if (from < 0) return clip;
   const [item] = scenes.splice(from, 1);

@@ -10,7 +10,7 @@ import { runJsonTask, type JsonTaskMeta } from "../ai/runner";
 import { sanitizePromptList } from "../ai/sanitize";
 import { schema, type Infer, type RefineProblem } from "../ai/schema";
 import { estimateSpeech } from "../edl/voiceover";
-import type { FootageItem, Open, Ratio, StoryOption, Tone } from "../project/types";
+import type { FootageItem, Ratio, StoryOption, Tone, VoiceoverScene } from "../project/types";
 import { fitScript } from "../storyfit";
 import { isCloserBeat, isHookBeat } from "../storyfit/choose";
 import { CREATORS_BRIEF_BLOCK, FOOTAGE_FIRST_BLOCK } from "./guidance";
@@ -417,9 +417,12 @@ export function footageVoOption(
 }
 
 /** The voice-over storyboard scenes of a chosen concept: one per line whose clip has media. */
-export function footageVoScenes(lines: readonly VoLine[], footage: readonly FootageItem[]): Open[] {
+export function footageVoScenes(
+  lines: readonly VoLine[],
+  footage: readonly FootageItem[],
+): VoiceoverScene[] {
   const byId = new Map(footage.map((item) => [item.id, item]));
-  const scenes: Open[] = [];
+  const scenes: VoiceoverScene[] = [];
   for (const line of lines) {
     const item = byId.get(line.clipId);
     if (!item?.media?.path) continue;

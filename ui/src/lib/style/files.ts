@@ -23,7 +23,8 @@ export interface PickedItem {
   file?: File;
 }
 
-export interface PickOptions {
+/** What a pick asks for: the dialog's title, and the name and extensions of its file filter. */
+export interface PickRequest {
   title: string;
   filterName: string;
   extensions: readonly string[];
@@ -49,7 +50,7 @@ function browserPick(extensions: readonly string[], multiple: boolean): Promise<
   });
 }
 
-async function pick(options: PickOptions, multiple: boolean): Promise<PickedItem[]> {
+async function pick(options: PickRequest, multiple: boolean): Promise<PickedItem[]> {
   if (!isInShell()) return browserPick(options.extensions, multiple);
   const paths = await openDialog({
     title: options.title,
@@ -60,12 +61,12 @@ async function pick(options: PickOptions, multiple: boolean): Promise<PickedItem
 }
 
 /** One file of the filter's kinds; nothing when the pick was cancelled. */
-export async function pickFile(options: PickOptions): Promise<PickedItem | null> {
+export async function pickFile(options: PickRequest): Promise<PickedItem | null> {
   return (await pick(options, false))[0] ?? null;
 }
 
 /** The files picked at once; none when the pick was cancelled. */
-export function pickFiles(options: PickOptions): Promise<PickedItem[]> {
+export function pickFiles(options: PickRequest): Promise<PickedItem[]> {
   return pick(options, true);
 }
 
@@ -116,7 +117,8 @@ export async function imageThumbnail(src: string): Promise<string> {
 export const posterTime = (durationSec: number): number =>
   durationSec > 0 ? Math.min(1, durationSec / 3) : 0;
 
-export interface MediaInfo {
+/** What the page shows of a picked video or sound before it is used: its length and poster. */
+export interface MediaSummary {
   durationSec?: number;
   /** A JPEG data URL 240 px wide, for videos. */
   poster?: string;
@@ -141,7 +143,7 @@ function once(target: EventTarget, ok: string): Promise<void> {
   });
 }
 
-async function browserMediaInfo(file: Blob, kind: "video" | "audio"): Promise<MediaInfo> {
+async function browserMediaInfo(file: Blob, kind: "video" | "audio"): Promise<MediaSummary> {
   const url = URL.createObjectURL(file);
   const element = document.createElement(kind);
   element.preload = "auto";
@@ -151,7 +153,7 @@ async function browserMediaInfo(file: Blob, kind: "video" | "audio"): Promise<Me
     element.src = url;
     await loaded;
     const durationSec = Number.isFinite(element.duration) ? element.duration : undefined;
-    const info: MediaInfo = durationSec && durationSec > 0 ? { durationSec } : {};
+    const info: MediaSummary = durationSec && durationSec > 0 ? { durationSec } : {};
     if (element instanceof HTMLVideoElement && element.videoWidth > 0) {
       const sought = once(element, "seeked");
       element.currentTime = posterTime(durationSec ?? 0);
@@ -174,14 +176,14 @@ async function browserMediaInfo(file: Blob, kind: "video" | "audio"): Promise<Me
 }
 
 // What the app found of a path, per kind and path, for the page's life.
-const pathInfos = new Map<string, Promise<MediaInfo>>();
+const pathInfos = new Map<string, Promise<MediaSummary>>();
 
-async function pathMediaInfo(path: string, kind: "video" | "audio"): Promise<MediaInfo> {
+async function pathMediaInfo(path: string, kind: "video" | "audio"): Promise<MediaSummary> {
   if (!isInShell()) throw new Error(T.appOnly);
   // A file whose length cannot be read may still give its first picture, and the other way round.
   const probed = await mediaProbe(path).catch(() => undefined);
   const seconds = probed?.duration;
-  const info: MediaInfo = seconds && seconds > 0 ? { durationSec: seconds } : {};
+  const info: MediaSummary = seconds && seconds > 0 ? { durationSec: seconds } : {};
   if (kind === "video") {
     const frames = await coverFrames(
       [{ path, t: posterTime(info.durationSec ?? 0) }],
@@ -197,7 +199,7 @@ async function pathMediaInfo(path: string, kind: "video" | "audio"): Promise<Med
 export function mediaInfo(
   source: Blob | string,
   kind: "video" | "audio" = "video",
-): Promise<MediaInfo> {
+): Promise<MediaSummary> {
   if (typeof source !== "string") return browserMediaInfo(source, kind);
   const key = `${kind}:${source}`;
   let known = pathInfos.get(key);

@@ -52,4 +52,4 @@ export {
   posterTime,
   readFileAsDataUrl,
 } from "./files";
-export type { MediaInfo, PickedItem, PickOptions } from "./files";
+export type { MediaSummary, PickedItem, PickRequest } from "./files";

@@ -6,6 +6,7 @@ import { speedValue } from "../../lib/dub/voices";
 import { boardTimings } from "../../lib/edl/voiceover";
 import { thMcp } from "../../i18n/thMcp";
 import { clampAnimationSec } from "../../lib/animation/theme";
+import type { VoiceoverScene } from "../../lib/project/types";
 import { type Args, fail, optionalText, optionalTexts, requiredText } from "./args";
 import type { AnimationItem, ToolContext } from "./context";
 import {
@@ -20,7 +21,7 @@ import {
 const SKIPPED_SOURCES = new Set(["screen", "own", "animation"]);
 
 /** The scenes that can take an animation: not screen recordings, own clips or animations. */
-export function animatableScenes(scenes: readonly Record<string, unknown>[]) {
+export function animatableScenes<S extends Record<string, unknown>>(scenes: readonly S[]): S[] {
   return scenes.filter((scene) => {
     const source = isRecord(scene.visual) ? String(scene.visual.source) : "";
     return !SKIPPED_SOURCES.has(source);
@@ -78,7 +79,7 @@ export async function animateScenes(ctx: ToolContext, args: Args) {
           projectId,
           (p) =>
             withScene(p, clip.id, sceneId, (s) => {
-              const next: Record<string, unknown> = { ...s, visual };
+              const next: VoiceoverScene = { ...s, visual };
               delete next.shots;
               return next;
             }),

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { JobBoard } from "../../flow/board";
 import type { JobKind } from "../../flow/tracker";
 import { newProject, sampleChannel } from "../../lib/project";
-import type { Clip, FootageItem, Project } from "../../lib/project/types";
+import type { Clip, FootageItem, Project, VoiceoverScene } from "../../lib/project/types";
 import { memoryBackend, ProjectStore } from "../../store";
 import { TOOL_NAMES } from "../manifest";
 import type { AnimationQueue, ToolFlow, ToolHost } from "./context";
@@ -12,11 +12,7 @@ import { MAX_TOOL_JOBS } from "./jobs";
 
 const channel = sampleChannel();
 
-const voClip = (
-  id: string,
-  scenes: Record<string, unknown>[],
-  extra: Partial<Clip> = {},
-): Clip => ({
+const voClip = (id: string, scenes: VoiceoverScene[], extra: Partial<Clip> = {}): Clip => ({
   id,
   storyOptionId: "voiceover",
   title: "คลิปเสียง",

@@ -1,7 +1,14 @@
 // What the tools find in and report of the documents: the project, clip and scenes a call names,
 // and the short summaries of clips, footage, scenes and a clip's finishing touches.
 import { thMcp } from "../../i18n/thMcp";
-import type { Clip, FootageItem, Open, Project, Ratio } from "../../lib/project/types";
+import type {
+  Clip,
+  FootageItem,
+  Open,
+  Project,
+  Ratio,
+  VoiceoverScene,
+} from "../../lib/project/types";
 import { fail } from "./args";
 
 type Rec = Record<string, unknown>;
@@ -32,8 +39,8 @@ export function chooseVoiceoverClip(project: Project, clipId: string | undefined
   return clip;
 }
 
-export const voiceoverScenes = (clip: Clip): Rec[] =>
-  (clip.voiceover?.scenes ?? []).filter(isRecord) as Rec[];
+export const voiceoverScenes = (clip: Clip): VoiceoverScene[] =>
+  (clip.voiceover?.scenes ?? []).filter(isRecord);
 
 /** The scene's index in its clip; an unknown id fails. */
 export function sceneIndex(clip: Clip, sceneId: string): number {
@@ -57,7 +64,7 @@ export function withScene(
   project: Project,
   clipId: string,
   sceneId: string,
-  change: (scene: Rec) => Rec,
+  change: (scene: VoiceoverScene) => VoiceoverScene,
 ): Project {
   return {
     ...project,

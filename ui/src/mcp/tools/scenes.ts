@@ -1,6 +1,7 @@
 // The tools that change a voice-over clip's scenes: their words, their voices, their pictures.
 // Every scene change drops the clip's renders; long work runs as the flow's own jobs.
 import { thMcp } from "../../i18n/thMcp";
+import type { VoiceoverScene } from "../../lib/project/types";
 import {
   type Args,
   fail,
@@ -90,7 +91,7 @@ export async function setSceneVisual(ctx: ToolContext, args: Args) {
       projectId,
       (p) =>
         withScene(p, clip.id, sceneId, (scene) => {
-          const next: Record<string, unknown> = { ...scene, visual };
+          const next: VoiceoverScene = { ...scene, visual };
           delete next.shots;
           if (hint) next.visualHint = hint;
           return next;

@@ -8,7 +8,7 @@ import { FlowProvider } from "../../app/flow";
 import { stepScreen } from "../../root/screens";
 import { ThemeProvider } from "../../app/theme";
 import { newProject, sampleChannel } from "../../lib/project";
-import type { Clip } from "../../lib/project/types";
+import type { Clip, VoiceoverScene } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
 import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
@@ -38,7 +38,7 @@ const screen = {
   startSec: 0,
   screen: { x: 192, y: 76, w: 1536, h: 864 },
 };
-const voClip = (id: string, title: string, scenes: Record<string, unknown>[]): Clip => ({
+const voClip = (id: string, title: string, scenes: VoiceoverScene[]): Clip => ({
   id,
   storyOptionId: "voiceover",
   title,

@@ -10,7 +10,7 @@ import { stepScreen } from "../../root/screens";
 import { ThemeProvider } from "../../app/theme";
 import type { AnimationRequest, MakeResult } from "../../lib/animation/generate";
 import { newProject, sampleChannel } from "../../lib/project";
-import type { Clip } from "../../lib/project/types";
+import type { Clip, VoiceoverScene } from "../../lib/project/types";
 import { memoryBackend, ProjectStore, StoreProvider } from "../../store";
 import { FakeShell, uninstallShell } from "../../bridge/testing";
 import { currentToasts } from "../../ui/toasts";
@@ -70,7 +70,7 @@ const picture = (source: string, extra: Record<string, unknown> = {}) => ({
   durationSec: 6,
   ...extra,
 });
-const voClip = (scenes: Record<string, unknown>[]): Clip => ({
+const voClip = (scenes: VoiceoverScene[]): Clip => ({
   id: "c1",
   storyOptionId: "voiceover",
   title: "คลิปแรก",
@@ -92,7 +92,7 @@ beforeAll(async () => {
   ]);
 }, 60_000);
 
-async function start(scenes: Record<string, unknown>[]) {
+async function start(scenes: VoiceoverScene[]) {
   const shell = new FakeShell().install();
   shell.answer = async (call) =>
     call.cmd === "files_dev_flags" ? { fixtures: false, stubLlm: false } : null;
