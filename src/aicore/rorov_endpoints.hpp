@@ -3,8 +3,8 @@
 // deployment. Resolved afresh at every use; nothing is kept between calls.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/record.hpp"
 
 #include <nlohmann/json_fwd.hpp>

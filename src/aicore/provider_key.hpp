@@ -2,8 +2,8 @@
 // store, and reading one for a call.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/ai_settings.hpp"
 
 #include <string>
 

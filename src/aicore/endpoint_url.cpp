@@ -1,8 +1,8 @@
 // The rule every Rorov base-address override must meet, whether it comes from the settings
 // file, the endpoint command or the environment.
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/app_error.hpp"
 
 namespace zorvik::ai {

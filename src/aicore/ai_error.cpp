@@ -1,4 +1,4 @@
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 
 #include "core/ascii_text.hpp"
 

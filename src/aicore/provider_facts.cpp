@@ -1,4 +1,4 @@
-#include "ai/http/provider_facts.hpp"
+#include "aicore/provider_facts.hpp"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 // prefix before the key) and the API version, when the provider asks for one.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/http.hpp"
 
 #include <string_view>

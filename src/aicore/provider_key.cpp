@@ -1,6 +1,6 @@
-#include "ai/http/provider_key.hpp"
+#include "aicore/provider_key.hpp"
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/app_error.hpp"
 #include "secrets/keychain.hpp"
 

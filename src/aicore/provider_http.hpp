@@ -8,7 +8,7 @@
 // waits at once with `cancelled` and closes the request.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/cancel.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"

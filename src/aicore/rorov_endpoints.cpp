@@ -1,6 +1,6 @@
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/rorov_endpoints.hpp"
 
-#include "ai/ai_settings_file.hpp"
+#include "aicore/ai_settings_file.hpp"
 #include "core/app_error.hpp"
 #include "core/utf8.hpp"
 

@@ -3,7 +3,7 @@
 // across the read, the change and the save, so concurrent changes never lose one another.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 
 #include <chrono>
 #include <expected>

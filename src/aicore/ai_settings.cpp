@@ -1,6 +1,6 @@
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/app_error.hpp"
 #include "core/json.hpp"
 #include "core/json_reader.hpp"

@@ -1,4 +1,4 @@
-#include "ai/http/provider_http.hpp"
+#include "aicore/provider_http.hpp"
 
 #include <utility>
 

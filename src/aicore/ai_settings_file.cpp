@@ -1,6 +1,6 @@
-#include "ai/ai_settings_file.hpp"
+#include "aicore/ai_settings_file.hpp"
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/atomic_file.hpp"
 #include "core/read_file.hpp"
 #include "storage/data_dir.hpp"
