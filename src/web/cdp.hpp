@@ -5,7 +5,7 @@
 // Failures are values: the method and "timeout", "browser closed" or the browser's own message.
 #pragma once
 
-#include "screenrec/cdp_socket.hpp"
+#include "web/cdp_socket.hpp"
 
 #include <nlohmann/json.hpp>
 

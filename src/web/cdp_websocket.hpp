@@ -3,7 +3,7 @@
 // at a time, so a read never holds up the writer. Messages and frames up to 256 MiB.
 #pragma once
 
-#include "screenrec/cdp_socket.hpp"
+#include "web/cdp_socket.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "screenrec/cdp_websocket.hpp"
+#include "web/cdp_websocket.hpp"
 
 #include "core/number_text.hpp"
 #include "core/utf8.hpp"

@@ -1,11 +1,11 @@
-#include "brandkit/web_guard.hpp"
+#include "web/web_guard.hpp"
 
-#include "brandkit/brandkit_texts.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http_url.hpp"
 #include "core/number_text.hpp"
 #include "core/runtime.hpp"
+#include "web/web_texts.hpp"
 
 #include <future>
 #include <memory>

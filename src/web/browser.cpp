@@ -1,4 +1,4 @@
-#include "screenrec/browser.hpp"
+#include "web/browser.hpp"
 
 #include "core/ascii_text.hpp"
 #include "core/env.hpp"
@@ -8,9 +8,9 @@
 #include "core/record.hpp"
 #include "core/utf8.hpp"
 #include "media/tool_location.hpp"
-#include "screenrec/cdp_websocket.hpp"
-#include "screenrec/screenrec_texts.hpp"
 #include "storage/data_dir.hpp"
+#include "web/cdp_websocket.hpp"
+#include "web/web_texts.hpp"
 
 #include <signal.h>
 #include <sys/stat.h>

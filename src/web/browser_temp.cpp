@@ -1,4 +1,4 @@
-#include "screenrec/browser_temp.hpp"
+#include "web/browser_temp.hpp"
 
 #include "core/folder_walk.hpp"
 #include "core/number_text.hpp"

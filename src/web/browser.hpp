@@ -6,8 +6,8 @@
 
 #include "core/app_error.hpp"
 #include "core/subprocess.hpp"
-#include "screenrec/browser_temp.hpp"
-#include "screenrec/cdp.hpp"
+#include "web/browser_temp.hpp"
+#include "web/cdp.hpp"
 
 #include <cstdint>
 #include <expected>

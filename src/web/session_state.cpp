@@ -1,4 +1,4 @@
-#include "screenrec/session_state.hpp"
+#include "web/session_state.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "screenrec/cdp.hpp"
+#include "web/cdp.hpp"
 
 #include "core/json.hpp"
 
