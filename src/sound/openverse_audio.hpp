@@ -5,7 +5,7 @@
 // first bytes and the too-large error of a track file, which the track download uses.
 #pragma once
 
-#include "broll/openverse_result.hpp"
+#include "catalogue/openverse_result.hpp"
 #include "core/app_error.hpp"
 #include "core/record.hpp"
 

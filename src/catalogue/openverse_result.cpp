@@ -1,4 +1,4 @@
-#include "broll/openverse_result.hpp"
+#include "catalogue/openverse_result.hpp"
 
 namespace zorvik::broll {
 

@@ -1,6 +1,6 @@
-#include "broll/licence.hpp"
+#include "catalogue/licence.hpp"
 
-#include "broll/stock_text.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/utf8.hpp"

@@ -1,4 +1,4 @@
-#include "broll/stock_text.hpp"
+#include "catalogue/stock_text.hpp"
 
 #include "core/ascii_text.hpp"
 #include "core/http_url.hpp"
@@ -126,24 +126,6 @@ std::string title_from_page_url(std::string_view url) {
     start = end + 1;
   }
   return title;
-}
-
-bool fits_orientation(Orientation orientation, std::uint32_t width, std::uint32_t height) {
-  if (width == 0 || height == 0) {
-    return true;
-  }
-  const double ratio = static_cast<double>(width) / static_cast<double>(height);
-  switch (orientation) {
-    case Orientation::portrait:
-      return ratio < 0.9;
-    case Orientation::landscape:
-      return ratio > 1.1;
-    case Orientation::square:
-      return ratio >= 0.9 && ratio <= 1.1;
-    case Orientation::any:
-      return true;
-  }
-  return true;
 }
 
 std::uint32_t scaled_u32(double value, double scale) {

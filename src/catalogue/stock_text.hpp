@@ -1,9 +1,8 @@
 // Text work the catalogue clients share: characters (not bytes) counted and cut, white space
 // collapsed, full Unicode lower-casing, form-encoded query strings, the detail of a refused
-// request, and the orientation test of a picture.
+// request.
 #pragma once
 
-#include "broll/stock_records.hpp"
 #include "core/app_error.hpp"
 #include "core/percent_encoding.hpp"
 
@@ -37,9 +36,6 @@ core::AppError catalogue_error(const char* code, std::string_view message, std::
 // only ASCII digits left out, joined with one space; empty when the address does not parse.
 std::string title_from_page_url(std::string_view url);
 
-// A picture fits when a side is unknown (0) or its ratio width/height does: portrait below 0.9,
-// landscape above 1.1, square in between (both ends included), any always.
-bool fits_orientation(Orientation orientation, std::uint32_t width, std::uint32_t height);
 // `value` times `scale`, rounded half away from zero and held to 0..4294967295.
 std::uint32_t scaled_u32(double value, double scale);
 
