@@ -1,7 +1,7 @@
-// The browser the screen recorder drives: finding one on the machine, starting it on a channel's
-// profile folder with its DevTools endpoint on the loopback address, and ending it. At most one
-// browser runs on a profile folder at a time (`ChannelBrowsers`): a folder is claimed from the
-// launch until the last holder of its `BrowserHandle` lets it go.
+// The browser the screen recorder and the animations drive: finding one on the machine, starting
+// it on a channel's profile folder with its DevTools endpoint on the loopback address, and ending
+// it. At most one browser runs on a profile folder at a time (`ChannelBrowsers`): a folder is
+// claimed from the launch until the last holder of its `BrowserHandle` lets it go.
 #pragma once
 
 #include "core/app_error.hpp"

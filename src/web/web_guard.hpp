@@ -1,6 +1,7 @@
 // The web address guard: only plain http and https links without credentials, to hosts that
 // are not this machine or a local network, and whose every resolved address is public. The
-// brand kit's web fetch runs every hop through it and the screen recorder every link it opens.
+// guarded fetch (web_fetch.hpp), through which the brand kit reads sites, runs every hop through
+// it and the screen recorder every link it opens.
 // Refusals are Thai texts in the recorder's wording ("อัด"); the brand kit rewords some.
 #pragma once
 
