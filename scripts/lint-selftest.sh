@@ -67,12 +67,20 @@ expect fails ffmpeg-input src/cover/frames.cpp '    args.insert(args.end(), {"-s
 expect fails ffmpeg-input src/media/probe.cpp '  run.args.insert(run.args.end(), {"-protocol_whitelist", "file", path});'
 expect fails log src/matte/run.cpp '  fmt::print(stderr, "[matte] {}\n", summary);'
 expect fails layers src/storage/move.cpp '#include "cards/card_sessions.hpp"'
+expect fails layers src/core/probe.cpp '#include "media/probe.hpp"'
+expect fails layers src/web/guard.cpp '#include "screenrec/layout.hpp"'
+expect fails layers src/sound/music_tracks.cpp '#include "broll/search.hpp"'
+expect fails layers src/render/edl.cpp '#include "commands/command_table.hpp"'
 
 # The same lines where their rule allows them.
 expect passes - src/core/atomic_file.cpp '  if (::rename(temp.c_str(), target.c_str()) != 0) {'
 expect passes - tests/feature/reply_test.cpp '  EXPECT_EQ(nlohmann::json::parse(answer.json)["code"], "io");'
 expect passes - src/store/delete.cpp '#include "core/open_sessions.hpp"'
 expect passes - src/cards/encode.cpp '#include "store/project_store.hpp"'
+expect passes - src/web/browser.cpp '#include "media/tool_location.hpp"'
+expect passes - src/sound/music_add.cpp '#include "catalogue/licence.hpp"'
+expect passes - src/export/export_timeline.hpp '#include "render/edl.hpp"'
+expect passes - src/commands/screenrec_commands.cpp '#include "screenrec/recording.hpp"'
 expect passes - src/core/percent_encoding.cpp "  out += '%';"
 expect passes - src/core/download.cpp '  part += ".part";'
 expect passes - src/broll/motion.cpp '  // A name such as "<stem>.part.mp4" was shared by two encodes.'

@@ -191,21 +191,99 @@ check log "log lines through core's log (use core::log)" \
   '(fmt|std)::print\(stderr' \
   src/core/log.cpp 'tests/*' 'bench/*' 'tools/*'
 
-# Projects and storage are the layer just above core: they include only core and their own four
-# folders. When they need a piece an upper layer holds, that piece moves down into core (the open
-# card encodes the storage move counts and the project deletion stops are core's open sessions).
-layer_hits="$(grep -rnE --include='*.cpp' --include='*.hpp' '^#include "[a-z_]+/' \
-  $(for folder in src/storage src/store src/files src/sample; do [ -d "$folder" ] && echo "$folder"; done) \
-  /dev/null || true)"
+# Layers. Every folder of src/ stands on one of three tiers; an include names its own folder, a
+# lower tier, or a pair of features listed below:
+# - the floors, libraries any feature may build on. Each includes only the floors listed beside
+#   it, so the floors keep an order of their own: core, then platform, secrets and webassets (the
+#   embedded page, which only the shell and the app serve), then projects and storage (storage,
+#   store, files, sample), then media, then the pieces several features share: aicore (the AI's
+#   errors, settings, Rorov addresses and provider exchanges), web (the browser, its DevTools
+#   client, the web address guard and the guarded fetch) and catalogue (the open-licence
+#   catalogues' licence rules, texts, records and pacing). When a floor needs a piece an upper
+#   layer holds, that piece moves down (the open card encodes, which the storage move counts and
+#   the project deletion stops, are core's open sessions).
+# - the features, one folder each (every folder not named here is one): they include the floors,
+#   their own folder and only the pairs listed below, each with why the piece stays upstairs.
+#   mcp, analytics and crash are features like the others (each a part of its own that only the
+#   top includes), and so is fontlib (the font library beside the brand kit).
+# - the top: commands, app, shell and main wire the features together and may include any folder.
+# A piece two features need moves down into a floor; a floor that includes a feature, or a
+# feature the top, is an arrow back up.
+declare -A layer_floors=(
+  [core]="core"
+  [platform]="core platform"
+  [secrets]="core secrets"
+  [webassets]="core webassets"
+  [storage]="core storage store files sample"
+  [store]="core storage store files sample"
+  [files]="core storage store files sample"
+  [sample]="core storage store files sample"
+  [media]="core storage store files sample media"
+  [aicore]="core secrets storage store files sample aicore"
+  [web]="core storage store files sample media web"
+  [catalogue]="core catalogue"
+)
+layer_top=" commands app shell main "
+# "from to": the feature pairs that stay, each for its reason.
+layer_pairs=(
+  "rorov ai"            # the relay carries the providers' own requests, built by the AI's adapters
+  "voice rorov"         # relayed speech is signed with the Rorov session, device and tickets
+  "analytics rorov"     # the pseudonymous user id is the signed-in Rorov account's
+  "mcp ai"              # registration finds the user's command-line agents as the AI's runner does
+  "export render"       # the editor exports read the render's edit list and its checks
+  "export sound"        # the exports carry the sound effects and packs the edit names
+  "render sound"        # the mix resolves the edit's sound references
+  "render matte"        # cut-out speakers are composed from the matting job and its model
+  "render stt"          # the timeline's words come from the transcript
+  "reference stt"       # the speaking rate transcribes the reference clip
+  "reference sound"     # the sound analysis shares the beat detector's FFT
+  "reference render"    # the colour look is sampled as the render's colour tools sample it
+  "animation matte"     # the photo cut-out (animation/cutout) runs the matting model
+  "animation brandkit"  # the mascot and photo cut-outs read the brand kit's pictures
+)
+layer_hits=""
+if [ -d src ]; then
+  layer_hits="$(grep -rnE --include='*.cpp' --include='*.hpp' '^#include "[a-z_]+/' src || true)"
+fi
 while IFS= read -r line; do
   [ -n "$line" ] || continue
-  case "${line#*#include \"}" in
-    core/* | storage/* | store/* | files/* | sample/*) ;;
-    *)
-      echo "lint: [layers] projects and storage include only core and their own folders (move the piece down into core): $line"
+  file="${line%%:*}"
+  case "$file" in
+    src/*/*) ;;
+    *) continue ;;
+  esac
+  from="${file#src/}"
+  from="${from%%/*}"
+  to="${line#*#include \"}"
+  to="${to%%/*}"
+  [ "$from" = "$to" ] && continue
+  case "$layer_top" in *" $from "*) continue ;; esac
+  if [ -n "${layer_floors[$from]+set}" ]; then
+    case " ${layer_floors[$from]} " in *" $to "*) continue ;; esac
+    if [ -n "${layer_floors[$to]+set}" ]; then
+      echo "lint: [layers] $from includes only the floors ${layer_floors[$from]// /, } (move the piece down): $line"
+    else
+      echo "lint: [layers] a floor never includes a feature or the top (move the piece down): $line"
+    fi
+    failed=1
+    continue
+  fi
+  [ -n "${layer_floors[$to]+set}" ] && continue
+  case "$layer_top" in
+    *" $to "*)
+      echo "lint: [layers] a feature never includes the top (receive what it needs through core): $line"
       failed=1
+      continue
       ;;
   esac
+  listed=0
+  for pair in "${layer_pairs[@]}"; do
+    [ "$pair" = "$from $to" ] && listed=1
+  done
+  if [ "$listed" = 0 ]; then
+    echo "lint: [layers] no feature includes another unless the pair is listed with its reason (move the shared piece into a floor): $line"
+    failed=1
+  fi
 done <<<"$layer_hits"
 
 exit "$failed"

@@ -1,6 +1,6 @@
 #include "ai/model_choice.hpp"
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 
 #include <fmt/format.h>
 

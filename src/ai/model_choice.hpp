@@ -2,7 +2,7 @@
 // default of that source and role.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 
 #include <cstdint>
 #include <expected>

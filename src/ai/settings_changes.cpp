@@ -1,7 +1,7 @@
 #include "ai/settings_changes.hpp"
 
-#include "ai/ai_error.hpp"
-#include "ai/ai_settings_file.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/ai_settings_file.hpp"
 #include "core/app_error.hpp"
 
 namespace zorvik::ai {

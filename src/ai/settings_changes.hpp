@@ -3,8 +3,8 @@
 // operating-system error text with the file unchanged.
 #pragma once
 
-#include "ai/ai_settings.hpp"
 #include "ai/model_choice.hpp"
+#include "aicore/ai_settings.hpp"
 
 #include <expected>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "ai/settings_replies.hpp"
 
-#include "ai/http/provider_facts.hpp"
 #include "ai/model_choice.hpp"
+#include "aicore/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/utf8.hpp"
 #include "secrets/keychain.hpp"

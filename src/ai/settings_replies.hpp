@@ -2,7 +2,7 @@
 // settings screen and the model choices of every source.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/record.hpp"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "analytics/analytics_config.hpp"
 
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "analytics/analytics_config_override.hpp"
 #include "core/app_error.hpp"
 #include "core/sha256.hpp"

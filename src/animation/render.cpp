@@ -11,9 +11,9 @@
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/tool_location.hpp"
-#include "screenrec/browser.hpp"
-#include "screenrec/browser_temp.hpp"
 #include "storage/data_dir.hpp"
+#include "web/browser.hpp"
+#include "web/browser_temp.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

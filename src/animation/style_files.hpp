@@ -4,8 +4,8 @@
 // this run, so the page cannot name any other file to overwrite.
 #pragma once
 
-#include "screenrec/browser.hpp"
 #include "storage/text_result.hpp"
+#include "web/browser.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,7 @@
-// Every Thai text of the brand kit (adding files, reading documents, checking and fetching links),
-// in one place. Texts with "{}" are fmt format strings; their arguments are named where they are
-// used.
+// Every Thai text of the brand kit (adding files, reading documents, reading a brand's site), in
+// one place; the refusals of the web address guard and the guarded fetch are the web library's
+// (web/web_texts.hpp). Texts with "{}" are fmt format strings; their arguments are named where
+// they are used.
 #pragma once
 
 #include <string_view>
@@ -66,31 +67,7 @@ inline constexpr std::string_view kTotalTooLarge = "ไฟล์นี้มี�
 inline constexpr std::string_view kEntryMissing = "ไม่พบ {} ในไฟล์";
 inline constexpr std::string_view kEntryNotAFile = "{} ไม่ใช่ไฟล์";
 
-// Links: refusals of a link or its host, before anything is fetched.
-inline constexpr std::string_view kInvalidLink = "ลิงก์ไม่ถูกต้อง ใส่ลิงก์เต็มที่ขึ้นต้นด้วย https://";
-inline constexpr std::string_view kSchemeOnly = "เปิดได้เฉพาะเว็บที่ขึ้นต้นด้วย https:// หรือ http:// เท่านั้น";
-inline constexpr std::string_view kNoHost = "ลิงก์ไม่มีชื่อเว็บ";
-inline constexpr std::string_view kNoCredentialsInLink =
-    "ห้ามใส่ชื่อผู้ใช้หรือรหัสผ่านไว้ในลิงก์ ให้กด \"เข้าสู่ระบบ\" แล้วล็อกอินในหน้าต่างเบราว์เซอร์เอง";
-inline constexpr std::string_view kLocalSitesRefused =
-    "ไม่อนุญาตให้อัดเว็บในเครื่องหรือในเครือข่ายภายใน (localhost / IP ภายใน) ใช้เว็บที่เปิดจากอินเทอร์เน็ตเท่านั้น";
-inline constexpr std::string_view kBadLink = "ลิงก์ไม่ถูกต้อง";
-inline constexpr std::string_view kSiteNotFound = "หาเว็บนี้ไม่เจอ ตรวจชื่อเว็บและการเชื่อมต่ออินเทอร์เน็ต";
-inline constexpr std::string_view kHostPointsInside = "ชื่อเว็บนี้ชี้ไปที่เครื่องในเครือข่ายภายใน จึงไม่อนุญาตให้อัด";
-
-// Fetching the brand's site and its files: the web's answer or the cap in MB fills "{}".
-inline constexpr std::string_view kNotHtmlPage = "ลิงก์นี้ไม่ใช่หน้าเว็บ (HTML)";
-inline constexpr std::string_view kNotCss = "ไม่ใช่ไฟล์ CSS";
-inline constexpr std::string_view kNotPicture = "ไม่ใช่ไฟล์รูป";
-inline constexpr std::string_view kWebFileTooLarge = "ไฟล์จากเว็บใหญ่เกิน {} MB";
-inline constexpr std::string_view kConnectionSetupFailed = "เตรียมการเชื่อมต่อไม่สำเร็จ: {}";
-inline constexpr std::string_view kRedirectWithoutPlace = "เว็บส่งต่อไปที่อื่นแต่ไม่บอกที่อยู่";
-inline constexpr std::string_view kRedirectToBadLink = "เว็บส่งต่อไปที่ลิงก์ที่ไม่ถูกต้อง";
-inline constexpr std::string_view kTooManyRedirects = "เว็บส่งต่อหลายทอดเกินไป";
-inline constexpr std::string_view kWebAnswered = "เว็บตอบกลับ {} — เปิดหน้านี้ไม่ได้";
-inline constexpr std::string_view kWebTooSlow = "เว็บตอบช้าเกินไป ลองใหม่อีกครั้ง";
-inline constexpr std::string_view kWebUnreachable = "เชื่อมต่อเว็บนี้ไม่ได้ ตรวจลิงก์และอินเทอร์เน็ตแล้วลองใหม่";
-inline constexpr std::string_view kWebReadIncomplete = "อ่านข้อมูลจากเว็บไม่ครบ ลองใหม่อีกครั้ง";
+// Refusals of links to files the brand kit cannot fetch itself.
 inline constexpr std::string_view kCloudRefusal =
     "ลิงก์ไฟล์บนคลาวด์ดึงตรง ๆ ไม่ได้ — ดาวน์โหลดไฟล์มาก่อน แล้วเพิ่มเป็นไฟล์ CI";
 inline constexpr std::string_view kFigmaRefusal =
@@ -100,10 +77,8 @@ inline constexpr std::string_view kCanvaRefusal =
 inline constexpr std::string_view kBrandSiteFirst = "ใส่ลิงก์เว็บไซต์ของแบรนด์ก่อน";
 inline constexpr std::string_view kWebFileNotPicture = "ไฟล์จากเว็บไม่ใช่รูปที่รองรับ";
 
-// The link refusals are worded for the screen recorder ("อัด", record); the brand kit, which only
-// fetches, swaps these words for its own.
-inline constexpr std::string_view kRecordWord = "อัด";
-inline constexpr std::string_view kFetchWord = "ดึงข้อมูล";
+// The link refusals (web/web_texts.hpp) are worded for the screen recorder ("อัด", record); the
+// brand kit, which only fetches, swaps these words for its own.
 inline constexpr std::string_view kRecordSiteWords = "อัดเว็บ";
 inline constexpr std::string_view kFetchSiteWords = "ดึงข้อมูลจากเว็บ";
 inline constexpr std::string_view kLetRecordWords = "ให้อัด";

@@ -1,11 +1,11 @@
 #include "brandkit/web_resources.hpp"
 
 #include "brandkit/brandkit_texts.hpp"
-#include "brandkit/web_guard.hpp"
 #include "core/app_error.hpp"
 #include "core/http_url.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_input.hpp"
+#include "web/web_guard.hpp"
 
 #include <array>
 

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "brandkit/brand_folder.hpp"
-#include "brandkit/web_fetch.hpp"
 #include "core/record.hpp"
 #include "storage/text_result.hpp"
+#include "web/web_fetch.hpp"
 
 #include <filesystem>
 #include <string>

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "broll/stock_text.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/atomic_file.hpp"
 #include "core/clock.hpp"
 #include "core/json.hpp"

@@ -1,10 +1,10 @@
 // The Openverse image catalogue: openly licensed images without a key, only under the licences
 // stock accepts, files on the five allowed domains, at most twelve pages of twenty.
-#include "broll/licence.hpp"
-#include "broll/openverse_result.hpp"
 #include "broll/stock_provider.hpp"
 #include "broll/stock_sources.hpp"
-#include "broll/stock_text.hpp"
+#include "catalogue/licence.hpp"
+#include "catalogue/openverse_result.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http_redirect.hpp"

@@ -3,7 +3,7 @@
 // Pixabay host only, image files held to 1280 pixels on their longer side.
 #include "broll/stock_provider.hpp"
 #include "broll/stock_sources.hpp"
-#include "broll/stock_text.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http_redirect.hpp"

@@ -1,7 +1,7 @@
 #include "broll/search.hpp"
 
 #include "broll/broll_texts.hpp"
-#include "broll/stock_text.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/ascii_text.hpp"
 #include "core/core_errors.hpp"
 #include "core/http.hpp"
@@ -24,12 +24,6 @@ namespace {
 constexpr std::size_t kMaxQueryChars = 100;
 constexpr std::chrono::seconds kPixabayPageLifetime{86'400};
 constexpr std::chrono::seconds kPageLifetime{600};
-
-class SteadySearchClock final : public SearchClock {
- public:
-  TimePoint now() const override { return std::chrono::steady_clock::now(); }
-  void wait_until(TimePoint when) const override { std::this_thread::sleep_until(when); }
-};
 
 struct ChosenClient {
   std::unique_ptr<StockProvider> client;
@@ -117,11 +111,6 @@ core::AppError without_key(core::AppError error, std::string_view key) {
 
 }  // namespace
 
-std::shared_ptr<const SearchClock> steady_search_clock() {
-  static const auto clock = std::make_shared<const SteadySearchClock>();
-  return clock;
-}
-
 StockSearch::StockSearch(std::shared_ptr<const SearchClock> clock, std::size_t capacity)
     : clock_(std::move(clock)), capacity_(capacity) {}
 
@@ -143,25 +132,6 @@ std::string search_cache_key(std::string_view provider_id, const SearchQuery& no
     key += display_name(normalised.style);
   }
   return key;
-}
-
-std::optional<std::uint64_t> rate_limit_count(std::optional<std::string_view> header) {
-  if (!header) {
-    return std::nullopt;
-  }
-  for (const char c : *header) {
-    if (c != '\t' && (c < ' ' || c > '~')) {
-      return std::nullopt;
-    }
-  }
-  std::string_view text = core::trim_ascii_space(*header);
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-  }
-  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  return core::parse_whole_integer<std::uint64_t>(text);
 }
 
 std::size_t StockSearch::cached_pages() {

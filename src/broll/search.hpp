@@ -7,6 +7,7 @@
 
 #include "broll/stock_provider.hpp"
 #include "broll/stock_records.hpp"
+#include "catalogue/pacing.hpp"
 #include "core/app_error.hpp"
 
 #include <chrono>
@@ -19,19 +20,6 @@
 #include <string_view>
 
 namespace zorvik::broll {
-
-// The monotonic clock of the search cache's expiry and of the request spacing, and the waits of
-// the spacing and the retry.
-class SearchClock {
- public:
-  using TimePoint = std::chrono::steady_clock::time_point;
-  virtual ~SearchClock() = default;
-  virtual TimePoint now() const = 0;
-  virtual void wait_until(TimePoint when) const = 0;
-};
-
-// The steady clock and a plain sleep.
-std::shared_ptr<const SearchClock> steady_search_clock();
 
 inline constexpr std::size_t kSearchCacheCapacity = 300;
 inline constexpr std::chrono::milliseconds kSearchTimeout{20'000};
@@ -76,9 +64,5 @@ class StockSearch {
 
 // "pexels|city night|Portrait|0.0|1|24", then "|image" and "|<Style>" when they apply.
 std::string search_cache_key(std::string_view provider_id, const SearchQuery& normalised);
-
-// The `x-ratelimit-remaining` count: visible ASCII (tab allowed), trimmed, digits after at most
-// one "+", within 64 bits; nothing otherwise.
-std::optional<std::uint64_t> rate_limit_count(std::optional<std::string_view> header);
 
 }  // namespace zorvik::broll

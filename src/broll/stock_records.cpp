@@ -131,4 +131,22 @@ const core::record::Table& SearchPage::fields() {
   return kTable;
 }
 
+bool fits_orientation(Orientation orientation, std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0) {
+    return true;
+  }
+  const double ratio = static_cast<double>(width) / static_cast<double>(height);
+  switch (orientation) {
+    case Orientation::portrait:
+      return ratio < 0.9;
+    case Orientation::landscape:
+      return ratio > 1.1;
+    case Orientation::square:
+      return ratio >= 0.9 && ratio <= 1.1;
+    case Orientation::any:
+      return true;
+  }
+  return true;
+}
+
 }  // namespace zorvik::broll

@@ -1,6 +1,7 @@
 // The records the stock search answers with and the front end sends back: the query, the page of
 // hits, one hit (`BrollResult`) and its renditions (`VideoFile`), each a record of core's table
-// (read, written in field order, and typed for the page from the same list).
+// (read, written in field order, and typed for the page from the same list); and the orientation
+// test of a picture.
 #pragma once
 
 #include "core/record.hpp"
@@ -28,6 +29,10 @@ std::string_view word(FootageStyle value);
 // "Portrait", "Real": the names the search cache key uses.
 std::string_view display_name(Orientation value);
 std::string_view display_name(FootageStyle value);
+
+// A picture fits when a side is unknown (0) or its ratio width/height does: portrait below 0.9,
+// landscape above 1.1, square in between (both ends included), any always.
+bool fits_orientation(Orientation orientation, std::uint32_t width, std::uint32_t height);
 
 // The `query` argument of `broll_search`; normalised by the dispatcher before a catalogue client
 // sees it.

@@ -1,7 +1,7 @@
 #include "broll/stock_sources.hpp"
 
 #include "broll/broll_texts.hpp"
-#include "broll/licence.hpp"
+#include "catalogue/licence.hpp"
 #include "core/http_redirect.hpp"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // reuse, of the kind's file types and sizes, with files on Wikimedia's own servers.
 #include "broll/wikimedia.hpp"
 
-#include "broll/licence.hpp"
 #include "broll/stock_provider.hpp"
 #include "broll/stock_sources.hpp"
-#include "broll/stock_text.hpp"
+#include "catalogue/licence.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http_redirect.hpp"

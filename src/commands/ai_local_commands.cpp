@@ -1,12 +1,12 @@
 #include "commands/ai_local_commands.hpp"
 
-#include "ai/ai_settings.hpp"
 #include "ai/local/consoles.hpp"
 #include "ai/local/local_install.hpp"
 #include "ai/local/local_status.hpp"
 #include "ai/local/local_test.hpp"
 #include "ai/local/local_texts.hpp"
 #include "ai/local/setup_status.hpp"
+#include "aicore/ai_settings.hpp"
 #include "commands/local_tool_args.hpp"
 
 #include <fmt/format.h>

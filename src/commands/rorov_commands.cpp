@@ -1,8 +1,8 @@
 #include "commands/rorov_commands.hpp"
 
-#include "ai/ai_settings.hpp"
-#include "ai/ai_settings_file.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_settings.hpp"
+#include "aicore/ai_settings_file.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "rorov/account.hpp"
 #include "rorov/devices.hpp"
 #include "rorov/reports.hpp"

@@ -1,11 +1,11 @@
 #include "commands/screenrec_commands.hpp"
 
 #include "commands/project_job.hpp"
-#include "screenrec/browser.hpp"
 #include "screenrec/explore.hpp"
 #include "screenrec/login.hpp"
 #include "screenrec/record_screen.hpp"
 #include "screenrec/url_guard.hpp"
+#include "web/browser.hpp"
 
 #include <optional>
 #include <string>

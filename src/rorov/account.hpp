@@ -3,8 +3,8 @@
 // the account picture as a data: URL.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "core/record.hpp"
 #include "rorov/session.hpp"
 

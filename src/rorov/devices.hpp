@@ -2,8 +2,8 @@
 // and the removal of another device.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "core/record.hpp"
 #include "rorov/session.hpp"
 

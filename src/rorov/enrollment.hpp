@@ -3,8 +3,8 @@
 // device token that sign-in requests carry.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "rorov/session.hpp"
 
 #include <atomic>

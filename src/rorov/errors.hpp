@@ -3,7 +3,7 @@
 // mean the service ended the session, which sign the user out locally.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 
 #include <cstdint>
 #include <optional>

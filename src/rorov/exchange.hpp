@@ -4,7 +4,7 @@
 // exchange never judges a status.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/cancel.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"

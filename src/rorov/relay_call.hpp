@@ -3,10 +3,10 @@
 // metering. One retry with a doubled ceiling follows a reply that rejects the ticket.
 #pragma once
 
-#include "ai/ai_error.hpp"
 #include "ai/llm/llm_request.hpp"
 #include "ai/llm/relayed_call.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "rorov/session.hpp"
 
 #include <cstdint>

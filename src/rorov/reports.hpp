@@ -3,7 +3,7 @@
 // answer {sent, reason} and never fail.
 #pragma once
 
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "core/record.hpp"
 #include "rorov/session.hpp"
 

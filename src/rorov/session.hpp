@@ -5,7 +5,7 @@
 // or a key-store call.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/cancel.hpp"
 #include "core/record.hpp"
 #include "secrets/secret_store.hpp"

@@ -3,8 +3,8 @@
 // only in builds that enable it.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "core/record.hpp"
 #include "rorov/account.hpp"
 #include "rorov/session.hpp"

@@ -1,8 +1,8 @@
 // Inside the sign-in: the steps the browser sign-in and the developer sign-in share.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "core/record.hpp"
 #include "rorov/account.hpp"
 #include "rorov/session.hpp"

@@ -3,8 +3,8 @@
 // key store so that they survive a restart, and presented to the relay in its own headers.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "core/http_service.hpp"
 #include "rorov/exchange.hpp"
 #include "rorov/session.hpp"

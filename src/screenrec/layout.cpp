@@ -1,11 +1,11 @@
 #include "screenrec/layout.hpp"
 
-#include "brandkit/web_guard.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/clock.hpp"
 #include "core/http_url.hpp"
 #include "core/record.hpp"
+#include "web/web_guard.hpp"
 
 #include <fmt/format.h>
 

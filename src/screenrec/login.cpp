@@ -5,11 +5,11 @@
 #include "core/host_resolver.hpp"
 #include "core/record.hpp"
 #include "core/runtime.hpp"
-#include "screenrec/browser.hpp"
 #include "screenrec/explore.hpp"
 #include "screenrec/screenrec_texts.hpp"
 #include "screenrec/session_cookies.hpp"
 #include "screenrec/url_guard.hpp"
+#include "web/browser.hpp"
 
 #include <fcntl.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/cancel.hpp"
-#include "screenrec/cdp.hpp"
+#include "web/cdp.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,5 @@
 #include "screenrec/page_session.hpp"
 
-#include "brandkit/web_guard.hpp"
 #include "core/ascii_text.hpp"
 #include "core/host_resolver.hpp"
 #include "core/http_url.hpp"
@@ -10,6 +9,7 @@
 #include "screenrec/request_guard.hpp"
 #include "screenrec/screenrec_texts.hpp"
 #include "screenrec/session_cookies.hpp"
+#include "web/web_guard.hpp"
 
 #include <fmt/format.h>
 

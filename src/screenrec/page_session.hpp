@@ -7,11 +7,11 @@
 // Explore sessions and recordings work on it; dropping it ends the browser.
 #pragma once
 
-#include "screenrec/browser.hpp"
 #include "screenrec/layout.hpp"
 #include "screenrec/page_eval.hpp"
-#include "screenrec/session_state.hpp"
 #include "screenrec/url_guard.hpp"
+#include "web/browser.hpp"
+#include "web/session_state.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -8,10 +8,10 @@
 
 #include "core/app_error.hpp"
 #include "core/job_context.hpp"
-#include "screenrec/browser.hpp"
 #include "screenrec/recording.hpp"
 #include "screenrec/script.hpp"
 #include "screenrec/url_guard.hpp"
+#include "web/browser.hpp"
 
 #include <cstdint>
 #include <filesystem>

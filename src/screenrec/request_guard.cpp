@@ -1,10 +1,10 @@
 #include "screenrec/request_guard.hpp"
 
-#include "brandkit/web_guard.hpp"
 #include "core/ascii_text.hpp"
 #include "core/base64.hpp"
 #include "core/http_url.hpp"
 #include "core/json.hpp"
+#include "web/web_guard.hpp"
 
 namespace zorvik::screenrec {
 namespace {

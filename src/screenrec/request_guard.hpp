@@ -4,9 +4,9 @@
 // with a made-up success and counted, never sent. Answers are queued without waiting.
 #pragma once
 
-#include "screenrec/cdp.hpp"
 #include "screenrec/layout.hpp"
-#include "screenrec/session_state.hpp"
+#include "web/cdp.hpp"
+#include "web/session_state.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -7,7 +7,7 @@
 // with a count; picture bytes are shared, never copied or re-encoded.
 #pragma once
 
-#include "screenrec/cdp.hpp"
+#include "web/cdp.hpp"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,5 +1,7 @@
-// Every Thai text of the screen recorder's scripts, browser, recording, exploring and login, in
-// one place. Texts with "{}" are fmt format strings; their arguments are named where they are used.
+// Every Thai text of the screen recorder's scripts, page sessions, recording, exploring and login,
+// in one place (the browser's launch and connection texts are the web library's,
+// web/web_texts.hpp). Texts with "{}" are fmt format strings; their arguments are named where
+// they are used.
 #pragma once
 
 #include <string_view>
@@ -58,22 +60,6 @@ inline constexpr std::string_view kMakeRecordFolder = "สร้างโฟล�
 inline constexpr std::string_view kConfirmHostFirst =
     "โหมดบันทึกจริงต้องยืนยันก่อนทุกครั้ง: พิมพ์ชื่อเว็บ {} ในช่องยืนยัน";
 inline constexpr std::string_view kOpeningBrowser = "กำลังเปิดเบราว์เซอร์";
-
-// The browser: launch, connection and the channel's profile. The system's text follows the
-// texts that end in ": ".
-inline constexpr std::string_view kProfileFolderFailed = "สร้างโฟลเดอร์โปรไฟล์เบราว์เซอร์ไม่ได้: ";
-inline constexpr std::string_view kBrowserAlreadyOpen =
-    "เบราว์เซอร์ของช่องนี้เปิดอยู่แล้ว (กำลังล็อกอิน สำรวจ หรืออัดอยู่) ปิดอันเดิมก่อน";
-inline constexpr std::string_view kBrowserStartFailed = "เปิดเบราว์เซอร์ไม่ได้: ";
-inline constexpr std::string_view kBrowserExitedAtOnce =
-    "เบราว์เซอร์ปิดตัวทันทีหลังเปิด (exit code: {}) อาจมีหน้าต่างของโปรไฟล์นี้ค้างอยู่";
-inline constexpr std::string_view kBrowserNotAnswering =
-    "เบราว์เซอร์ไม่ตอบสนอง ลองปิดหน้าต่างเบราว์เซอร์ที่ค้างอยู่แล้วลองใหม่";
-inline constexpr std::string_view kBrowserConnectTimeout = "เชื่อมต่อเบราว์เซอร์ไม่ทันเวลา";
-inline constexpr std::string_view kBrowserConnectFailed = "เชื่อมต่อเบราว์เซอร์ไม่ได้: ";
-inline constexpr std::string_view kNoDataFolder =
-    "หาโฟลเดอร์ข้อมูลแอป ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์";
-inline constexpr std::string_view kBadChannelId = "รหัสช่องไม่ถูกต้อง";
 
 // The page session: setting up the tab and opening links. The browser's own text fills "{}".
 inline constexpr std::string_view kBrowserSetupFailed = "ตั้งค่าเบราว์เซอร์ไม่สำเร็จ ({})";

@@ -1,8 +1,8 @@
 #include "screenrec/url_guard.hpp"
 
-#include "brandkit/web_guard.hpp"
 #include "core/record.hpp"
 #include "screenrec/layout.hpp"
+#include "web/web_guard.hpp"
 
 namespace zorvik::screenrec {
 

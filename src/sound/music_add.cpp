@@ -1,7 +1,7 @@
 #include "sound/music_add.hpp"
 
-#include "broll/licence.hpp"
-#include "broll/openverse_result.hpp"
+#include "catalogue/licence.hpp"
+#include "catalogue/openverse_result.hpp"
 #include "core/ascii_text.hpp"
 #include "core/file_copy.hpp"
 #include "core/quiet_fs.hpp"

@@ -1,7 +1,7 @@
 #include "sound/music_credit.hpp"
 
-#include "broll/licence.hpp"
-#include "broll/stock_text.hpp"
+#include "catalogue/licence.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/write_atomic.hpp"
 #include "sound/sound_folders.hpp"
 #include "sound/sound_texts.hpp"

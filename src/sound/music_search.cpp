@@ -1,8 +1,8 @@
 #include "sound/music_search.hpp"
 
-#include "broll/openverse_result.hpp"
-#include "broll/stock_sources.hpp"
-#include "broll/stock_text.hpp"
+#include "catalogue/catalogue_hosts.hpp"
+#include "catalogue/openverse_result.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/unicode_case.hpp"
 #include "sound/sound_texts.hpp"
 

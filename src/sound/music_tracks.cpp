@@ -1,7 +1,7 @@
 #include "sound/music_tracks.hpp"
 
-#include "broll/licence.hpp"
-#include "broll/search.hpp"
+#include "catalogue/licence.hpp"
+#include "catalogue/pacing.hpp"
 #include "core/ascii_text.hpp"
 #include "core/file_copy.hpp"
 #include "core/http.hpp"

@@ -1,7 +1,7 @@
 #include "sound/openverse_audio.hpp"
 
-#include "broll/licence.hpp"
-#include "broll/stock_text.hpp"
+#include "catalogue/licence.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http_redirect.hpp"
 #include "core/unicode_case.hpp"

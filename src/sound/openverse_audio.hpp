@@ -1,11 +1,11 @@
 // Openverse audio results as the music search receives them (`RawAudio`), the music hit the
 // front end shows (`MusicResult`) and the one conversion between them, which is also the filter:
 // an item the application must not offer comes back as the reason it was refused. The licence
-// rules are stock footage's (broll/licence.hpp). Also the recognition of an audio file by its
-// first bytes and the too-large error of a track file, which the track download uses.
+// rules are the ones stock footage shares (catalogue/licence.hpp). Also the recognition of an audio
+// file by its first bytes and the too-large error of a track file, which the track download uses.
 #pragma once
 
-#include "broll/openverse_result.hpp"
+#include "catalogue/openverse_result.hpp"
 #include "core/app_error.hpp"
 #include "core/record.hpp"
 

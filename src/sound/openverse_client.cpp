@@ -1,7 +1,7 @@
 #include "sound/openverse_client.hpp"
 
-#include "broll/stock_sources.hpp"
-#include "broll/stock_text.hpp"
+#include "catalogue/catalogue_hosts.hpp"
+#include "catalogue/stock_text.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"
 #include "core/utf8.hpp"

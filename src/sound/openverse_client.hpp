@@ -5,7 +5,7 @@
 // with the track download, which maps a file host's 429 the same way.
 #pragma once
 
-#include "broll/search.hpp"
+#include "catalogue/pacing.hpp"
 #include "core/app_error.hpp"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "voice/elevenlabs_speech.hpp"
 
-#include "ai/http/provider_facts.hpp"
+#include "aicore/provider_facts.hpp"
 #include "core/base64.hpp"
 #include "core/record.hpp"
 #include "rorov/exchange.hpp"

@@ -3,7 +3,7 @@
 // and the timing when the reply's three lists are whole. No retries.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "voice/voice_line.hpp"
 
 #include <string_view>

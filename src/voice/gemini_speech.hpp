@@ -3,7 +3,7 @@
 // returned PCM or WAV turned into a mono 16-bit WAV file. Gemini gives no timing and no charge.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "voice/voice_context.hpp"
 #include "voice/voice_line.hpp"
 

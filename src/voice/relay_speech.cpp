@@ -1,6 +1,6 @@
 #include "voice/relay_speech.hpp"
 
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/record.hpp"

@@ -4,7 +4,7 @@
 // joined and their charges summed. Thai only; no timing.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "voice/voice_line.hpp"
 
 #include <cstddef>

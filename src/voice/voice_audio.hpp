@@ -4,7 +4,7 @@
 // file read through the descriptor that passed the checks.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 
 #include <cstdint>
 #include <string>

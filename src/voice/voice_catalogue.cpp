@@ -1,6 +1,6 @@
 #include "voice/voice_catalogue.hpp"
 
-#include "ai/http/provider_facts.hpp"
+#include "aicore/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
 #include "core/quiet_fs.hpp"

@@ -4,7 +4,7 @@
 // fetched with.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "voice/voice_context.hpp"
 
 #include <nlohmann/json_fwd.hpp>

@@ -1,7 +1,7 @@
 #include "voice/voice_clone.hpp"
 
-#include "ai/http/provider_facts.hpp"
-#include "ai/http/provider_http.hpp"
+#include "aicore/provider_facts.hpp"
+#include "aicore/provider_http.hpp"
 #include "core/ascii_text.hpp"
 #include "core/base64.hpp"
 #include "core/cancel.hpp"

@@ -4,7 +4,7 @@
 // provider's refusals become texts that say what to do. Both forget the voice list cache.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/http.hpp"
 #include "voice/voice_catalogue.hpp"
 #include "voice/voice_context.hpp"

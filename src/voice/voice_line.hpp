@@ -4,7 +4,7 @@
 // and saves the two files.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "voice/voice_context.hpp"
 #include "voice/voice_provider.hpp"
 

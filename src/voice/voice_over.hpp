@@ -3,7 +3,7 @@
 // inputs), `voice_preview` speaks a sample of a voice into the voice cache's `preview` folder.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/jobs.hpp"
 #include "voice/voice_context.hpp"
 #include "voice/voice_line.hpp"

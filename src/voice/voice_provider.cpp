@@ -1,9 +1,9 @@
 #include "voice/voice_provider.hpp"
 
-#include "ai/ai_settings.hpp"
-#include "ai/ai_settings_file.hpp"
-#include "ai/http/provider_facts.hpp"
-#include "ai/http/provider_key.hpp"
+#include "aicore/ai_settings.hpp"
+#include "aicore/ai_settings_file.hpp"
+#include "aicore/provider_facts.hpp"
+#include "aicore/provider_key.hpp"
 #include "core/app_error.hpp"
 #include "core/data_folder.hpp"
 #include "voice/voice_texts.hpp"

@@ -3,8 +3,8 @@
 // ElevenLabs request is sent. Audio that arrives as text is read with core::base64_decode_lenient.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/http/provider_http.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/provider_http.hpp"
 
 #include <cstdint>
 #include <filesystem>

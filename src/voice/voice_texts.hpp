@@ -3,7 +3,7 @@
 // `AppError`.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/app_error.hpp"
 
 #include <string>

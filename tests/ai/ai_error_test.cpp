@@ -1,6 +1,6 @@
 // The AI error kinds, their codes and Thai messages, the JSON form, and how transport failures
 // of real HTTP exchanges are classified.
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 
 #include "core/http.hpp"
 #include "core/http_test_routing.hpp"

@@ -1,6 +1,6 @@
 // The settings file on disk: lenient and retrying readers, the saver, and changes under the
 // settings lock.
-#include "ai/ai_settings_file.hpp"
+#include "aicore/ai_settings_file.hpp"
 
 #include "ai/settings_changes.hpp"
 #include "ai/settings_test_env.hpp"

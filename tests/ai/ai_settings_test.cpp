@@ -1,6 +1,6 @@
 // Reading `ai-settings.json` never fails: strict reading, member-by-member recovery and the
 // normalisation every reader applies; and the exact written form.
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 
 #include <gtest/gtest.h>
 

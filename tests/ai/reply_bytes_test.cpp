@@ -3,7 +3,6 @@
 // how records are written cannot change what the page, the settings file or a later run reads.
 #include "ai/agent/agent_request.hpp"
 #include "ai/agent/agent_turn.hpp"
-#include "ai/ai_settings.hpp"
 #include "ai/llm/key_check.hpp"
 #include "ai/llm/llm_request.hpp"
 #include "ai/local/local_agent_fixture.hpp"
@@ -11,10 +10,11 @@
 #include "ai/local/local_status.hpp"
 #include "ai/local/local_test.hpp"
 #include "ai/local/setup_status.hpp"
-#include "ai/rorov_endpoints.hpp"
 #include "ai/settings_replies.hpp"
 #include "ai/settings_test_env.hpp"
 #include "ai/stream_event.hpp"
+#include "aicore/ai_settings.hpp"
+#include "aicore/rorov_endpoints.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
 // Which Rorov base addresses are in effect: environment, saved override or built in.
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/rorov_endpoints.hpp"
 
 #include "ai/settings_test_env.hpp"
 

@@ -2,9 +2,9 @@
 // leave behind, over a temporary data folder and an in-memory credential store.
 #include "commands/ai_settings_commands.hpp"
 
-#include "ai/rorov_endpoints.hpp"
 #include "ai/settings_test_env.hpp"
 #include "ai/stream_registry.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
 #include "secrets/backend.hpp"

@@ -5,7 +5,7 @@
 
 #include "animation/sandbox/page_sandbox.hpp"
 #include "animation/sources.hpp"
-#include "screenrec/browser.hpp"
+#include "web/browser.hpp"
 
 #include "core/scoped_temp_folder.hpp"
 #include "core/subprocess.hpp"

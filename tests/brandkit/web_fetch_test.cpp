@@ -1,6 +1,6 @@
 // The guarded fetch against a fake brand site reached under its real names: redirects hop by
 // hop under the guard, statuses, content types, the caps of each kind and the time limit.
-#include "brandkit/web_fetch.hpp"
+#include "web/web_fetch.hpp"
 #include "fakes/brand/fake_brand_site.hpp"
 
 #include <gtest/gtest.h>

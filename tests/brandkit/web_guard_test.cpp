@@ -1,6 +1,6 @@
 // The web address guard: which links may be opened, every local range at its boundaries, and
 // the refusal of a name whose lookup gives one local address.
-#include "brandkit/web_guard.hpp"
+#include "web/web_guard.hpp"
 #include "core/http_test_routing.hpp"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // private one, and runs the fetch inside it (this binary again, through `ip netns exec`), where
 // the fake site listens on the public address. No test seam is set there: the guard asks the
 // real resolver, and the connection goes to the address it checked.
-#include "brandkit/web_fetch.hpp"
 #include "core/http_test_routing.hpp"
 #include "core/subprocess.hpp"
 #include "fakes/fake_https_server.hpp"
+#include "web/web_fetch.hpp"
 
 #include <gtest/gtest.h>
 

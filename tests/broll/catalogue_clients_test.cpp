@@ -2,8 +2,8 @@
 // the page each reads from a reply (which items stay, which rendition previews, which licence),
 // with the status mapping of each.
 #include "broll/stock_provider.hpp"
-#include "broll/stock_text.hpp"
 #include "broll/wikimedia.hpp"
+#include "catalogue/stock_text.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

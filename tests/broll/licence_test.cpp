@@ -1,6 +1,6 @@
 // The licence rules stock and music share and the hit check run before anything is fetched:
 // tables of inputs and what comes out.
-#include "broll/licence.hpp"
+#include "catalogue/licence.hpp"
 #include "broll/stock_sources.hpp"
 #include "core/record.hpp"
 

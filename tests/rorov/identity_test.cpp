@@ -1,5 +1,5 @@
 #include "rorov/identity.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "rorov/build_settings.hpp"
 #include "rorov/exchange.hpp"
 #include "rorov/session.hpp"

@@ -1,5 +1,5 @@
-#include "screenrec/browser.hpp"
-#include "screenrec/browser_temp.hpp"
+#include "web/browser.hpp"
+#include "web/browser_temp.hpp"
 
 #include "core/scoped_temp_folder.hpp"
 

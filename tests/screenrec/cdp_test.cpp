@@ -1,4 +1,4 @@
-#include "screenrec/cdp.hpp"
+#include "web/cdp.hpp"
 #include "screenrec/fake_cdp_socket.hpp"
 
 #include <gtest/gtest.h>

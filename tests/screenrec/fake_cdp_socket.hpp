@@ -2,7 +2,7 @@
 // answering with replies and events of its choosing, in any order.
 #pragma once
 
-#include "screenrec/cdp.hpp"
+#include "web/cdp.hpp"
 
 #include <nlohmann/json.hpp>
 

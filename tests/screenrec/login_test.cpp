@@ -4,12 +4,12 @@
 
 #include "core/http_test_routing.hpp"
 #include "core/scoped_temp_folder.hpp"
-#include "screenrec/browser.hpp"
 #include "screenrec/explore.hpp"
 #include "screenrec/fixture_site.hpp"
 #include "screenrec/session_cookies.hpp"
 #include "screenrec/url_guard.hpp"
 #include "shell/xvfb_display.hpp"
+#include "web/browser.hpp"
 
 #include <gtest/gtest.h>
 

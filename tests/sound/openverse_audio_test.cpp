@@ -1,7 +1,7 @@
 // The Openverse audio result's conversion and filter, the recognition of audio files by their
 // first bytes, and the too-large error: tables of inputs and what comes out.
 #include "sound/openverse_audio.hpp"
-#include "broll/openverse_result.hpp"
+#include "catalogue/openverse_result.hpp"
 #include "core/record.hpp"
 
 #include <gtest/gtest.h>

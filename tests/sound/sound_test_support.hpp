@@ -4,7 +4,7 @@
 // small media made by the real ffmpeg.
 #pragma once
 
-#include "broll/search.hpp"
+#include "catalogue/pacing.hpp"
 #include "core/asset_scope.hpp"
 #include "core/cancel.hpp"
 #include "core/job_context.hpp"

@@ -1,6 +1,6 @@
 #include "voice_fixture.hpp"
 
-#include "ai/ai_settings_file.hpp"
+#include "aicore/ai_settings_file.hpp"
 #include "secrets/backend.hpp"
 #include "secrets/keychain.hpp"
 #include "secrets/secret_store.hpp"

@@ -4,7 +4,7 @@
 // wall clock the test sets, and Gemini's waits recorded instead of slept.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 #include "fakes/providers/fake_gemini.hpp"
 #include "fakes/providers/fake_key_services.hpp"
 #include "fakes/rorov/fake_rorov.hpp"

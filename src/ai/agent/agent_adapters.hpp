@@ -5,8 +5,8 @@
 
 #include "ai/agent/agent_provider.hpp"
 #include "ai/agent/agent_request.hpp"
-#include "ai/ai_error.hpp"
-#include "ai/http/provider_http.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/provider_http.hpp"
 
 #include <nlohmann/json.hpp>
 

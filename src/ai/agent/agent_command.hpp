@@ -6,7 +6,7 @@
 
 #include "ai/agent/agent_request.hpp"
 #include "ai/agent/agent_turn.hpp"
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/channel.hpp"
 
 #include <chrono>

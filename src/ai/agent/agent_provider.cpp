@@ -1,6 +1,6 @@
 #include "ai/agent/agent_provider.hpp"
 
-#include "ai/http/provider_facts.hpp"
+#include "aicore/provider_facts.hpp"
 
 namespace zorvik::ai {
 

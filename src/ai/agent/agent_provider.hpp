@@ -2,7 +2,7 @@
 // and the names its error messages show.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "ai/agent/agent_adapters.hpp"
 
-#include "ai/http/provider_facts.hpp"
+#include "aicore/provider_facts.hpp"
 #include "core/http_service.hpp"
 
 #include <utility>

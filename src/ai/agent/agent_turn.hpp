@@ -6,8 +6,8 @@
 
 #include "ai/agent/agent_provider.hpp"
 #include "ai/agent/agent_request.hpp"
-#include "ai/ai_error.hpp"
 #include "ai/stream/sse_decoder.hpp"
+#include "aicore/ai_error.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 // when the calls and their results go back.
 #include "ai/agent/agent_adapters.hpp"
 #include "ai/agent/agent_turn.hpp"
-#include "ai/ai_error.hpp"
 #include "ai/llm/gemini_provider.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/json.hpp"
 
 namespace zorvik::ai {

@@ -1,6 +1,6 @@
 #include "ai/agent/image_attachments.hpp"
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/base64.hpp"
 #include "core/beneath.hpp"
 #include "files/path_guard.hpp"

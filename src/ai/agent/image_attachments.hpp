@@ -6,7 +6,7 @@
 // if a name along the way is swapped for a link in between.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 
 #include <cstdint>
 #include <filesystem>

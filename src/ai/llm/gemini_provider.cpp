@@ -1,7 +1,7 @@
 #include "ai/llm/gemini_provider.hpp"
 
 #include "ai/agent/agent_adapters.hpp"
-#include "ai/http/provider_facts.hpp"
+#include "aicore/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"

@@ -1,9 +1,9 @@
 #include "ai/llm/key_check.hpp"
 
-#include "ai/ai_error.hpp"
-#include "ai/http/provider_facts.hpp"
-#include "ai/http/provider_http.hpp"
-#include "ai/http/provider_key.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/provider_facts.hpp"
+#include "aicore/provider_http.hpp"
+#include "aicore/provider_key.hpp"
 #include "core/http.hpp"
 #include "core/percent_encoding.hpp"
 

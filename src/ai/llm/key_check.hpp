@@ -3,7 +3,7 @@
 // of failing, so the screen can show the message in place.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/record.hpp"
 
 #include <chrono>

@@ -4,9 +4,9 @@
 // adapter's display name. Adapters are immutable and made per call.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/http/provider_http.hpp"
 #include "ai/llm/llm_request.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/provider_http.hpp"
 #include "core/cancel.hpp"
 
 #include <nlohmann/json.hpp>

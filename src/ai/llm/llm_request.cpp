@@ -1,6 +1,6 @@
 #include "ai/llm/llm_request.hpp"
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/app_error.hpp"
 #include "core/json_reader.hpp"
 #include "storage/data_dir.hpp"

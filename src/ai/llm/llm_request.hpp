@@ -5,9 +5,9 @@
 
 #include "ai/agent/chat_role.hpp"
 #include "ai/agent/image_attachments.hpp"
-#include "ai/ai_error.hpp"
-#include "ai/ai_settings.hpp"
 #include "ai/model_choice.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/record.hpp"
 
 #include <nlohmann/json.hpp>

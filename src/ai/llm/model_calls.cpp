@@ -1,16 +1,16 @@
 #include "ai/llm/model_calls.hpp"
 
-#include "ai/ai_settings_file.hpp"
-#include "ai/http/provider_facts.hpp"
-#include "ai/http/provider_key.hpp"
 #include "ai/llm/anthropic_provider.hpp"
 #include "ai/llm/gemini_provider.hpp"
 #include "ai/llm/openai_provider.hpp"
 #include "ai/llm/stream_call.hpp"
 #include "ai/local/local_provider.hpp"
-#include "ai/rorov_endpoints.hpp"
 #include "ai/stream_event.hpp"
 #include "ai/stream_registry.hpp"
+#include "aicore/ai_settings_file.hpp"
+#include "aicore/provider_facts.hpp"
+#include "aicore/provider_key.hpp"
+#include "aicore/rorov_endpoints.hpp"
 
 namespace zorvik::ai {
 

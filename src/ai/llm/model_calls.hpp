@@ -3,11 +3,11 @@
 // source dispatch both share. The command handlers only decode arguments and reply.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/ai_settings.hpp"
 #include "ai/llm/llm_provider.hpp"
 #include "ai/llm/llm_request.hpp"
 #include "ai/llm/relayed_call.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/channel.hpp"
 
 #include <memory>

@@ -3,10 +3,10 @@
 // to `llm_complete` and `llm_stream` with each call. Nothing is installed anywhere.
 #pragma once
 
-#include "ai/ai_error.hpp"
 #include "ai/llm/llm_request.hpp"
 #include "ai/llm/stream_call.hpp"
-#include "ai/rorov_endpoints.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/rorov_endpoints.hpp"
 #include "core/cancel.hpp"
 
 #include <functional>

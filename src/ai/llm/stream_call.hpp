@@ -3,11 +3,11 @@
 // server-sent-event reply into a growing answer. The relay call reuses the parser.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/http/provider_http.hpp"
 #include "ai/llm/llm_provider.hpp"
 #include "ai/llm/llm_request.hpp"
 #include "ai/stream/sse_decoder.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/provider_http.hpp"
 #include "core/cancel.hpp"
 #include "core/http_service.hpp"
 

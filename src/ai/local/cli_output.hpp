@@ -3,8 +3,8 @@
 // runs. When no reply can be found, the agent's own words are classified into a failure kind.
 #pragma once
 
-#include "ai/ai_error.hpp"
 #include "ai/llm/llm_request.hpp"
+#include "aicore/ai_error.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

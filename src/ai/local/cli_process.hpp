@@ -5,7 +5,7 @@
 // the caller cancels.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/cancel.hpp"
 
 #include <chrono>

@@ -1,12 +1,12 @@
 #include "ai/local/consoles.hpp"
 
-#include "ai/ai_settings.hpp"
 #include "ai/local/local_install.hpp"
 #include "ai/local/local_status.hpp"
 #include "ai/local/local_texts.hpp"
 #include "ai/local/scratch_dirs.hpp"
 #include "ai/local/setup_status.hpp"
 #include "ai/local/tool_path.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/atomic_file.hpp"
 #include "core/subprocess.hpp"
 

@@ -4,7 +4,7 @@
 // up again afterwards. At most one in-app installation runs at a time.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/channel.hpp"
 #include "core/record.hpp"
 

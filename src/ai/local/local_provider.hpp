@@ -3,9 +3,9 @@
 // side. A streamed call gives it the stream's cancel signal and a sink for the reply's pieces.
 #pragma once
 
-#include "ai/ai_settings.hpp"
 #include "ai/llm/llm_provider.hpp"
 #include "ai/local/cli_output.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/channel.hpp"
 
 #include <chrono>

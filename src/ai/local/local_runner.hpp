@@ -5,10 +5,10 @@
 // saving nothing), and its output becomes an `LlmResult` or a failure kind.
 #pragma once
 
-#include "ai/ai_error.hpp"
-#include "ai/ai_settings.hpp"
 #include "ai/llm/llm_request.hpp"
 #include "ai/local/cli_output.hpp"
+#include "aicore/ai_error.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/cancel.hpp"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // a way the application's runs will use; `ai_local_status` probes both agents at once.
 #pragma once
 
-#include "ai/ai_settings.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/record.hpp"
 
 #include <optional>

@@ -1,12 +1,12 @@
 #include "ai/local/local_test.hpp"
 
-#include "ai/ai_settings_file.hpp"
 #include "ai/local/local_runner.hpp"
 #include "ai/local/local_status.hpp"
 #include "ai/local/local_texts.hpp"
 #include "ai/local/text_cut.hpp"
 #include "ai/local/tool_path.hpp"
 #include "ai/model_choice.hpp"
+#include "aicore/ai_settings_file.hpp"
 #include "core/app_error.hpp"
 
 #include <fmt/format.h>

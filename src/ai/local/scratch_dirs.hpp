@@ -6,7 +6,7 @@
 // access that others were given.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 #include "core/temp_folder.hpp"
 
 #include <filesystem>

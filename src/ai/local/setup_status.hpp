@@ -4,9 +4,9 @@
 // Thai hint when it failed, and the tail of its log).
 #pragma once
 
-#include "ai/ai_settings.hpp"
 #include "ai/local/local_install.hpp"
 #include "ai/local/local_status.hpp"
+#include "aicore/ai_settings.hpp"
 #include "core/record.hpp"
 
 #include <cstdint>

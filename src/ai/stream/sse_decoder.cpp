@@ -1,6 +1,6 @@
 #include "ai/stream/sse_decoder.hpp"
 
-#include "ai/http/provider_http.hpp"
+#include "aicore/provider_http.hpp"
 #include "core/utf8.hpp"
 
 namespace zorvik::ai {

@@ -4,7 +4,7 @@
 // `sse_read_body` runs the decoder over an opened reply's body.
 #pragma once
 
-#include "ai/ai_error.hpp"
+#include "aicore/ai_error.hpp"
 
 #include <cstddef>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "animation/sandbox/request_filter.hpp"
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
-#include "screenrec/browser.hpp"
+#include "web/browser.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -7,8 +7,8 @@
 // the page session waits on.
 #pragma once
 
-#include "screenrec/cdp.hpp"
-#include "screenrec/session_state.hpp"
+#include "web/cdp.hpp"
+#include "web/session_state.hpp"
 
 #include <nlohmann/json.hpp>
 

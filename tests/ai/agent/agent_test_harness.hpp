@@ -3,9 +3,9 @@
 // through the command table with its channel recorded.
 #pragma once
 
-#include "ai/ai_settings.hpp"
-#include "ai/ai_settings_file.hpp"
 #include "ai/settings_test_env.hpp"
+#include "aicore/ai_settings.hpp"
+#include "aicore/ai_settings_file.hpp"
 #include "commands/agent_commands.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/llm_commands.hpp"

@@ -1,6 +1,6 @@
-#include "ai/http/provider_http.hpp"
+#include "aicore/provider_http.hpp"
 
-#include "ai/http/provider_key.hpp"
+#include "aicore/provider_key.hpp"
 #include "core/http_test_routing.hpp"
 #include "fakes/fake_https_server.hpp"
 #include "secrets/backend.hpp"

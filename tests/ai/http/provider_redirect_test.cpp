@@ -2,10 +2,10 @@
 // (and the model calls, the user's words) answers the redirect as the provider's status, and the
 // host it names never hears from us.
 #include "ai/agent/agent_command.hpp"
-#include "ai/ai_settings_file.hpp"
 #include "ai/llm/key_check.hpp"
 #include "ai/llm/model_calls.hpp"
 #include "ai/settings_test_env.hpp"
+#include "aicore/ai_settings_file.hpp"
 #include "fakes/providers/fake_anthropic.hpp"
 #include "fakes/providers/fake_gemini.hpp"
 #include "fakes/providers/fake_key_services.hpp"

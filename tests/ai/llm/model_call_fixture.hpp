@@ -3,8 +3,8 @@
 // host names, and a channel that records what a streamed call sends.
 #pragma once
 
-#include "ai/ai_settings_file.hpp"
 #include "ai/settings_test_env.hpp"
+#include "aicore/ai_settings_file.hpp"
 #include "fakes/providers/fake_anthropic.hpp"
 #include "fakes/providers/fake_gemini.hpp"
 #include "fakes/providers/fake_openai.hpp"

@@ -1,12 +1,12 @@
 // Model turns through the fake agents: the connection test's exact command line, environment and
 // verdict, the local branch of the model-call commands, and cancelling a streamed turn.
 #include "ai/local/local_runner.hpp"
-#include "ai/ai_settings_file.hpp"
 #include "ai/llm/model_calls.hpp"
 #include "ai/local/local_agent_fixture.hpp"
 #include "ai/local/local_test.hpp"
 #include "ai/settings_changes.hpp"
 #include "ai/stream_registry.hpp"
+#include "aicore/ai_settings_file.hpp"
 #include "fakes/recording_channel.hpp"
 
 #include <gtest/gtest.h>
