@@ -1,6 +1,7 @@
 // The exact bytes of every reply, file and streamed event the AI layer writes, one fixture per
 // kind (optional members set and unset, lists, nested records, Thai text), so that a change in
 // how records are written cannot change what the page, the settings file or a later run reads.
+#include "fixtures/reply_bytes.hpp"
 #include "ai/agent/agent_request.hpp"
 #include "ai/agent/agent_turn.hpp"
 #include "ai/llm/key_check.hpp"
@@ -27,6 +28,8 @@
 
 namespace zorvik::ai {
 namespace {
+
+using fixtures::reply_bytes;
 
 using nlohmann::json;
 
@@ -216,13 +219,8 @@ TEST(AiReplyBytes, ModelCallResults) {
                        .truncated = false,
                        .charged_mc = 1500,
                        .budget_left_mc = 18446744073709551615u};
-  EXPECT_EQ(bytes(full),
-            R"({"text":"สวัสดี \"ครับ\"\n","provider":"rorov","model":"gpt-6-luna",)"
-            R"("inputTokens":12,"outputTokens":0,"stopReason":"end_turn","truncated":false,)"
-            R"("chargedMc":1500,"budgetLeftMc":18446744073709551615})");
-  EXPECT_EQ(bytes(LlmResult{}),
-            R"({"text":"","provider":"","model":"","inputTokens":null,"outputTokens":null,)"
-            R"("stopReason":null,"truncated":false,"chargedMc":null,"budgetLeftMc":null})");
+  EXPECT_EQ(bytes(full), reply_bytes("ai", "LlmResult", "full"));
+  EXPECT_EQ(bytes(LlmResult{}), reply_bytes("ai", "LlmResult", "empty"));
 }
 
 TEST(AiReplyBytes, AgentTurns) {
@@ -237,23 +235,16 @@ TEST(AiReplyBytes, AgentTurns) {
   reply.truncated = true;
   reply.input_tokens = 100;
   reply.output_tokens = 7;
-  EXPECT_EQ(bytes(reply),
-            R"({"text":"ตัดช่วงแรกออก","toolCalls":[{"id":"call_1","name":"cut",)"
-            R"("args":{"from":0,"to":2.5}},{"id":"call_2","name":"ไม่มีอะไร","args":{}}],)"
-            R"("raw":[{"text":"ตัด","type":"text"},{"id":"call_1","type":"tool_use"}],)"
-            R"("provider":"anthropic","model":"claude-sonnet-5-5","stopReason":"tool_use",)"
-            R"("truncated":true,"inputTokens":100,"outputTokens":7})");
-  EXPECT_EQ(bytes(AgentReply{}),
-            R"({"text":"","toolCalls":[],"raw":[],"provider":"","model":"","stopReason":null,)"
-            R"("truncated":false,"inputTokens":null,"outputTokens":null})");
+  EXPECT_EQ(bytes(reply), reply_bytes("ai", "AgentReply", "tool calls"));
+  EXPECT_EQ(bytes(AgentReply{}), reply_bytes("ai", "AgentReply", "empty"));
 }
 
 TEST(AiReplyBytes, KeyAndLocalTestVerdicts) {
   EXPECT_EQ(bytes(KeyTestReply{false, "unauthorized", "key ของ Claude ใช้ไม่ได้"}),
-            R"({"ok":false,"code":"unauthorized","message":"key ของ Claude ใช้ไม่ได้"})");
+            reply_bytes("ai", "KeyTestReply", "unauthorized"));
   EXPECT_EQ(bytes(local::LocalTestResult{true, "ok", "Codex ตอบว่า \"พร้อม\"", 1234}),
-            R"({"ok":true,"code":"ok","message":"Codex ตอบว่า \"พร้อม\"","ms":1234})");
-  EXPECT_EQ(bytes(local::LocalTestResult{}), R"({"ok":false,"code":"","message":"","ms":0})");
+            reply_bytes("ai", "LocalTestResult", "ok"));
+  EXPECT_EQ(bytes(local::LocalTestResult{}), reply_bytes("ai", "LocalTestResult", "empty"));
 }
 
 TEST(AiReplyBytes, LocalAgentRecords) {
@@ -265,21 +256,15 @@ TEST(AiReplyBytes, LocalAgentRecords) {
                                       .login_command = "claude auth login",
                                       .install_url = "https://code.claude.com/docs/en/setup",
                                       .note = "ใช้โควต้าของบัญชี"};
-  EXPECT_EQ(bytes(status),
-            R"({"installed":true,"version":"2.1.302","loggedIn":true,"authMethod":"claude.ai",)"
-            R"("path":"/home/ผู้ใช้/bin/claude","loginCommand":"claude auth login",)"
-            R"("installUrl":"https://code.claude.com/docs/en/setup","note":"ใช้โควต้าของบัญชี"})");
-  EXPECT_EQ(bytes(local::LocalToolStatus{}),
-            R"({"installed":false,"version":null,"loggedIn":false,"authMethod":null,)"
-            R"("path":null,"loginCommand":"","installUrl":"","note":null})");
+  EXPECT_EQ(bytes(status), reply_bytes("ai", "LocalToolStatus", "installed"));
+  EXPECT_EQ(bytes(local::LocalToolStatus{}), reply_bytes("ai", "LocalToolStatus", "empty"));
   EXPECT_EQ(bytes(local::NodeInfo{true, "v22.4.1", true, false}),
-            R"({"found":true,"version":"v22.4.1","ok":true,"npmFound":false})");
-  EXPECT_EQ(bytes(local::NodeInfo{}),
-            R"({"found":false,"version":null,"ok":false,"npmFound":false})");
+            reply_bytes("ai", "NodeInfo", "found"));
+  EXPECT_EQ(bytes(local::NodeInfo{}), reply_bytes("ai", "NodeInfo", "empty"));
   EXPECT_EQ(bytes(local::InstallResult{true, "ok", "ติดตั้งแล้ว", "0.156.1"}),
-            R"({"ok":true,"code":"ok","message":"ติดตั้งแล้ว","version":"0.156.1"})");
+            reply_bytes("ai", "InstallResult", "installed"));
   EXPECT_EQ(bytes(local::InstallResult{false, "busy", "รอก่อน", std::nullopt}),
-            R"({"ok":false,"code":"busy","message":"รอก่อน","version":null})");
+            reply_bytes("ai", "InstallResult", "busy"));
 }
 
 TEST(AiReplyBytes, StreamEvents) {

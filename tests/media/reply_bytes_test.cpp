@@ -1,6 +1,7 @@
 // The exact bytes of every reply and file record the media subsystem writes, one fixture per
 // kind (with its optional members set and unset), so that a change in how records are written
 // cannot change what the page or a later run reads.
+#include "fixtures/reply_bytes.hpp"
 #include "core/app_error.hpp"
 #include "core/json.hpp"
 #include "media/audio_stats.hpp"
@@ -23,6 +24,8 @@
 
 namespace zorvik::media {
 namespace {
+
+using fixtures::reply_bytes;
 
 // How a record becomes the compact text of a reply or a cache file.
 template <typename T>
@@ -59,20 +62,13 @@ MediaInfo full_info() {
                    .bit_rate = 8000000};
 }
 
-constexpr std::string_view kFullInfo =
-    R"({"path":"/media/คลิป.mov","duration":12.345,"width":1080,"height":1920,"codedWidth":1920,)"
-    R"("codedHeight":1080,"sar":[4,3],"rotation":270,"orientation":"portrait","fps":29.97,)"
-    R"("hasVideo":true,"hasAudio":true,"videoCodec":"hevc","audioCodec":"aac",)"
-    R"("pixFmt":"yuv420p10le","colorTransfer":"arib-std-b67","hdr":true,)"
-    R"("audioSampleRate":48000,"audioChannels":2,"formatName":"mov,mp4,m4a,3gp,3g2,mj2",)"
-    R"("size":123456789012,"bitRate":8000000})";
+std::string full_info_bytes() {
+  return reply_bytes("media", "MediaInfo", "full");
+}
 
-constexpr std::string_view kEmptyInfo =
-    R"({"path":"","duration":0.0,"width":0,"height":0,"codedWidth":0,"codedHeight":0,)"
-    R"("sar":[1,1],"rotation":0,"orientation":"square","fps":0.0,"hasVideo":false,)"
-    R"("hasAudio":false,"videoCodec":null,"audioCodec":null,"pixFmt":null,)"
-    R"("colorTransfer":null,"hdr":false,"audioSampleRate":null,"audioChannels":null,)"
-    R"("formatName":null,"size":0,"bitRate":null})";
+std::string empty_info_bytes() {
+  return reply_bytes("media", "MediaInfo", "empty");
+}
 
 SourceEntry full_entry() {
   return SourceEntry{.hash = "0123456789abcdef0123456789abcdef",
@@ -98,70 +94,62 @@ std::string entry_bytes(std::string_view info) {
 }
 
 TEST(MediaReplyBytes, MediaInfoWritesEveryMemberInOrder) {
-  EXPECT_EQ(bytes(full_info()), kFullInfo);
-  EXPECT_EQ(bytes(MediaInfo{}), kEmptyInfo);
+  EXPECT_EQ(bytes(full_info()), reply_bytes("media", "MediaInfo", "full"));
+  EXPECT_EQ(bytes(MediaInfo{}), reply_bytes("media", "MediaInfo", "empty"));
 }
 
 TEST(MediaReplyBytes, SourceEntries) {
-  EXPECT_EQ(bytes(full_entry()), entry_bytes(kEmptyInfo));
+  EXPECT_EQ(bytes(full_entry()), entry_bytes(empty_info_bytes()));
   EXPECT_EQ(bytes(SourceEntry{}),
             std::string(R"({"hash":"","path":"","originalPath":"","dir":"","info":)") +
-                std::string(kEmptyInfo) +
+                empty_info_bytes() +
                 R"(,"poster":null,"filmstrip":[],"audioWav":null,"transcribed":false,)"
                 R"("cached":false})");
 }
 
 TEST(MediaReplyBytes, ImportItemsCarryTheEntryOrTheError) {
   EXPECT_EQ(bytes(ImportItem{"/a.jpg", full_entry()}),
-            R"({"path":"/a.jpg","ok":true,"media":)" + entry_bytes(kEmptyInfo) + "}");
+            R"({"path":"/a.jpg","ok":true,"media":)" + entry_bytes(empty_info_bytes()) + "}");
   auto error = core::app_error_new("unsupported_format", "ไฟล์นี้เปิดไม่ได้");
   EXPECT_EQ(bytes(ImportItem{"/b.xyz", std::unexpected(error)}),
-            R"({"path":"/b.xyz","ok":false,"error":{"code":"unsupported_format",)"
-            R"("message":"ไฟล์นี้เปิดไม่ได้"}})");
+            reply_bytes("media", "ImportItem", "error"));
   error.detail = "moov atom not found";
   error.hint = "ลองไฟล์อื่น";
   error.reason = "probe";
   EXPECT_EQ(bytes(ImportItem{"/b.xyz", std::unexpected(error)}),
-            R"({"path":"/b.xyz","ok":false,"error":{"code":"unsupported_format",)"
-            R"("message":"ไฟล์นี้เปิดไม่ได้","detail":"moov atom not found","hint":"ลองไฟล์อื่น",)"
-            R"("reason":"probe"}})");
+            reply_bytes("media", "ImportItem", "error with detail"));
 }
 
 TEST(MediaReplyBytes, SourceChecksOmitAnUnchangedEntry) {
   EXPECT_EQ(bytes(SourceCheck{"h", "/a.mp4", SourceStatus::changed, std::nullopt}),
-            R"({"hash":"h","path":"/a.mp4","status":"changed"})");
-  EXPECT_EQ(
-      bytes(SourceCheck{"h", "/a.mp4", SourceStatus::ok, full_entry()}),
-      R"({"hash":"h","path":"/a.mp4","status":"ok","media":)" + entry_bytes(kEmptyInfo) + "}");
+            reply_bytes("media", "SourceCheck", "changed"));
+  EXPECT_EQ(bytes(SourceCheck{"h", "/a.mp4", SourceStatus::ok, full_entry()}),
+            R"({"hash":"h","path":"/a.mp4","status":"ok","media":)" +
+                entry_bytes(empty_info_bytes()) + "}");
   EXPECT_EQ(bytes(SourceCheck{"h", "/a.mp4", SourceStatus::missing, std::nullopt}),
-            R"({"hash":"h","path":"/a.mp4","status":"missing"})");
+            reply_bytes("media", "SourceCheck", "missing"));
 }
 
 TEST(MediaReplyBytes, ProxyRepliesAndUsage) {
   EXPECT_EQ(
       bytes(ProxyReply{"/p/proxy360.mp4", ProxyTier::quick, true, 640, 360, "vaapi", 1.5, 98765}),
-      R"({"path":"/p/proxy360.mp4","tier":"quick","cached":true,"width":640,"height":360,)"
-      R"("hwaccel":"vaapi","elapsedSec":1.5,"size":98765})");
+      reply_bytes("media", "ProxyReply", "quick, cached"));
   EXPECT_EQ(bytes(ProxyReply{"/p/proxy.mp4", ProxyTier::full, false, 960, 540, std::nullopt, 0, 0}),
-            R"({"path":"/p/proxy.mp4","tier":"full","cached":false,"width":960,"height":540,)"
-            R"("hwaccel":null,"elapsedSec":0.0,"size":0})");
-  EXPECT_EQ(bytes(ProxyUsage{3, 5368709121}),
-            R"({"files":3,"bytes":5368709121,"capBytes":5368709120})");
+            reply_bytes("media", "ProxyReply", "full, made now"));
+  EXPECT_EQ(bytes(ProxyUsage{3, 5368709121}), reply_bytes("media", "ProxyUsage", "usage"));
 }
 
 TEST(MediaReplyBytes, AnalysisRecords) {
   EXPECT_EQ(bytes(SpeechEnergy{1, "h", 0.01, 3, "AAEC", "AwIB"}),
-            R"({"version":1,"hash":"h","hopSec":0.01,"frames":3,"db":"AAEC","zcr":"AwIB"})");
+            reply_bytes("media", "SpeechEnergy", "three frames"));
   EXPECT_EQ(bytes(VisualScan{1, "h", 2.5, "source", {}}),
-            R"({"version":1,"hash":"h","durationSec":2.5,"input":"source","samples":[]})");
+            reply_bytes("media", "VisualScan", "no samples"));
   EXPECT_EQ(bytes(VisualScan{2, "h", 0.1, "proxy", {{0, 0.5, 1e-7}, {0.25, 3, std::nullopt}}}),
-            R"({"version":2,"hash":"h","durationSec":0.1,"input":"proxy","samples":[)"
-            R"({"t":0.0,"motion":0.5,"blur":1e-07},{"t":0.25,"motion":3.0}]})");
-  EXPECT_EQ(bytes(AudioStats{}),
-            R"({"lufs":null,"truePeak":null,"noiseFloor":null,"flatFactor":null})");
+            reply_bytes("media", "VisualScan", "samples"));
+  EXPECT_EQ(bytes(AudioStats{}), reply_bytes("media", "AudioStats", "empty"));
   EXPECT_EQ(bytes(AudioStats{-14.2, -1.0, std::nullopt, 0.0}),
-            R"({"lufs":-14.2,"truePeak":-1.0,"noiseFloor":null,"flatFactor":0.0})");
-  EXPECT_EQ(bytes(SnappedRange{0.95, 2.38}), R"({"start":0.95,"end":2.38})");
+            reply_bytes("media", "AudioStats", "measured"));
+  EXPECT_EQ(bytes(SnappedRange{0.95, 2.38}), reply_bytes("media", "SnappedRange", "range"));
 }
 
 TEST(MediaReplyBytes, EngineInfo) {
@@ -182,7 +170,7 @@ TEST(MediaReplyBytes, EngineInfo) {
             R"("version":"ffmpeg version 5.1.6-0+deb12u1 Copyright (c) 2000-2024 the FFmpeg )"
             R"(developers","hasZscale":true,"hasLibx264":true,"hasLibx265":false})");
   EXPECT_EQ(bytes(ToolLocation{"/x/ffmpeg", ToolSource::env}),
-            R"({"path":"/x/ffmpeg","source":"env"})");
+            reply_bytes("media", "ToolLocation", "from the environment"));
 }
 
 TEST(MediaFileBytes, SourceRecordAndProxyMetadata) {
@@ -215,7 +203,7 @@ TEST(MediaFileBytes, SourceRecordAndProxyMetadata) {
   EXPECT_EQ(core::record::write(manifest).dump(),
             R"({"version":1,"hash":"0123456789abcdef0123456789abcdef","originalPath":"/a.mp4",)"
             R"("size":3,"mtimeMs":1700000000123,"importedAt":1700000000456,"info":)" +
-                std::string(kFullInfo) +
+                full_info_bytes() +
                 R"(,"poster":"poster.jpg","filmstrip":["f0.jpg"],"audio":"audio.wav",)"
                 R"("still":"still.jpg","middleHash":"fedcba9876543210fedcba9876543210"})");
 

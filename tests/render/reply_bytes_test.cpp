@@ -1,5 +1,6 @@
 // The exact bytes of the render's reply, so that a change in how records are written cannot
 // change what the page reads.
+#include "fixtures/reply_bytes.hpp"
 #include "render/render_job.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 namespace zorvik::render {
 namespace {
+
+using fixtures::reply_bytes;
 
 std::string bytes(const RenderResult& result) {
   return core::record::write(result).dump();
@@ -25,13 +28,8 @@ TEST(RenderReplyBytes, EveryMemberInOrder) {
                           .fps = 29.97,
                           .bit_rate = 8000000,
                           .video_codec = "h264"};
-  EXPECT_EQ(bytes(full),
-            R"({"outPath":"/home/ผู้ใช้/งาน/คลิป.mp4","duration":61.234,"expectedDuration":61.2,)"
-            R"("introDuration":2.5,"width":1080,"height":1920,"size":5368709121,"fps":29.97,)"
-            R"("bitRate":8000000,"videoCodec":"h264"})");
-  EXPECT_EQ(bytes(RenderResult{}),
-            R"({"outPath":"","duration":0.0,"expectedDuration":0.0,"introDuration":0.0,)"
-            R"("width":0,"height":0,"size":0,"fps":0.0,"bitRate":0,"videoCodec":""})");
+  EXPECT_EQ(bytes(full), reply_bytes("render", "RenderResult", "full"));
+  EXPECT_EQ(bytes(RenderResult{}), reply_bytes("render", "RenderResult", "empty"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The exact bytes of every reply and record file of the store, the storage and the project files,
 // one fixture per kind (empty lists, unset optionals, Thai text, documents inside), so that a
 // change in how the records are written cannot change what the page or a later run reads.
+#include "fixtures/reply_bytes.hpp"
 #include "core/json.hpp"
 #include "storage/move_plan.hpp"
 #include "storage/move_record.hpp"
@@ -17,6 +18,8 @@
 
 namespace zorvik::store {
 namespace {
+
+using fixtures::reply_bytes;
 
 // How a record becomes the compact text of its reply.
 template <typename T>
@@ -55,7 +58,7 @@ TEST(StoreReplyBytes, ProjectEntriesAndDocuments) {
   EXPECT_EQ(core::record::write_text(full), full_bytes);
 
   const ProjectEntry empty{};
-  EXPECT_EQ(bytes(empty), R"({"id":"","dir":"","schemaVersion":0,"savedAt":0,"data":null})");
+  EXPECT_EQ(bytes(empty), reply_bytes("store", "ProjectEntry", "empty"));
   EXPECT_EQ(core::record::write_text(empty), bytes(empty));
 
   const ChannelsDocument channels{.schema_version = std::numeric_limits<std::uint32_t>::max(),
@@ -71,35 +74,28 @@ TEST(StoreReplyBytes, ProjectEntriesAndDocuments) {
 }
 
 TEST(StoreReplyBytes, ListingsSavesAndInfo) {
-  EXPECT_EQ(bytes(ProjectList{}), R"({"projects":[],"errors":[]})");
+  EXPECT_EQ(bytes(ProjectList{}), reply_bytes("store", "ProjectList", "empty"));
   ProjectList list;
   list.projects.push_back(entry("b", 20, document("[1.5, \"ไทย\"]")));
   list.projects.push_back(entry("a", 10, nlohmann::json::object()));
   list.errors.push_back({.id = "broken", .message = "ไฟล์เสีย อ่าน JSON ไม่ได้ (x)"});
-  EXPECT_EQ(bytes(list),
-            R"({"projects":[{"id":"b","dir":"/home/ผู้ใช้/projects/b","schemaVersion":7,)"
-            R"("savedAt":20,"data":[1.5,"ไทย"]},{"id":"a","dir":"/home/ผู้ใช้/projects/a",)"
-            R"("schemaVersion":7,"savedAt":10,"data":{}}],"errors":[{"id":"broken",)"
-            R"j("message":"ไฟล์เสีย อ่าน JSON ไม่ได้ (x)"}]})j");
+  EXPECT_EQ(bytes(list), reply_bytes("store", "ProjectList", "two projects and an error"));
 
   EXPECT_EQ(bytes(ProjectSaveReply{.id = "p1", .dir = "/ที่/p1", .saved_at = 1700000000999}),
-            R"({"id":"p1","dir":"/ที่/p1","savedAt":1700000000999})");
+            reply_bytes("store", "ProjectSaveReply", "saved"));
   EXPECT_EQ(bytes(StoreInfo{.root = "/home/ผู้ใช้/.local/share/z"}),
-            R"({"root":"/home/ผู้ใช้/.local/share/z","envelopeVersion":1})");
+            reply_bytes("store", "StoreInfo", "root"));
 }
 
 TEST(StoreReplyBytes, CleanUpReports) {
-  EXPECT_EQ(bytes(TrashInfo{}), R"({"bytes":0,"entries":0,"freedBytes":0,"leftovers":[]})");
+  EXPECT_EQ(bytes(TrashInfo{}), reply_bytes("store", "TrashInfo", "empty"));
   EXPECT_EQ(bytes(TrashInfo{.bytes = 5368709121,
                             .entries = 3,
                             .freed_bytes = 12,
                             .leftovers = {"/ถัง/a.mp4", "ลบไม่ได้: /b"}}),
-            R"({"bytes":5368709121,"entries":3,"freedBytes":12,)"
-            R"("leftovers":["/ถัง/a.mp4","ลบไม่ได้: /b"]})");
+            reply_bytes("store", "TrashInfo", "with leftovers"));
 
-  EXPECT_EQ(bytes(ProjectDeleteReport{}),
-            R"({"deleted":false,"freedBytes":0,"files":0,"cancelledJobs":0,)"
-            R"("sharedRemoved":[],"sharedKept":0,"leftovers":[]})");
+  EXPECT_EQ(bytes(ProjectDeleteReport{}), reply_bytes("store", "ProjectDeleteReport", "empty"));
   EXPECT_EQ(bytes(ProjectDeleteReport{.deleted = true,
                                       .freed_bytes = 4294967296,
                                       .files = 9,
@@ -107,28 +103,22 @@ TEST(StoreReplyBytes, CleanUpReports) {
                                       .shared_removed = {"/d/music/เพลง.mp3"},
                                       .shared_kept = 1,
                                       .leftovers = {"/p/render/held.mp4"}}),
-            R"({"deleted":true,"freedBytes":4294967296,"files":9,"cancelledJobs":2,)"
-            R"("sharedRemoved":["/d/music/เพลง.mp3"],"sharedKept":1,)"
-            R"("leftovers":["/p/render/held.mp4"]})");
+            reply_bytes("store", "ProjectDeleteReport", "deleted"));
 }
 
 TEST(StorageReplyBytes, InfoPlanMoveAndProgress) {
   using storage::StorageInfo;
   using storage::StorageMoveReport;
   using storage::StoragePlan;
-  EXPECT_EQ(bytes(StorageInfo{}),
-            R"({"root":"","isDefault":false,"exists":false,"freeBytes":null,"projects":0})");
+  EXPECT_EQ(bytes(StorageInfo{}), reply_bytes("store", "StorageInfo", "empty"));
   EXPECT_EQ(bytes(StorageInfo{.root = "/ดิสก์/Zorvik",
                               .is_default = true,
                               .exists = true,
                               .free_bytes = 0,
                               .projects = 4}),
-            R"({"root":"/ดิสก์/Zorvik","isDefault":true,"exists":true,"freeBytes":0,)"
-            R"("projects":4})");
+            reply_bytes("store", "StorageInfo", "default folder"));
 
-  EXPECT_EQ(bytes(StoragePlan{}),
-            R"({"target":"","projects":0,"files":0,"bytes":0,"sameVolume":false,)"
-            R"("freeBytes":null,"neededBytes":0,"enoughSpace":false})");
+  EXPECT_EQ(bytes(StoragePlan{}), reply_bytes("store", "StoragePlan", "empty"));
   EXPECT_EQ(bytes(StoragePlan{.target = "/mnt/ที่ใหม่/Zorvik",
                               .projects = 2,
                               .files = 30,
@@ -137,14 +127,12 @@ TEST(StorageReplyBytes, InfoPlanMoveAndProgress) {
                               .free_bytes = 18446744073709551615u,
                               .needed_bytes = 268436456,
                               .enough_space = true}),
-            R"({"target":"/mnt/ที่ใหม่/Zorvik","projects":2,"files":30,"bytes":1000,)"
-            R"("sameVolume":true,"freeBytes":18446744073709551615,"neededBytes":268436456,)"
-            R"("enoughSpace":true})");
+            reply_bytes("store", "StoragePlan", "enough space"));
 
-  EXPECT_EQ(bytes(StorageMoveReport{}), R"({"root":"","projects":0,"bytes":0,"leftovers":[]})");
+  EXPECT_EQ(bytes(StorageMoveReport{}), reply_bytes("store", "StorageMoveReport", "empty"));
   EXPECT_EQ(bytes(StorageMoveReport{
                 .root = "/ใหม่/Zorvik", .projects = 2, .bytes = 77, .leftovers = {"/เก่า/p1"}}),
-            R"({"root":"/ใหม่/Zorvik","projects":2,"bytes":77,"leftovers":["/เก่า/p1"]})");
+            reply_bytes("store", "StorageMoveReport", "moved"));
 
   EXPECT_EQ(storage::move_progress_json({"copy", 1, 2, 3, 4}),
             R"({"phase":"copy","doneBytes":1,"totalBytes":2,"doneFiles":3,"totalFiles":4})");

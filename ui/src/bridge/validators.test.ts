@@ -1,6 +1,6 @@
-// The generated reply validators against the bytes the back end writes: the reply fixtures of the
-// C++ tests (`EXPECT_EQ(bytes(Record{...}), R"(...)")`, the exact text a reply of that record
-// is), read from their sources so that the two sides cannot drift apart.
+// The generated reply validators against the bytes the back end writes: the reply fixtures in
+// tests/fixtures/replies (`{ record: { case: text } }`, the exact text a reply of that record is),
+// which the C++ tests compare each record's writer with, so that the two sides cannot drift apart.
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -9,7 +9,7 @@ import { sfxBundledList } from "./sounds";
 import { z } from "./zod";
 import * as validators from "./validators.gen";
 
-const TESTS = join(__dirname, "../../../tests");
+const REPLIES = join(__dirname, "../../../tests/fixtures/replies");
 
 /** Where the C++ record's name is not the one the page's typings give it. */
 const TYPINGS_NAME: Record<string, string> = {
@@ -17,8 +17,9 @@ const TYPINGS_NAME: Record<string, string> = {
 };
 
 /**
- * Keys the back end leaves out when the record holds no value, where the fixtures found show the
- * record only with them (the fixture without them is built by a helper the scan does not read).
+ * Keys the back end leaves out when the record holds no value, where the fixtures show the
+ * record only with them (the reply with the other is composed in its C++ test from another
+ * record's text).
  */
 const WRITTEN_WHEN_SET: Record<string, string[]> = {
   ImportItem: ["media", "error"],
@@ -30,88 +31,21 @@ interface Fixture {
   where: string;
 }
 
-/** The raw string literal starting at `at` (`R"delim(...)delim"`): its text and its end. */
-function rawLiteral(source: string, at: number): { text: string; end: number } | undefined {
-  const open = /^R"([^(\s]*)\(/.exec(source.slice(at, at + 20));
-  if (!open) return undefined;
-  const close = `)${open[1]}"`;
-  const start = at + open[0].length;
-  const end = source.indexOf(close, start);
-  return { text: source.slice(start, end), end: end + close.length };
-}
-
-/** Skips a balanced `{...}` or `(...)` from `at`, over the string literals inside it. */
-function skipBalanced(source: string, at: number): number {
-  let depth = 0;
-  let i = at;
-  while (i < source.length) {
-    const c = source[i]!;
-    if (c === "R" && source[i + 1] === '"') {
-      i = rawLiteral(source, i)!.end;
-      continue;
-    }
-    if (c === '"') {
-      i++;
-      while (source[i] !== '"') i += source[i] === "\\" ? 2 : 1;
-      i++;
-      continue;
-    }
-    if (c === "{" || c === "(") depth++;
-    if (c === "}" || c === ")") depth--;
-    i++;
-    if (depth === 0) return i;
-  }
-  return i;
-}
-
-/** The text of adjacent raw literals from `at` (after white space), or of a named constant. */
-function expectedText(source: string, at: number, constants: Map<string, string>) {
-  let i = at;
-  let text = "";
-  for (;;) {
-    while (/\s/.test(source[i]!)) i++;
-    const literal = rawLiteral(source, i);
-    if (!literal) break;
-    text += literal.text;
-    i = literal.end;
-  }
-  if (text) return source[i] === ")" ? text : undefined;
-  const name = /^(k[A-Z]\w*)\)/.exec(source.slice(i));
-  return name ? constants.get(name[1]!) : undefined;
-}
-
 function fixtures(): Fixture[] {
   const out: Fixture[] = [];
-  const files = readdirSync(TESTS, { recursive: true, encoding: "utf8" }).filter((path) =>
-    path.endsWith("reply_bytes_test.cpp"),
-  );
-  for (const file of files) {
-    const source = readFileSync(join(TESTS, file), "utf8");
-    const constants = new Map<string, string>();
-    for (const match of source.matchAll(/constexpr std::string_view (k\w+) =/g)) {
-      const text = expectedText(source, match.index + match[0].length, new Map());
-      if (text === undefined) {
-        const i = match.index + match[0].length;
-        let joined = "";
-        let at = i;
-        for (;;) {
-          while (/\s/.test(source[at]!)) at++;
-          const literal = rawLiteral(source, at);
-          if (!literal) break;
-          joined += literal.text;
-          at = literal.end;
-        }
-        if (joined) constants.set(match[1]!, joined);
-      } else constants.set(match[1]!, text);
-    }
-    for (const match of source.matchAll(/EXPECT_EQ\(bytes\((?:\w+::)*([A-Z]\w*)\{/g)) {
-      const braces = match.index + match[0].length - 1;
-      const after = skipBalanced(source, braces);
-      if (source.slice(after, after + 2) !== "),") continue;
-      const text = expectedText(source, after + 2, constants);
-      if (text === undefined) continue;
-      const line = source.slice(0, match.index).split("\n").length;
-      out.push({ record: TYPINGS_NAME[match[1]!] ?? match[1]!, text, where: `${file}:${line}` });
+  for (const file of readdirSync(REPLIES).filter((name) => name.endsWith(".json"))) {
+    const records = JSON.parse(readFileSync(join(REPLIES, file), "utf8")) as Record<
+      string,
+      Record<string, string>
+    >;
+    for (const [record, cases] of Object.entries(records)) {
+      for (const [name, text] of Object.entries(cases)) {
+        out.push({
+          record: TYPINGS_NAME[record] ?? record,
+          text,
+          where: `${file} ${record} "${name}"`,
+        });
+      }
     }
   }
   return out;

@@ -3,24 +3,13 @@
 // its real host name. The model changes a scene's words and asks to render with `confirm` true;
 // the words change at once, the render waits for the user, who says no, and the model hears it.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, collectProblems } from "./harness/app.mjs";
+import { test } from "node:test";
+import { collectProblems } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const KEY = "sk-ant-agent-test-0123456789";
-
-let folder;
-let provider;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
 
 const frame = (event, data) => `event: ${event}\ndata: ${JSON.stringify(data)}\n\n`;
 
@@ -78,25 +67,15 @@ function anthropicTurn(text, calls = []) {
   return { status: 200, headers: { "Content-Type": "text/event-stream" }, body: frames.join("") };
 }
 
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-agent-"));
-  provider = await startFakeProvider(join(folder, "provider"), ["api.anthropic.com"]);
-  testhost = await startTesthost(folder, provider.hostArgs);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  testhost,
+  server: appServer,
+  harnessServer,
+  context,
+  fakes: { provider },
+} = await openApp("agent", {
+  fakes: { provider: fakeProvider(["api.anthropic.com"]) },
+  harness: true,
 });
 
 const PROJECT = "p-agent";

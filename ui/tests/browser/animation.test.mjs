@@ -5,49 +5,33 @@
 // rendered by the real `animation_render` of `zorvik-testhost` into a video that ffprobe reads.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtemp, rm, stat } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { stat } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { build } from "vite";
-import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { collectProblems, launchBrowser, openPage } from "./harness/app.mjs";
+import { openAiTextReply } from "./fake_provider.mjs";
+import { collectProblems, openPage } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-let folder;
-let provider;
-let testhost;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-animation-"));
-  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
-  testhost = await startTesthost(folder, provider.hostArgs);
-  const outDir = join(folder, "harness");
-  await build({ configFile: join(here, "animation", "vite.config.ts"), build: { outDir } });
-  server = await startStaticServer(outDir, testhost.url);
-  browser = await launchBrowser([
+const {
+  server,
+  browser,
+  fakes: { provider },
+} = await openApp("animation", {
+  fakes: { provider: fakeProvider(["api.openai.com"]) },
+  page: { vite: join(here, "animation", "vite.config.ts") },
+  browser: "plain",
+  chromiumFlags: [
     // Chromium re-rasters only what it believes changed, and an antialiased edge that moved by
     // a fraction of a pixel can leave one row of the frame before behind: the picture then
     // depends on the frames drawn earlier, whatever the page does. The runtime's own
     // determinism is what is under test here, so every frame is rastered whole.
     "--disable-partial-raster",
-  ]);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+  ],
 });
 
 const open = (query = "") => openPage(browser, `${server.url}/${query}`, { ready: true });

@@ -5,42 +5,21 @@
 // are answered by the test as a user would (`--test-dialogs`).
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { recordDialogs, startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
+import { recordDialogs } from "./testhost_process.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let testhost;
-let server;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-animtheme-"));
-  testhost = await startTesthost(folder, ["--test-dialogs"]);
-  server = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  // A creator who has seen the sign-in greeting and answered the usage question on an earlier
-  // start: both would come up over the screen at any moment.
-  await context.addInitScript(() => {
-    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
-  });
-});
-
-after(async () => {
-  await context?.close();
-  await server?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { folder, testhost, server, context } = await openApp("animtheme", {
+  host: { args: ["--test-dialogs"] },
+  // A creator who has answered the usage question on an earlier start: it would come up over
+  // the screen at any moment.
+  usageAnswered: true,
 });
 
 /** The stored style of a channel, once `done` holds for it (the store saves shortly after). */

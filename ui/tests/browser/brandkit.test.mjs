@@ -7,17 +7,15 @@
 // guarded fetch (over TLS to a loopback server that a test authority vouches for), its logo
 // kept in the kit; a Word guide picked in the file dialog is read by the back end.
 import assert from "node:assert/strict";
-import { copyFile, mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { copyFile, readdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
-import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { recordDialogs, startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { collectProblems, launchApp, distDir } from "./harness/app.mjs";
+import { openAiTextReply } from "./fake_provider.mjs";
+import { recordDialogs } from "./testhost_process.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const FIXTURES = join(here, "..", "..", "src", "lib", "brandkit", "fixtures");
@@ -115,12 +113,7 @@ const SITE_FILES = {
   "/logo.png": ["image/png", png(48, [15, 118, 110, 0])],
 };
 
-let folder;
 const siteRequests = [];
-let provider;
-let testhost;
-let appServer;
-let context;
 let page;
 let problems;
 let channelId;
@@ -141,40 +134,33 @@ async function kitFiles() {
   return readdir(join(testhost.dataDir, "channels", channelId, "brandkit")).catch(() => []);
 }
 
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-brandkit-"));
+const {
+  folder,
+  testhost,
+  server: appServer,
+  context,
+  fakes: { provider },
+} = await openApp("brandkit", {
   // One server over real TLS for the AI's API and the brand's site, told apart by the host.
-  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com", SITE_HOST]);
-  provider.answerWith((request) => {
-    if (request.headers.host?.startsWith(SITE_HOST)) {
-      siteRequests.push(request.url);
-      const file = SITE_FILES[request.url];
-      return file
-        ? { status: 200, headers: { "content-type": file[0] }, body: file[1] }
-        : { status: 404, body: "" };
-    }
-    if (request.url !== "/v1/responses") return { status: 404, body: "" };
-    const body = JSON.parse(request.body);
-    const reply = replies.shift() ?? {};
-    return openAiTextReply(JSON.stringify(reply), { stream: body.stream === true });
-  });
-  testhost = await startTesthost(folder, [
-    "--test-emit",
-    "--test-dialogs",
-    ...provider.hostArgs,
-    "--resolve",
-    `${SITE_HOST}=${SITE_ADDRESS}`,
-  ]);
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  await context.addInitScript(() => {
-    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    window.__violations = [];
-    document.addEventListener("securitypolicyviolation", (event) =>
-      window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
-    );
-  });
+  fakes: { provider: fakeProvider(["api.openai.com", SITE_HOST]) },
+  host: { args: ["--test-emit", "--test-dialogs", "--resolve", `${SITE_HOST}=${SITE_ADDRESS}`] },
+  recordViolations: true,
+});
+provider.answerWith((request) => {
+  if (request.headers.host?.startsWith(SITE_HOST)) {
+    siteRequests.push(request.url);
+    const file = SITE_FILES[request.url];
+    return file
+      ? { status: 200, headers: { "content-type": file[0] }, body: file[1] }
+      : { status: 404, body: "" };
+  }
+  if (request.url !== "/v1/responses") return { status: 404, body: "" };
+  const body = JSON.parse(request.body);
+  const reply = replies.shift() ?? {};
+  return openAiTextReply(JSON.stringify(reply), { stream: body.stream === true });
+});
+
+before(async () => {
   page = await context.newPage();
   problems = collectProblems(page, { consoleErrors: true });
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
@@ -194,14 +180,6 @@ before(async () => {
   channelId = decodeURIComponent(link.split("/")[2]);
   await page.evaluate((id) => (location.hash = `#/channel/${id}/style?section=brand`), channelId);
   await panel().waitFor();
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
 });
 
 async function dropOnPanel(paths) {

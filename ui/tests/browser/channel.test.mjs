@@ -2,47 +2,19 @@
 // style screen's sections, search, links to a card and the way back to how the channel was when
 // the screen opened, down to `channels.json`; and the AI profile's template editor.
 import assert from "node:assert/strict";
-import { readdir, readFile, rm } from "node:fs/promises";
-import { mkdtemp } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, openPage } from "./harness/app.mjs";
+import { describe, test } from "node:test";
+import { openPage } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const CHANNEL = "sample-cafe";
 
-let folder;
-let testhost;
-let appServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-channel-"));
-  testhost = await startTesthost(folder);
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  await context.addInitScript(() => {
-    // The sign-in greeting and the usage question were answered on an earlier start: they
-    // would come up over these screens at whatever moment.
-    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
-    window.__violations = [];
-    document.addEventListener("securitypolicyviolation", (event) =>
-      window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
-    );
-  });
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+const {
+  testhost,
+  server: appServer,
+  context,
+} = await openApp("channel", { usageAnswered: true, recordViolations: true });
 
 /** The page at a route of the app against the test host, with what would show it broken. */
 const open = (route) =>

@@ -3,16 +3,13 @@
 // opener stands in as a script on the path that notes what it was asked to open).
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { build } from "vite";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { launchBrowser, openPage } from "./harness/app.mjs";
+import { openPage } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const run = promisify(execFile);
@@ -37,38 +34,26 @@ async function probe(path) {
   };
 }
 
-let folder;
-let testhost;
-let server;
-let browser;
 let projectDir;
 let opened;
 
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-covers-"));
-  const bin = join(folder, "bin");
-  await mkdir(bin, { recursive: true });
-  opened = join(folder, "opened.txt");
-  await writeFile(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  await chmod(join(bin, "xdg-open"), 0o755);
-  testhost = await startTesthost(folder, [], {
-    environment: { PATH: `${bin}:${process.env.PATH}` },
-    prepare: async (dataDir) => {
-      projectDir = join(dataDir, "projects", "p-covers");
-      await mkdir(projectDir, { recursive: true });
-    },
-  });
-  const outDir = join(folder, "covers");
-  await build({ configFile: join(here, "covers", "vite.config.ts"), build: { outDir } });
-  server = await startStaticServer(outDir, testhost.url);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { server, browser } = await openApp("covers", {
+  host: async (folder) => {
+    const bin = join(folder, "bin");
+    await mkdir(bin, { recursive: true });
+    opened = join(folder, "opened.txt");
+    await writeFile(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    await chmod(join(bin, "xdg-open"), 0o755);
+    return {
+      environment: { PATH: `${bin}:${process.env.PATH}` },
+      prepare: async (dataDir) => {
+        projectDir = join(dataDir, "projects", "p-covers");
+        await mkdir(projectDir, { recursive: true });
+      },
+    };
+  },
+  page: { vite: join(here, "covers", "vite.config.ts") },
+  browser: "plain",
 });
 
 const open = () => openPage(browser, `${server.url}/?testhost=/`, { ready: true });

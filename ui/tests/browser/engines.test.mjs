@@ -4,39 +4,20 @@
 // a video that ffmpeg makes.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { build } from "vite";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { launchBrowser, openPage } from "./harness/app.mjs";
+import { openPage } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-let folder;
-let testhost;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-engines-"));
-  testhost = await startTesthost(folder);
-  const outDir = join(folder, "engines");
-  await build({ configFile: join(here, "engines", "vite.config.ts"), build: { outDir } });
-  server = await startStaticServer(outDir, testhost.url);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { folder, server, browser } = await openApp("engines", {
+  page: { vite: join(here, "engines", "vite.config.ts") },
+  browser: "plain",
 });
 
 const open = (query = "") => openPage(browser, `${server.url}/${query}`, { ready: true });

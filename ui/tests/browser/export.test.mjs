@@ -9,57 +9,36 @@
 // dialog is the one piece answered by the test, as a user would.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readdir, readFile, stat, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { recordDialogs, startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, openPage } from "./harness/app.mjs";
+import { recordDialogs } from "./testhost_process.mjs";
+import { openPage, waitFor } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let voices;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-export-"));
-  voices = await startFakeProvider(join(folder, "voices"), ["api.elevenlabs.io"]);
-  testhost = await startTesthost(folder, [...voices.hostArgs, "--test-dialogs"]);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  await voices?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  folder,
+  testhost,
+  server: appServer,
+  harnessServer,
+  context,
+  fakes: { voices },
+} = await openApp("export", {
+  fakes: { voices: fakeProvider(["api.elevenlabs.io"]) },
+  host: { args: ["--test-dialogs"] },
+  harness: true,
 });
 
 const open = (url) => openPage(context, url);
 
-async function waitFor(read, done) {
-  for (let tries = 0; tries < 200; tries++) {
-    const value = await read().catch(() => undefined);
-    if (done(value)) return value;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return read();
-}
+/** The project file in `projectDir` as stored, or undefined while it is not (yet) whole. */
+const storedProject = (projectDir) =>
+  readFile(join(projectDir, "project.json"), "utf8")
+    .then(JSON.parse)
+    .catch(() => undefined);
 
 const HASH = "fedcba9876543210fedcba9876543210";
 const SAID = ["วันนี้", "มา", "ชิม", "กาแฟ", "ร้าน", "ใหม่", "กัน", "ครับ"];
@@ -147,7 +126,7 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
 
   const projectDir = join(testhost.dataDir, "projects", id);
   const saved = await waitFor(
-    async () => JSON.parse(await readFile(join(projectDir, "project.json"), "utf8")),
+    () => storedProject(projectDir),
     (found) => found?.data?.id === id,
   );
   const video = join(projectDir, "talk.mp4");
@@ -293,7 +272,7 @@ async function newProject() {
   await first.page.close();
   const projectDir = join(testhost.dataDir, "projects", id);
   const saved = await waitFor(
-    async () => JSON.parse(await readFile(join(projectDir, "project.json"), "utf8")),
+    () => storedProject(projectDir),
     (found) => found?.data?.id === id,
   );
   return { id, projectDir, data: saved.data };
@@ -322,7 +301,7 @@ const writeProject = (id, data) =>
 async function readProject(projectDir, done) {
   return (
     await waitFor(
-      async () => JSON.parse(await readFile(join(projectDir, "project.json"), "utf8")),
+      () => storedProject(projectDir),
       (found) => done(found?.data),
     )
   ).data;

@@ -3,39 +3,19 @@
 // a dark picture and leave a bright one alone.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { build } from "vite";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { launchBrowser, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-let folder;
-let testhost;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-finish-"));
-  testhost = await startTesthost(folder);
-  const outDir = join(folder, "finish");
-  await build({ configFile: join(here, "finish", "vite.config.ts"), build: { outDir } });
-  server = await startStaticServer(outDir, testhost.url);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { folder, server, browser } = await openApp("finish", {
+  page: { vite: join(here, "finish", "vite.config.ts") },
+  browser: "plain",
 });
 
 async function makeClip(path, rgb) {

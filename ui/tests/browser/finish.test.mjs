@@ -7,63 +7,25 @@
 // folder, at the board's length, and its record keeps the music.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, readdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import {
-  launchApp,
-  buildHarness,
-  distDir,
-  openPage,
-  projectFile as projectFileIn,
-} from "./harness/app.mjs";
+import { openPage, projectFile as projectFileIn, waitFor } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
-const here = fileURLToPath(new URL(".", import.meta.url));
 
-let folder;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-finish-"));
-  testhost = await startTesthost(folder);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+const {
+  folder,
+  server: appServer,
+  harnessServer,
+  context,
+} = await openApp("finish", { harness: true });
 
 const open = (url) => openPage(context, url, { consoleErrors: true });
 
 const projectFile = (id) => projectFileIn(folder, id);
-
-async function waitFor(read, done, tries = 600) {
-  for (let i = 0; i < tries; i++) {
-    const value = await read();
-    if (done(value)) return value;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return read();
-}
 
 /** Two scenes over one file: 0.5–2 s and 3–5 s, so 3.5 s in all. */
 function boardedClip() {
@@ -126,6 +88,7 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
   const saved = await waitFor(
     () => projectFile(id),
     (found) => found?.envelope?.data?.title === "ร้านกาแฟเปิดใหม่",
+    { tries: 600, every: 100 },
   );
   assert.ok(saved, "project.json was not written");
 
@@ -187,7 +150,7 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
       return projectFile(id);
     },
     (found) => !!found?.envelope?.data?.clips?.[0]?.renders?.["9:16"],
-    1200,
+    { tries: 1200, every: 100 },
   );
   const calls = appServer.forwarded.slice(before).map((call) => call.path);
   assert.equal(calls.filter((path) => path === "/invoke/media_render").length, 1, calls.join(", "));
@@ -265,6 +228,7 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
   const saved = await waitFor(
     () => projectFile(id),
     (found) => found?.envelope?.data?.title === "กาแฟแต่งครบ",
+    { tries: 600, every: 100 },
   );
   assert.ok(saved, "project.json was not written");
 
@@ -393,7 +357,7 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
       return projectFile(id);
     },
     (found) => !!found?.envelope?.data?.clips?.[0]?.renders?.["9:16"],
-    1200,
+    { tries: 1200, every: 100 },
   );
   const record = rendered?.envelope?.data?.clips?.[0]?.renders?.["9:16"];
   assert.ok(record, "the clip has no render record");

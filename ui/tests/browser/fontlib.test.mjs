@@ -5,25 +5,17 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { createServer } from "node:net";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const CHANNEL = "sample-cafe";
 const LIBRARY_HOST = "download.zorvik.app:443";
-
-let folder;
-let testhost;
-let appServer;
-let context;
 
 /** A port nothing listens on. */
 async function closedPort() {
@@ -36,58 +28,44 @@ async function closedPort() {
 
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-fontlib-"));
-  const png = join(folder, "preview.png");
-  await run("ffmpeg", [
-    ...["-v", "error", "-f", "lavfi", "-i", "color=c=red:s=160x28", "-frames:v", "1", png],
-  ]);
-  const picture = await readFile(png);
-  const index = {
-    schema: 1,
-    generated: "2025-01-01",
-    families: [
-      {
-        family: "Sarun",
-        slug: "sarun",
-        category: "handwritten",
-        thai: true,
-        core: false,
-        license: { id: "OFL-1.1", file: "sarun/OFL.txt" },
-        weights: [
-          { weight: 400, file: "sarun/Sarun-Regular.ttf", bytes: 48_000, sha256: "a".repeat(64) },
-        ],
-        preview: { file: "sarun/preview.png", bytes: picture.length, sha256: sha256(picture) },
+const { server: appServer, context } = await openApp("fontlib", {
+  host: async (folder) => {
+    const png = join(folder, "preview.png");
+    await run("ffmpeg", [
+      ...["-v", "error", "-f", "lavfi", "-i", "color=c=red:s=160x28", "-frames:v", "1", png],
+    ]);
+    const picture = await readFile(png);
+    const index = {
+      schema: 1,
+      generated: "2025-01-01",
+      families: [
+        {
+          family: "Sarun",
+          slug: "sarun",
+          category: "handwritten",
+          thai: true,
+          core: false,
+          license: { id: "OFL-1.1", file: "sarun/OFL.txt" },
+          weights: [
+            { weight: 400, file: "sarun/Sarun-Regular.ttf", bytes: 48_000, sha256: "a".repeat(64) },
+          ],
+          preview: { file: "sarun/preview.png", bytes: picture.length, sha256: sha256(picture) },
+        },
+      ],
+    };
+    const port = await closedPort();
+    return {
+      args: ["--route", `${LIBRARY_HOST}=127.0.0.1:${port}`],
+      prepare: async (dataDir) => {
+        const fonts = join(dataDir, "fonts");
+        await mkdir(join(fonts, "previews", "sarun"), { recursive: true });
+        await writeFile(join(fonts, "index.json"), JSON.stringify(index));
+        await writeFile(join(fonts, "previews", "sarun", "preview.png"), picture);
       },
-    ],
-  };
-  const port = await closedPort();
-  testhost = await startTesthost(folder, ["--route", `${LIBRARY_HOST}=127.0.0.1:${port}`], {
-    prepare: async (dataDir) => {
-      const fonts = join(dataDir, "fonts");
-      await mkdir(join(fonts, "previews", "sarun"), { recursive: true });
-      await writeFile(join(fonts, "index.json"), JSON.stringify(index));
-      await writeFile(join(fonts, "previews", "sarun", "preview.png"), picture);
-    },
-  });
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  await context.addInitScript(() => {
-    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
-    window.__violations = [];
-    document.addEventListener("securitypolicyviolation", (event) =>
-      window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
-    );
-  });
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+    };
+  },
+  usageAnswered: true,
+  recordViolations: true,
 });
 
 test("font picker: a library family not on the machine shows the library's picture of it", async () => {

@@ -4,27 +4,19 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { readdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { launchBrowser, distDir } from "./harness/app.mjs";
+import { distDir } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const HEADING = "วันนี้จะทำคลิปเรื่องอะไรดีครับ";
 const ELEMENT_NODE = 1;
 const TEXT_NODE = 3;
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startStaticServer(distDir);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
+const { server, browser } = await openApp("fonts", {
+  host: false,
+  browser: "plain",
 });
 
 async function openHome() {

@@ -4,53 +4,28 @@
 // real import and transcription run, and the page, the project folder and the engine agree.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import {
-  launchApp,
-  buildHarness,
-  distDir,
-  collectProblems,
-  projectFile as projectFileIn,
-} from "./harness/app.mjs";
+import { collectProblems, projectFile as projectFileIn } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let engine;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
 let harness;
 
+const app = await openApp("footage", {
+  speech: "engine",
+  host: { args: ["--test-emit"] },
+  harness: true,
+});
+const { folder, speech: engine, context, harnessServer } = app;
+
 before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-footage-"));
-  engine = await fakeSpeechEngine(folder);
-  testhost = await startTesthost(folder, ["--test-emit"], engine);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
   harness = await context.newPage();
   await harness.goto(`${harnessServer.url}/?testhost=/`);
   await harness.waitForFunction(() => document.body.dataset.ready === "true");
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
 });
 
 /** A short H.264/AAC clip; the tone's pitch makes each clip's content (and hash) its own. */
@@ -70,13 +45,13 @@ const sttEngine = (name) =>
 
 /** The shell's drop of files on the page, as the back end sends it. */
 async function drop(paths) {
-  await testhost.emit("zorvik://drag-drop", { paths, position: { x: 10, y: 10 } });
+  await app.testhost.emit("zorvik://drag-drop", { paths, position: { x: 10, y: 10 } });
 }
 
 async function newProject() {
   const page = await context.newPage();
   const problems = collectProblems(page);
-  await page.goto(`${appServer.url}/?testhost=/#/`);
+  await page.goto(`${app.server.url}/?testhost=/#/`);
   await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
   await page
     .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
@@ -120,7 +95,7 @@ test("a dropped clip is imported once and transcribed by the local engine", asyn
   assert.equal(footage[0].transcriptStatus, "done");
   assert.equal(footage[0].note, "ถอดเสียงแล้ว · 3 คำ");
   assert.equal(footage[0].transcriptModel, "whisper-test-model");
-  const mediaDir = join(testhost.dataDir, "projects", id, "media", footage[0].media.hash);
+  const mediaDir = join(app.testhost.dataDir, "projects", id, "media", footage[0].media.hash);
   assert.ok((await stat(join(mediaDir, "source.json"))).isFile());
   const transcript = JSON.parse(await readFile(join(mediaDir, "transcript.json"), "utf8"));
   assert.equal(transcript.words[0].text, "สวัสดี");
@@ -187,18 +162,18 @@ test("a cancelled transcription ends cancelled, not failed; its late progress ch
 
     // Progress for the ended job, then a drag over the page: once the page shows the drag it
     // has handled the progress before it, which must have changed nothing.
-    await testhost.emit("media://progress", {
+    await app.testhost.emit("media://progress", {
       jobId,
       phase: "transcribe",
       pct: 60,
       message: "ช้าไป",
     });
-    await testhost.emit("zorvik://drag-enter", { paths: [], position: { x: 1, y: 1 } });
+    await app.testhost.emit("zorvik://drag-enter", { paths: [], position: { x: 1, y: 1 } });
     await page.locator(".drop-zone.is-over").waitFor();
     assert.equal(await page.getByText("กำลังถอดเสียง 60%").count(), 0);
     assert.equal(await page.getByText("ช้าไป").count(), 0);
     assert.match(await cards(page).first().innerText(), /ยกเลิกการถอดเสียงแล้ว|ยังไม่ถอด/);
-    await testhost.emit("zorvik://drag-leave", null);
+    await app.testhost.emit("zorvik://drag-leave", null);
     assert.deepEqual(problems, []);
     await page.close();
   } finally {
@@ -252,13 +227,10 @@ test("after a restart the first view of the footage step draws every picture", a
 
   // A new start of the app: a new back end over the same data folder (its asset scope empty
   // again) and a fresh page, which opens the project's footage step straight away.
-  await testhost.stop();
-  await appServer.close();
-  testhost = await startTesthost(folder, ["--test-emit"], engine);
-  appServer = await startStaticServer(distDir, testhost.url);
+  await app.restart();
   const reopened = await context.newPage();
   const problems = collectProblems(reopened);
-  await reopened.goto(`${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/footage`);
+  await reopened.goto(`${app.server.url}/?testhost=/#/project/${encodeURIComponent(id)}/footage`);
   await reopened.getByText("reopen.mp4").first().waitFor();
   const again = await settledPictures(reopened, before.length);
   // The same pictures (the card's poster, the clip's filmstrip), every one of them loaded.

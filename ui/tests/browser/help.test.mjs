@@ -2,34 +2,11 @@
 // of a new project's story step opens its menu, whose term entry "Hook คืออะไร" opens the info
 // tooltip with the term's text inside the window; Escape closes the tooltip first, then the menu.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, openPage, hasFocus } from "./harness/app.mjs";
+import { test } from "node:test";
+import { openPage, hasFocus } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
-let folder;
-let testhost;
-let appServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-help-"));
-  testhost = await startTesthost(folder);
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+const { server: appServer, context } = await openApp("help");
 
 test("the story step's help menu explains Hook in an info tooltip kept inside the window", async () => {
   const { page, problems } = await openPage(context, `${appServer.url}/?testhost=/#/`, {

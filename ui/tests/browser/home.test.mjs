@@ -1,45 +1,17 @@
 // The home screen over the real back end: the AI readiness panel's rows as the back end answers
 // them, read again when a key is stored from the panel.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { fileURLToPath } from "node:url";
-import { startFakeProvider } from "./fake_provider.mjs";
+import { test } from "node:test";
 import { skipOnboarding } from "./first_start.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
-import { launchBrowser, distDir, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-
-let folder;
-let provider;
-let testhost;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-home-"));
-  provider = await startFakeProvider(join(folder, "provider"), ["api.elevenlabs.io"]);
+const { server, browser } = await openApp("home", {
+  fakes: { provider: fakeProvider(["api.elevenlabs.io"]) },
   // A model installed but no engine program: nothing transcribes until a key or a pack comes.
-  const speech = await fakeSpeechEngine(folder);
-  const { ZORVIK_TEST_STT_CATALOGUE } = speech.environment;
-  testhost = await startTesthost(folder, provider.hostArgs, {
-    environment: { ZORVIK_TEST_STT_CATALOGUE, PATH: "/usr/bin:/bin" },
-    prepare: speech.prepare,
-  });
-  server = await startStaticServer(distDir, testhost.url);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+  speech: "model",
+  host: { environment: { PATH: "/usr/bin:/bin" } },
+  browser: "plain",
 });
 
 test("the home screen's AI readiness: each row as the back end has it, read again once a key is stored", async () => {

@@ -3,33 +3,16 @@
 // away from the navigation, and their buttons stay inside the window. The page runs on its own
 // documents (outside the app), whose demo projects give each of these pages.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { startStaticServer } from "./static_server.mjs";
+import { test } from "node:test";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchBrowser, distDir, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const WIDTHS = [1280, 1920];
 // The container's padding is 1.5rem; anything less than a rem is the edge the pages had.
 const INSET = 16;
 
-let folder;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-insets-"));
-  server = await startStaticServer(distDir);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+const { server, browser } = await openApp("insets", { host: false, browser: "plain" });
 
 // Where the page's content and its buttons lie, against the navigation's right edge.
 async function measure(page, root) {

@@ -4,42 +4,20 @@
 // the channel document names outside the library folders is refused and left alone.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readdir, readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let testhost;
-let server;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-library-"));
-  testhost = await startTesthost(folder, ["--test-emit"]);
-  server = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  // A creator who has seen the sign-in greeting (it would lead away to the AI settings) and
-  // answered the usage question (a modal that comes up at any moment) on an earlier start.
-  await context.addInitScript(() => {
-    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
-  });
-});
-
-after(async () => {
-  await context?.close();
-  await server?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { folder, testhost, server, context } = await openApp("library", {
+  host: { args: ["--test-emit"] },
+  // A creator who has answered the usage question (a modal that comes up at any moment) on an
+  // earlier start.
+  usageAnswered: true,
 });
 
 /** Opens the active channel's library; `backEnd` adds the test host to the address. */

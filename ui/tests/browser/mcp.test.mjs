@@ -3,41 +3,29 @@
 // back through `mcp_reply`. A project made from a pasted script is split into scenes by the
 // page's flow, read back, edited, and its costly steps wait for the user's agreement.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir } from "./harness/app.mjs";
+import { before, test } from "node:test";
+import { openApp } from "./harness/fixture.mjs";
 
-let folder;
-let testhost;
-let appServer;
-let context;
 let page;
 let nextId = 1;
 
+const {
+  testhost,
+  server: appServer,
+  context,
+} = await openApp("mcp-page", {
+  host: { args: ["--test-emit"] },
+});
+
 before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-mcp-page-"));
-  testhost = await startTesthost(folder, ["--test-emit"]);
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
   page = await context.newPage();
   await page.goto(`${appServer.url}/?testhost=/#/`);
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
   await page.addLocatorHandler(consent, () => consent.click());
   // The shell has drawn its first screen: the listener is mounted and the event stream is open.
   await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).first().waitFor();
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
 });
 
 /** Sends one tool call to the page and answers what it replied (`ok`, `value`). */

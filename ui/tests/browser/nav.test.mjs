@@ -6,37 +6,20 @@
 // they were with the focus back on the control that opened it, and the action read back from the
 // data folder.
 import assert from "node:assert/strict";
-import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readFile, stat } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, hasFocus, openPage, projectFile, waitFor } from "./harness/app.mjs";
+import { describe, test } from "node:test";
+import { hasFocus, openPage, projectFile, waitFor } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
-let folder;
-let testhost;
-let appServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-nav-"));
-  testhost = await startTesthost(folder);
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  await context.addInitScript(() => {
-    // The usage question was answered on an earlier start: it would come up over the dialogs.
-    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
-  });
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  folder,
+  testhost,
+  server: appServer,
+  context,
+} = await openApp("nav", {
+  // The usage question was answered on an earlier start: it would come up over the dialogs.
+  usageAnswered: true,
 });
 
 const open = (route) =>

@@ -3,31 +3,22 @@
 // (laid down in its data folder before it starts), and its long-clip tour walks the sample project
 // in five stops without the finish step.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { startStaticServer } from "./static_server.mjs";
 import { startTesthost } from "./testhost_process.mjs";
-import { launchBrowser, distDir, collectProblems } from "./harness/app.mjs";
+import { distDir, collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const PREF = "zorvik.pref.onboarding.v1";
 const SAMPLE_PROJECT = "sample-cafe-project";
 const GUIDE = "แนะนำการใช้งาน Zorvik";
 
-let folder;
-let browser;
-const running = [];
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-onboarding-"));
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  for (const stop of running.reverse()) await stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { folder, browser, defer } = await openApp("onboarding", {
+  host: false,
+  page: false,
+  browser: "plain",
 });
 
 let runs = 0;
@@ -49,14 +40,15 @@ async function installation(documents) {
     : undefined;
   const testhost = await startTesthost(dir, [], { prepare });
   const server = await startStaticServer(distDir, testhost.url);
-  running.push(testhost.stop, server.close);
+  defer(testhost.stop);
+  defer(server.close);
   return { testhost, server };
 }
 
 /** The app in a new browser profile, once the guide's state has been decided for this start. */
-async function openApp({ server }) {
+async function startPage({ server }) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
-  running.push(() => context.close());
+  defer(() => context.close());
   // The usage question of a first start is not what these tests are about.
   await context.addInitScript(() => localStorage.setItem("zorvik.pref.zv.analytics.asked", "no"));
   const page = await context.newPage();
@@ -75,7 +67,7 @@ let seeded;
 describe("the guide opens by itself only on a fresh installation", () => {
   test("a first start with nothing stored opens it at its first chapter", async () => {
     const run = await installation();
-    const { page, problems, stored } = await openApp(run);
+    const { page, problems, stored } = await startPage(run);
     assert.equal(stored.wizard, "pending");
     const guide = page.getByRole("dialog", { name: GUIDE });
     await guide.waitFor();
@@ -189,7 +181,7 @@ describe("the guide opens by itself only on a fresh installation", () => {
 
   for (const [name, documents, opens] of cases) {
     test(`${name}: ${opens ? "opens" : "stays closed"}`, async () => {
-      const { page, problems, stored } = await openApp(await installation(documents()));
+      const { page, problems, stored } = await startPage(await installation(documents()));
       assert.equal(stored.wizard, opens ? "pending" : "done");
       const guide = page.getByRole("dialog", { name: GUIDE });
       if (opens) await guide.waitFor();
@@ -200,7 +192,7 @@ describe("the guide opens by itself only on a fresh installation", () => {
 });
 
 test("the settings row starts a finished guide again from its first chapter", async () => {
-  const { page, problems, stored } = await openApp(
+  const { page, problems, stored } = await startPage(
     await installation({
       channels: {
         channels: [
@@ -233,7 +225,7 @@ test("the settings row starts a finished guide again from its first chapter", as
 
 describe("the tour", () => {
   test("the long-clip tour walks five stops without the finish step; closing it returns to its chapter", async () => {
-    const { page, problems } = await openApp(await installation());
+    const { page, problems } = await startPage(await installation());
     const guide = page.getByRole("dialog", { name: GUIDE });
     await guide.getByRole("button", { name: "ข้ามขั้นนี้" }).click();
     await guide.getByRole("button", { name: "ข้ามขั้นนี้" }).click();

@@ -6,50 +6,32 @@
 // there, keeps what the steps before it did, and goes on from that step when asked.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, collectProblems } from "./harness/app.mjs";
+import { openAiTextReply } from "./fake_provider.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let provider;
-let engine;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-oneclick-"));
-  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
-  engine = await fakeSpeechEngine(folder);
-  testhost = await startTesthost(folder, [...provider.hostArgs, "--test-emit"], engine);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
+const {
+  folder,
+  testhost,
+  speech: engine,
+  server: appServer,
+  harnessServer,
+  context,
+  fakes: { provider },
+} = await openApp("oneclick", {
+  fakes: { provider: fakeProvider(["api.openai.com"]) },
+  speech: "engine",
+  host: { args: ["--test-emit"] },
+  harness: true,
   // The usage question was answered on an earlier start: a modal dialog of this test would
   // otherwise cover it, and it them, at whatever moment it comes up.
-  await context.addInitScript(() => localStorage.setItem("zorvik.pref.zv.analytics.asked", "no"));
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+  usageAnswered: true,
 });
 
 // Six short sentences, a second apart: what the fake engine hears in the clip.

@@ -1,51 +1,24 @@
 // The built page in Debian's Chromium: on its own with the page-local mocks, and against the
 // real back end through `zorvik-testhost`, down to the project files it writes.
 import assert from "node:assert/strict";
-import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, collectProblems, hasFocus } from "./harness/app.mjs";
+import { describe, test } from "node:test";
+import { distDir, collectProblems, hasFocus } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
-let folder;
-let provider;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-browser-"));
-  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
-  testhost = await startTesthost(folder, ["--test-emit", ...provider.hostArgs]);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  await context.addInitScript(() => {
-    // The sign-in greeting of a fresh installation was seen on an earlier start: it would come
-    // up over these tests' screens at whatever moment the account is known.
-    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    window.__violations = [];
-    document.addEventListener("securitypolicyviolation", (event) =>
-      window.__violations.push(`${event.violatedDirective} ${event.blockedURI}`),
-    );
-  });
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  folder,
+  testhost,
+  server: appServer,
+  harnessServer,
+  context,
+  fakes: { provider },
+} = await openApp("browser", {
+  fakes: { provider: fakeProvider(["api.openai.com"]) },
+  host: { args: ["--test-emit"] },
+  harness: true,
+  recordViolations: true,
 });
 
 // Opens a page and collects what would show a broken page: script errors, console errors and

@@ -4,42 +4,33 @@
 // storyboard's word editor, cutting and undoing through the project's history.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { build } from "vite";
-import { startStaticServer } from "./static_server.mjs";
-import { collectProblems, launchBrowser } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-let folder;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-players-"));
-  const outDir = join(folder, "players");
-  await build({ configFile: join(here, "players", "vite.config.ts"), build: { outDir } });
-  // Six seconds of a moving test picture with a tone, a key frame every 3 frames.
-  await run("ffmpeg", [
-    "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=6",
-    "-f", "lavfi", "-i", "sine=frequency=440:duration=6",
-    "-c:v", "libvpx", "-g", "3", "-b:v", "400k", "-c:a", "libvorbis", "-shortest",
-    join(outDir, "clip.webm"),
-  ]); // prettier-ignore
-  server = await startStaticServer(outDir);
-  browser = await launchBrowser(["--autoplay-policy=no-user-gesture-required"]);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { server, browser } = await openApp("players", {
+  host: false,
+  page: async (folder) => {
+    const outDir = join(folder, "players");
+    await build({ configFile: join(here, "players", "vite.config.ts"), build: { outDir } });
+    // Six seconds of a moving test picture with a tone, a key frame every 3 frames.
+    await run("ffmpeg", [
+      "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=6",
+      "-f", "lavfi", "-i", "sine=frequency=440:duration=6",
+      "-c:v", "libvpx", "-g", "3", "-b:v", "400k", "-c:a", "libvorbis", "-shortest",
+      join(outDir, "clip.webm"),
+    ]); // prettier-ignore
+    return outDir;
+  },
+  browser: "plain",
+  chromiumFlags: ["--autoplay-policy=no-user-gesture-required"],
 });
 
 /** Plays two ranges of the file `gap` seconds apart; answers the swaps and the times seen. */

@@ -4,64 +4,45 @@
 // creator info, upload and publish status answered by the social fake under TikTok's host names
 // over TLS. The export step's section, the dialog's limits and the app-wide upload tracker.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { startFakeTikTok } from "./fake_social.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import {
-  launchBrowser,
-  buildHarness,
-  collectProblems,
-  waitFor,
-  projectFile as projectFileIn,
-} from "./harness/app.mjs";
+import { collectProblems, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-let folder;
-let tiktok;
-let testhost;
-let appServer;
-let harnessServer;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-publish-"));
-  tiktok = await startFakeTikTok(join(folder, "tiktok"));
-  testhost = await startTesthost(folder, [...tiktok.hostArgs, "--social-live"]);
-  const outDir = join(folder, "page");
-  const previous = process.env.VITE_ZORVIK_DEV_POSTING;
-  process.env.VITE_ZORVIK_DEV_POSTING = "1";
-  try {
-    await build({
-      configFile: join(here, "..", "..", "vite.config.ts"),
-      logLevel: "warn",
-      build: { outDir, emptyOutDir: true },
-    });
-  } finally {
-    if (previous === undefined) delete process.env.VITE_ZORVIK_DEV_POSTING;
-    else process.env.VITE_ZORVIK_DEV_POSTING = previous;
-  }
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(outDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  await tiktok?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  folder,
+  server: appServer,
+  harnessServer,
+  browser,
+  fakes: { tiktok },
+} = await openApp("publish", {
+  fakes: { tiktok: (dir) => startFakeTikTok(dir) },
+  host: { args: ["--social-live"] },
+  page: async (folder) => {
+    const outDir = join(folder, "page");
+    const previous = process.env.VITE_ZORVIK_DEV_POSTING;
+    process.env.VITE_ZORVIK_DEV_POSTING = "1";
+    try {
+      await build({
+        configFile: join(here, "..", "..", "vite.config.ts"),
+        logLevel: "warn",
+        build: { outDir, emptyOutDir: true },
+      });
+    } finally {
+      if (previous === undefined) delete process.env.VITE_ZORVIK_DEV_POSTING;
+      else process.env.VITE_ZORVIK_DEV_POSTING = previous;
+    }
+    return outDir;
+  },
+  harness: true,
+  browser: "plain",
 });
 
 const projectFile = (id) => projectFileIn(folder, id);

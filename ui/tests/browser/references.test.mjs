@@ -5,92 +5,71 @@
 // keeps the earlier result and shows why.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { chmod, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { chmod, readdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
-const here = fileURLToPath(new URL(".", import.meta.url));
 const fakeDownloader = fileURLToPath(
   new URL("../../../tests/linkimport/fake_yt_dlp.sh", import.meta.url),
 );
 
-let folder;
-let testhost;
-let server;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-references-"));
-  // Two shots over a tone: something for the cut and sound measures to find.
-  const clip = join(folder, "made.mp4");
-  await run("ffmpeg", [
-    ...["-hide_banner", "-loglevel", "error", "-y"],
-    ...["-f", "lavfi", "-i", "color=c=0xC83232:s=160x284:r=25:d=2"],
-    ...["-f", "lavfi", "-i", "color=c=0x3264C8:s=160x284:r=25:d=2"],
-    ...["-f", "lavfi", "-i", "sine=frequency=300:duration=4"],
-    ...["-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0[v]", "-map", "[v]", "-map", "2:a"],
-    ...["-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip],
-  ]);
-  const info = join(folder, "info.json");
-  await writeFile(
-    info,
-    JSON.stringify({
-      id: "ref7",
-      title: "ร้านกาแฟตัวอย่าง",
-      extractor_key: "TikTok",
-      webpage_url: "https://www.tiktok.com/@shop/video/7",
-      requested_formats: [{ format_id: "137" }],
-    }),
-  );
-  // The stand-in writes placeholder bytes; the clip made above takes their place before the
-  // downloader names its file.
-  const downloader = join(folder, "yt-dlp");
-  await writeFile(
-    downloader,
-    [
-      "#!/bin/bash",
-      "set -o pipefail",
-      // The last line may come without a line break (the info pass prints the JSON as it is).
-      '"$REFERENCE_FAKE_TOOL" "$@" | while IFS= read -r line || [ -n "$line" ]; do',
-      '  case "$line" in "ZVFILE "*) cp "$REFERENCE_CLIP" "${line#ZVFILE }" ;; esac',
-      "  printf '%s\\n' \"$line\"",
-      "done",
-      "",
-    ].join("\n"),
-  );
-  await chmod(downloader, 0o755);
-  testhost = await startTesthost(folder, [], {
-    environment: {
-      ZORVIK_YTDLP: downloader,
-      REFERENCE_FAKE_TOOL: fakeDownloader,
-      REFERENCE_CLIP: clip,
-      FAKE_YTDLP_INFO: info,
-    },
-  });
-  server = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  // A creator who has seen the sign-in greeting (it would lead away to the AI settings) and
-  // answered the usage question (a modal that comes up at any moment) on an earlier start.
-  await context.addInitScript(() => {
-    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
-  });
-});
-
-after(async () => {
-  await context?.close();
-  await server?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { testhost, server, context } = await openApp("references", {
+  host: async (folder) => {
+    // Two shots over a tone: something for the cut and sound measures to find.
+    const clip = join(folder, "made.mp4");
+    await run("ffmpeg", [
+      ...["-hide_banner", "-loglevel", "error", "-y"],
+      ...["-f", "lavfi", "-i", "color=c=0xC83232:s=160x284:r=25:d=2"],
+      ...["-f", "lavfi", "-i", "color=c=0x3264C8:s=160x284:r=25:d=2"],
+      ...["-f", "lavfi", "-i", "sine=frequency=300:duration=4"],
+      ...["-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0[v]", "-map", "[v]", "-map", "2:a"],
+      ...["-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip],
+    ]);
+    const info = join(folder, "info.json");
+    await writeFile(
+      info,
+      JSON.stringify({
+        id: "ref7",
+        title: "ร้านกาแฟตัวอย่าง",
+        extractor_key: "TikTok",
+        webpage_url: "https://www.tiktok.com/@shop/video/7",
+        requested_formats: [{ format_id: "137" }],
+      }),
+    );
+    // The stand-in writes placeholder bytes; the clip made above takes their place before the
+    // downloader names its file.
+    const downloader = join(folder, "yt-dlp");
+    await writeFile(
+      downloader,
+      [
+        "#!/bin/bash",
+        "set -o pipefail",
+        // The last line may come without a line break (the info pass prints the JSON as it is).
+        '"$REFERENCE_FAKE_TOOL" "$@" | while IFS= read -r line || [ -n "$line" ]; do',
+        '  case "$line" in "ZVFILE "*) cp "$REFERENCE_CLIP" "${line#ZVFILE }" ;; esac',
+        "  printf '%s\\n' \"$line\"",
+        "done",
+        "",
+      ].join("\n"),
+    );
+    await chmod(downloader, 0o755);
+    return {
+      environment: {
+        ZORVIK_YTDLP: downloader,
+        REFERENCE_FAKE_TOOL: fakeDownloader,
+        REFERENCE_CLIP: clip,
+        FAKE_YTDLP_INFO: info,
+      },
+    };
+  },
+  // A creator who has answered the usage question (a modal that comes up at any moment) on an
+  // earlier start.
+  usageAnswered: true,
 });
 
 async function savedReferences(page, channelId) {

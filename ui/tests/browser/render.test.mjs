@@ -7,63 +7,31 @@
 // back end's matting (a tiny model in place of the real one) before the render, which finds it.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, copyFile, mkdir, mkdtemp, readdir, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, copyFile, mkdir, readdir } from "node:fs/promises";
 import { dirname, join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
 import { writeTinyOnnxModel } from "./tiny_onnx.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import {
-  launchApp,
-  buildHarness,
-  distDir,
-  openPage,
-  projectFile as projectFileIn,
-} from "./harness/app.mjs";
+import { openPage, projectFile as projectFileIn, waitFor } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-render-"));
-  const model = await writeTinyOnnxModel(join(folder, "tiny-matte.onnx"));
-  testhost = await startTesthost(folder, [], { environment: { ZORVIK_MATTE_MODEL: model } });
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  folder,
+  server: appServer,
+  harnessServer,
+  context,
+} = await openApp("render", {
+  host: async (folder) => ({
+    environment: { ZORVIK_MATTE_MODEL: await writeTinyOnnxModel(join(folder, "tiny-matte.onnx")) },
+  }),
+  harness: true,
 });
 
 const open = (url) => openPage(context, url, { consoleErrors: true });
 
 const projectFile = (id) => projectFileIn(folder, id);
-
-async function waitFor(read, done, tries = 200) {
-  for (let i = 0; i < tries; i++) {
-    const value = await read();
-    if (done(value)) return value;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return read();
-}
 
 /** Waits for the text, failing at once with the error box's text when the render fails. */
 async function renderedOrFailed(page, text) {

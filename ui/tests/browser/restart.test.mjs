@@ -5,61 +5,18 @@
 // it had, the render's work folder is gone, and rendering again works.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, mkdtemp, readdir, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, readdir } from "node:fs/promises";
 import { dirname, join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import {
-  launchApp,
-  buildHarness,
-  distDir,
-  openPage,
-  waitFor,
-  projectFile as projectFileIn,
-} from "./harness/app.mjs";
+import { openPage, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let harnessDir;
-let context;
-/** The host and the servers in front of it; the kill test starts a second set. */
-let host;
-
-async function startHost() {
-  const testhost = await startTesthost(folder);
-  const appServer = await startStaticServer(distDir, testhost.url);
-  const harnessServer = await startStaticServer(harnessDir, testhost.url);
-  return {
-    testhost,
-    appServer,
-    harnessServer,
-    close: async () => {
-      await appServer.close();
-      await harnessServer.close();
-    },
-  };
-}
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-restart-"));
-  harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  host = await startHost();
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await host?.close();
-  await host?.testhost.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+/** The host and the servers in front of it; the kill test starts a second set over the folder. */
+const app = await openApp("restart", { harness: true });
+const { folder, context } = app;
 
 const open = (url) => openPage(context, url, { consoleErrors: true });
 const projectFile = (id) => projectFileIn(folder, id);
@@ -97,7 +54,7 @@ async function workFolders(projectDir) {
  * render to be caught midway: its id and folder.
  */
 async function projectWithClip(title, seconds) {
-  const first = await open(`${host.appServer.url}/?testhost=/#/`);
+  const first = await open(`${app.server.url}/?testhost=/#/`);
   await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
   await first.page
     .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
@@ -189,7 +146,7 @@ async function projectWithClip(title, seconds) {
       },
     ],
   };
-  const harness = await open(`${host.harnessServer.url}/?testhost=/`);
+  const harness = await open(`${app.harnessServer.url}/?testhost=/`);
   await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
   await harness.page.evaluate(
     ([projectId, document]) =>
@@ -225,9 +182,9 @@ const renderStep = (server, id) =>
 
 test("restart: reloaded mid-render, the page follows the render the back end still runs and records its file", async () => {
   const { id, projectDir } = await projectWithClip("กาแฟรีโหลด", 20);
-  const step = await open(renderStep(host.appServer, id));
+  const step = await open(renderStep(app.server, id));
   const { page } = step;
-  const before = host.appServer.forwarded.length;
+  const before = app.server.forwarded.length;
   await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
   await renderUnderWay(id, projectDir);
 
@@ -249,7 +206,7 @@ test("restart: reloaded mid-render, the page follows the render the back end sti
   assert.deepEqual([record.width, record.height], [720, 1280]);
   assert.ok(record.settingsKey && record.finishKey, "the record keeps its keys");
   // One render only: the page after the reload followed the first.
-  const renders = host.appServer.forwarded
+  const renders = app.server.forwarded
     .slice(before)
     .filter((call) => call.path === "/invoke/media_render");
   assert.equal(renders.length, 1);
@@ -259,7 +216,7 @@ test("restart: reloaded mid-render, the page follows the render the back end sti
 
 test("restart: a render the app was killed in shows as interrupted, back on the last version, and renders again", async () => {
   const { id, projectDir } = await projectWithClip("กาแฟปิดแอป", 20);
-  const first = await open(renderStep(host.appServer, id));
+  const first = await open(renderStep(app.server, id));
   await first.page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
   await renderedOrFailed(first.page, "เวอร์ชัน 1 (ล่าสุด)");
   // The first render's record is saved before the second starts, as the app saves on its own.
@@ -269,12 +226,11 @@ test("restart: a render the app was killed in shows as interrupted, back on the 
   const [working] = await workFolders(projectDir);
 
   // The back end dies mid-render; a new one starts over the same folders.
-  await host.testhost.kill();
+  await app.testhost.kill();
   await first.page.close();
-  await host.close();
-  host = await startHost();
+  await app.restart();
 
-  const step = await open(renderStep(host.appServer, id));
+  const step = await open(renderStep(app.server, id));
   const { page } = step;
   const box = page.locator(".render-step__checklist [role=alert]");
   await box.getByText("ตัดต่อไม่เสร็จ เพราะปิดแอประหว่างทำ").waitFor();

@@ -8,16 +8,13 @@
 // new voice and a new render.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, openPage } from "./harness/app.mjs";
+import { openPage } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const VOICE_ID = "EXAVITQu4vr4xnSDxMaL";
@@ -25,12 +22,6 @@ const KEY = "sk_revoice_test_0123";
 const OLD_LINE = "แวะมาชิมกันนะครับ";
 const NEW_LINE = "มาชิมได้ทุกวันเลยนะ";
 
-let folder;
-let provider;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
 let speech;
 /** Whether ElevenLabs speaks the new line (it always speaks the others). */
 let speaksNewLine = false;
@@ -86,37 +77,29 @@ function openAi(request) {
   return openAiTextReply(JSON.stringify(plan), { stream: body.stream === true });
 }
 
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-revoice-"));
-  const mp3 = join(folder, "line.mp3");
-  await run("ffmpeg", [
-    ...["-v", "error", "-f", "lavfi", "-i", "sine=frequency=330:duration=1.6"],
-    ...["-c:a", "libmp3lame", "-b:a", "64k", mp3],
-  ]);
-  speech = (await readFile(mp3)).toString("base64");
-  provider = await startFakeProvider(join(folder, "provider"), [
-    "api.elevenlabs.io",
-    "api.openai.com",
-  ]);
-  provider.answerWith((request) =>
-    request.headers.host?.startsWith("api.openai.com") ? openAi(request) : elevenLabs(request),
-  );
-  testhost = await startTesthost(folder, provider.hostArgs);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  testhost,
+  server: appServer,
+  harnessServer,
+  context,
+  fakes: { provider },
+} = await openApp("revoice", {
+  fakes: {
+    provider: async (dir, folder) => {
+      const mp3 = join(folder, "line.mp3");
+      await run("ffmpeg", [
+        ...["-v", "error", "-f", "lavfi", "-i", "sine=frequency=330:duration=1.6"],
+        ...["-c:a", "libmp3lame", "-b:a", "64k", mp3],
+      ]);
+      speech = (await readFile(mp3)).toString("base64");
+      const provider = await startFakeProvider(dir, ["api.elevenlabs.io", "api.openai.com"]);
+      provider.answerWith((request) =>
+        request.headers.host?.startsWith("api.openai.com") ? openAi(request) : elevenLabs(request),
+      );
+      return provider;
+    },
+  },
+  harness: true,
 });
 
 async function open(url) {

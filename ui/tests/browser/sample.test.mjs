@@ -6,32 +6,23 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { build, loadConfigFromFile } from "vite";
-import { startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
 const HOST = "download.zorvik.app";
 const PROJECT = "sample-cafe-project";
 
-let folder;
-let provider;
-let testhost;
-let appServer;
-let context;
 let files;
 
-async function makeFiles() {
+async function makeFiles(folder) {
   const render = join(folder, "cafe-finished.mp4");
   await run("ffmpeg", [
     ...["-hide_banner", "-loglevel", "error", "-y"],
@@ -61,58 +52,52 @@ async function makeFiles() {
   };
 }
 
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-sample-"));
-  files = await makeFiles();
-  const manifest = join(folder, "sample-manifest.json");
-  await writeFile(
-    manifest,
-    JSON.stringify({
-      render: { ...files.render.entry, fps: 25 },
-      footage: { "cafe-01.jpg": files.picture.entry },
-    }),
-  );
-  // The manifest is a setting of the build: this page is built with it, by the page's own
-  // configuration. The first chunk's size is the page's own build's to check (its chunk names,
-  // and so its compressed size, differ by a few bytes from build to build).
-  const distDir = join(folder, "ui");
-  process.env.ZORVIK_SAMPLE_MANIFEST = manifest;
-  try {
-    const root = join(here, "..", "..");
-    const { config } = await loadConfigFromFile(
-      { command: "build", mode: "production" },
-      join(root, "vite.config.ts"),
+const app = await openApp("sample", {
+  fakes: { provider: fakeProvider([HOST]) },
+  page: async (folder) => {
+    files = await makeFiles(folder);
+    const manifest = join(folder, "sample-manifest.json");
+    await writeFile(
+      manifest,
+      JSON.stringify({
+        render: { ...files.render.entry, fps: 25 },
+        footage: { "cafe-01.jpg": files.picture.entry },
+      }),
     );
-    await build({
-      ...config,
-      configFile: false,
-      root,
-      logLevel: "warn",
-      plugins: config.plugins
-        .flat()
-        .filter((plugin) => plugin?.name !== "zorvik-initial-chunk-budget"),
-      build: { ...config.build, outDir: distDir },
-    });
-  } finally {
-    delete process.env.ZORVIK_SAMPLE_MANIFEST;
-  }
-  provider = await startFakeProvider(join(folder, "provider"), [HOST]);
-  testhost = await startTesthost(folder, provider.hostArgs);
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
+    // The manifest is a setting of the build: this page is built with it, by the page's own
+    // configuration. The first chunk's size is the page's own build's to check (its chunk names,
+    // and so its compressed size, differ by a few bytes from build to build).
+    const distDir = join(folder, "ui");
+    process.env.ZORVIK_SAMPLE_MANIFEST = manifest;
+    try {
+      const root = join(here, "..", "..");
+      const { config } = await loadConfigFromFile(
+        { command: "build", mode: "production" },
+        join(root, "vite.config.ts"),
+      );
+      await build({
+        ...config,
+        configFile: false,
+        root,
+        logLevel: "warn",
+        plugins: config.plugins
+          .flat()
+          .filter((plugin) => plugin?.name !== "zorvik-initial-chunk-budget"),
+        build: { ...config.build, outDir: distDir },
+      });
+    } finally {
+      delete process.env.ZORVIK_SAMPLE_MANIFEST;
+    }
+    return distDir;
+  },
 });
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+const {
+  context,
+  fakes: { provider },
+} = app;
 
 async function projectFile() {
-  const file = join(testhost.dataDir, "projects", PROJECT, "project.json");
+  const file = join(app.testhost.dataDir, "projects", PROJECT, "project.json");
   return JSON.parse(await readFile(file, "utf8")).data;
 }
 
@@ -141,9 +126,9 @@ test("the sample's render and picture are fetched, put in place, and a failure c
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
   await page.addLocatorHandler(consent, () => consent.click());
   // A fresh installation: the sample project is seeded, and its pages show the strip.
-  await page.goto(`${appServer.url}/?testhost=/#/`);
+  await page.goto(`${app.server.url}/?testhost=/#/`);
   await page.waitForFunction(() => document.body.innerText.includes("ตัวอย่าง"));
-  await page.goto(`${appServer.url}/?testhost=/#/project/${PROJECT}/footage`);
+  await page.goto(`${app.server.url}/?testhost=/#/project/${PROJECT}/footage`);
   const strip = page.locator(".sample-strip");
   await strip.getByText("กำลังโหลดตัวอย่าง").waitFor({ timeout: 30_000 });
   assert.match(await strip.innerText(), /0%/);
@@ -158,7 +143,7 @@ test("the sample's render and picture are fetched, put in place, and a failure c
   await strip.waitFor({ state: "detached", timeout: 30_000 });
   await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
 
-  const dir = join(testhost.dataDir, "projects", PROJECT);
+  const dir = join(app.testhost.dataDir, "projects", PROJECT);
   const saved = await projectFile();
   const clip = saved.clips.find((entry) => entry.id === "sample-cafe-clip");
   const render = clip.renders["9:16"];
@@ -180,7 +165,7 @@ test("the sample's render and picture are fetched, put in place, and a failure c
 
   // Every file in place: a later visit fetches nothing and shows no strip.
   const asked = provider.requests.length;
-  await page.goto(`${appServer.url}/?testhost=/#/project/${PROJECT}/script`);
+  await page.goto(`${app.server.url}/?testhost=/#/project/${PROJECT}/script`);
   await page.getByRole("heading", { name: "สคริปต์" }).first().waitFor();
   assert.equal(await page.locator(".sample-strip").count(), 0);
   assert.equal(provider.requests.length, asked);
@@ -190,16 +175,13 @@ test("the sample's render and picture are fetched, put in place, and a failure c
 
 // After the test above: the sample's files are in place, and the app starts again.
 test("after a restart the sample's storyboard draws the pictures it downloaded", async () => {
-  await testhost.stop();
-  await appServer.close();
-  testhost = await startTesthost(folder, provider.hostArgs);
-  appServer = await startStaticServer(join(folder, "ui"), testhost.url);
+  await app.restart();
   const page = await context.newPage();
   const problems = collectProblems(page);
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
   await page.addLocatorHandler(consent, () => consent.click());
   // The tour's stop on the storyboard, the first page this start of the app draws.
-  await page.goto(`${appServer.url}/?testhost=/#/project/${PROJECT}/storyboard`);
+  await page.goto(`${app.server.url}/?testhost=/#/project/${PROJECT}/storyboard`);
 
   const saved = await projectFile();
   const picture = saved.footage.find((item) => item.name === "cafe-01.jpg").media.path;

@@ -4,16 +4,13 @@
 // model calls go over real TLS to a fake of OpenAI's API. The AI's rehearsal and the recording
 // run for real; the site records every request it gets.
 import assert from "node:assert/strict";
-import { readdir, readFile, mkdtemp, rm } from "node:fs/promises";
+import { readdir, readFile } from "node:fs/promises";
 import http from "node:http";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, collectProblems, hasFocus } from "./harness/app.mjs";
+import { before, test } from "node:test";
+import { openAiTextReply } from "./fake_provider.mjs";
+import { collectProblems, hasFocus } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const SITE_HOST = "shop.example";
 // A documentation address: it passes the back end's guard against local networks.
@@ -71,12 +68,6 @@ async function startSite() {
   };
 }
 
-let folder;
-let site;
-let provider;
-let testhost;
-let appServer;
-let context;
 let page;
 let problems;
 let projectId;
@@ -84,20 +75,23 @@ let projectId;
 /** The model's replies, taken in turn; each test sets its own. */
 let replies = [];
 
+const {
+  folder,
+  testhost,
+  server: appServer,
+  context,
+  fakes: { site, provider },
+} = await openApp("screenrec", {
+  fakes: { site: () => startSite(), provider: fakeProvider(["api.openai.com"]) },
+});
+provider.answerWith((request) => {
+  if (request.url !== "/v1/responses") return { status: 404, body: "" };
+  const body = JSON.parse(request.body);
+  const reply = replies.shift() ?? { done: true, reason: "ไม่มีคำตอบเตรียมไว้" };
+  return openAiTextReply(JSON.stringify(reply), { stream: body.stream === true });
+});
+
 before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-screenrec-"));
-  site = await startSite();
-  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
-  provider.answerWith((request) => {
-    if (request.url !== "/v1/responses") return { status: 404, body: "" };
-    const body = JSON.parse(request.body);
-    const reply = replies.shift() ?? { done: true, reason: "ไม่มีคำตอบเตรียมไว้" };
-    return openAiTextReply(JSON.stringify(reply), { stream: body.stream === true });
-  });
-  testhost = await startTesthost(folder, [...provider.hostArgs, ...site.hostArgs]);
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
   page = await context.newPage();
   problems = collectProblems(page);
   // The sign-in welcome and the usage question may come up at any moment: answer them then.
@@ -121,15 +115,6 @@ before(async () => {
 
   await page.getByRole("button", { name: "อัดหน้าจอเว็บ" }).click();
   await panel().getByLabel("ลิงก์เว็บที่จะอัด").fill(`http://${SITE_HOST}/`);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  await site?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
 });
 
 const panel = () => page.getByRole("region", { name: "อัดหน้าจอเว็บ" });

@@ -3,43 +3,26 @@
 // install the machine has no engine pack for, and the AI source rows with a key checked at the
 // provider's real address (a fake reached over TLS).
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
-import { startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { fakeSpeechEngine, startTesthost } from "./testhost_process.mjs";
+import { before, test } from "node:test";
 import { skipOnboarding } from "./first_start.mjs";
-import { launchBrowser, distDir, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
-let folder;
-let provider;
-let testhost;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-settings-"));
-  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
+const {
+  folder,
+  testhost,
+  server,
+  browser,
+  fakes: { provider },
+} = await openApp("settings", {
+  fakes: { provider: fakeProvider(["api.openai.com"]) },
   // The speech engine's test catalogue with its model installed, but no engine program: the
   // install list is then the CPU engine pack, which this platform pins no build of.
-  const speech = await fakeSpeechEngine(folder);
-  const { ZORVIK_TEST_STT_CATALOGUE } = speech.environment;
-  testhost = await startTesthost(folder, [...provider.hostArgs, "--test-dialogs"], {
-    environment: { ZORVIK_TEST_STT_CATALOGUE, PATH: "/usr/bin:/bin" },
-    prepare: speech.prepare,
-  });
-  server = await startStaticServer(distDir, testhost.url);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+  speech: "model",
+  host: { args: ["--test-dialogs"], environment: { PATH: "/usr/bin:/bin" } },
+  browser: "plain",
 });
 
 /** The settings over the real back end, with the greetings of a fresh installation answered. */

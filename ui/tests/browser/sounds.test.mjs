@@ -3,39 +3,20 @@
 // a built-in sound and a local file made playable.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, rm, stat, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { build } from "vite";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { launchBrowser, collectProblems } from "./harness/app.mjs";
+import { collectProblems } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-let folder;
-let testhost;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-sounds-"));
-  testhost = await startTesthost(folder);
-  const outDir = join(folder, "engines");
-  await build({ configFile: join(here, "engines", "vite.config.ts"), build: { outDir } });
-  server = await startStaticServer(outDir, testhost.url);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { folder, server, browser } = await openApp("sounds", {
+  page: { vite: join(here, "engines", "vite.config.ts") },
+  browser: "plain",
 });
 
 test("a sound folder is scanned with its report, and sounds are made playable", async () => {

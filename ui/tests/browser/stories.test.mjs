@@ -5,52 +5,25 @@
 // concepts; the options reach project.json.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import {
-  launchApp,
-  buildHarness,
-  distDir,
-  openPage,
-  waitFor,
-  projectFile as projectFileIn,
-} from "./harness/app.mjs";
+import { openAiTextReply } from "./fake_provider.mjs";
+import { openPage, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let provider;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-stories-"));
-  provider = await startFakeProvider(join(folder, "provider"), ["api.openai.com"]);
-  testhost = await startTesthost(folder, provider.hostArgs);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  folder,
+  server: appServer,
+  harnessServer,
+  context,
+  fakes: { provider },
+} = await openApp("stories", {
+  fakes: { provider: fakeProvider(["api.openai.com"]) },
+  harness: true,
 });
 
 const open = (url) => openPage(context, url, { consoleErrors: true });

@@ -4,46 +4,18 @@
 // the re-planned board with the cold open of exactly those words. A scene moved from the
 // keyboard is then taken back from the undo notice.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
-import { after, before, test } from "node:test";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import {
-  launchApp,
-  buildHarness,
-  distDir,
-  openPage,
-  waitFor,
-  projectFile as projectFileIn,
-} from "./harness/app.mjs";
+import { test } from "node:test";
+import { openPage, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
-let folder;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-board-"));
-  testhost = await startTesthost(folder);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+const {
+  folder,
+  server: appServer,
+  harnessServer,
+  context,
+} = await openApp("board", { harness: true });
 
 const open = (url) => openPage(context, url, { consoleErrors: true });
 

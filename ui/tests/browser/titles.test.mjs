@@ -2,41 +2,16 @@
 // a decorated template recoloured by the name of its colour slot, seen in the channel's cover
 // preview and in `channels.json`; and the cover designer's tall stage kept inside its dialog.
 import assert from "node:assert/strict";
-import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, distDir, openPage } from "./harness/app.mjs";
+import { describe, test } from "node:test";
+import { openPage } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const CHANNEL = "sample-cafe";
 const GREEN = [0x10, 0xb9, 0x81];
 
-let folder;
-let testhost;
-let appServer;
-let context;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-titles-"));
-  testhost = await startTesthost(folder);
-  appServer = await startStaticServer(distDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-  await context.addInitScript(() => {
-    localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1");
-    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
-  });
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await testhost?.stop();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+const { testhost, server: appServer, context } = await openApp("titles", { usageAnswered: true });
 
 async function findFile(dir, name) {
   for (const entry of await readdir(dir, { withFileTypes: true })) {

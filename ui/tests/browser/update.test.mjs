@@ -2,33 +2,18 @@
 // screen through Escape, a press on the backdrop and every button it offers, while it downloads
 // and once it is ready; the same notice for an update that is not forced closes with Escape.
 import assert from "node:assert/strict";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { build } from "vite";
-import { startStaticServer } from "./static_server.mjs";
-import { launchBrowser, collectProblems, hasFocus } from "./harness/app.mjs";
+import { collectProblems, hasFocus } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
-let folder;
-let server;
-let browser;
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-update-"));
-  const outDir = join(folder, "update");
-  await build({ configFile: join(here, "update", "vite.config.ts"), build: { outDir } });
-  server = await startStaticServer(outDir);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const { server, browser } = await openApp("update", {
+  host: false,
+  page: { vite: join(here, "update", "vite.config.ts") },
+  browser: "plain",
 });
 
 async function mounted(forced) {

@@ -6,25 +6,15 @@
 // page records its own WAV, which the dialog checks and plays and the back end converts.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { build } from "vite";
-import { startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
 import { collectProblems, launchBrowser } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
-
-let folder;
-let eleven;
-let testhost;
-let server;
 
 const json = (body) => ({
   status: 200,
@@ -32,43 +22,37 @@ const json = (body) => ({
   body: JSON.stringify(body),
 });
 
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-voice-"));
-  eleven = await startFakeProvider(join(folder, "eleven"), ["api.elevenlabs.io"]);
-  eleven.answerWith((request) => {
-    if (request.method === "GET" && request.url.startsWith("/v2/voices")) {
-      return json({
-        voices: [
-          {
-            voice_id: "acct1",
-            name: "Narrator",
-            category: "premade",
-            labels: { gender: "female", age: "young", accent: "american" },
-            preview_url: null,
-            verified_languages: [{ language: "th", model_id: "eleven_v4", accent: "thai" }],
-          },
-        ],
-        has_more: false,
-        total_count: null,
-        next_page_token: null,
-      });
-    }
-    if (request.method === "POST" && request.url === "/v1/voices/add") {
-      return json({ voice_id: "cloned1Voice", requires_verification: false });
-    }
-    return { status: 404, body: "" };
-  });
-  testhost = await startTesthost(folder, eleven.hostArgs);
-  const outDir = join(folder, "voice");
-  await build({ configFile: join(here, "voice", "vite.config.ts"), build: { outDir } });
-  server = await startStaticServer(outDir, testhost.url);
+const {
+  folder,
+  server,
+  fakes: { eleven },
+} = await openApp("voice", {
+  fakes: { eleven: fakeProvider(["api.elevenlabs.io"]) },
+  page: { vite: join(here, "voice", "vite.config.ts") },
+  browser: false,
 });
-
-after(async () => {
-  await server?.close();
-  await testhost?.stop();
-  await eleven?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+eleven.answerWith((request) => {
+  if (request.method === "GET" && request.url.startsWith("/v2/voices")) {
+    return json({
+      voices: [
+        {
+          voice_id: "acct1",
+          name: "Narrator",
+          category: "premade",
+          labels: { gender: "female", age: "young", accent: "american" },
+          preview_url: null,
+          verified_languages: [{ language: "th", model_id: "eleven_v4", accent: "thai" }],
+        },
+      ],
+      has_more: false,
+      total_count: null,
+      next_page_token: null,
+    });
+  }
+  if (request.method === "POST" && request.url === "/v1/voices/add") {
+    return json({ voice_id: "cloned1Voice", requires_verification: false });
+  }
+  return { status: 404, body: "" };
 });
 
 /** A browser whose microphone plays `wav` (looped), granted without asking. */

@@ -11,100 +11,87 @@
 // failure in Thai with a retry, which reaches the scenes.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { access, mkdtemp, readFile, readdir, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, openPage } from "./harness/app.mjs";
+import { openPage } from "./harness/app.mjs";
+import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 const VOICE_ID = "EXAVITQu4vr4xnSDxMaL";
 const KEY = "sk_voiceover_test_0123";
 const OPENAI_KEY = "sk-voiceover-plan-0123";
 
-let folder;
-let provider;
-let testhost;
-let appServer;
-let harnessServer;
-let context;
 let speech;
 // What the model answers; nothing until a test says.
 let modelAnswer = () => ({ status: 404, body: "" });
 
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-voiceover-"));
-  // What the fake says for every line: 1.6 s of tone as MP3.
-  const mp3 = join(folder, "line.mp3");
-  await run("ffmpeg", [
-    ...["-v", "error", "-f", "lavfi", "-i", "sine=frequency=330:duration=1.6"],
-    ...["-c:a", "libmp3lame", "-b:a", "64k", mp3],
-  ]);
-  speech = (await readFile(mp3)).toString("base64");
-  provider = await startFakeProvider(join(folder, "provider"), [
-    "api.elevenlabs.io",
-    "api.openai.com",
-  ]);
-  provider.answerWith((request) => {
-    if (request.headers.host?.startsWith("api.openai.com")) return modelAnswer(request);
-    if (request.headers["xi-api-key"] !== KEY) return { status: 401, body: "{}" };
-    if (
-      request.method === "POST" &&
-      /^\/v1\/text-to-speech\/[^/]+\/with-timestamps/.test(request.url)
-    ) {
-      const chars = [...JSON.parse(request.body).text];
-      const alignment = {
-        characters: chars,
-        character_start_times_seconds: chars.map((_, i) => (1.5 * i) / chars.length),
-        character_end_times_seconds: chars.map((_, i) => (1.5 * (i + 1)) / chars.length),
-      };
-      return {
-        status: 200,
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify({ audio_base64: speech, alignment, normalized_alignment: alignment }),
-      };
-    }
-    if (request.method === "GET" && request.url.startsWith("/v2/voices")) {
-      const voice = {
-        voice_id: VOICE_ID,
-        name: "ผู้บรรยายทดสอบ",
-        category: "premade",
-        labels: { gender: "female", age: "young", accent: "thai" },
-        preview_url: null,
-        verified_languages: [{ language: "th", model_id: "eleven_v3", accent: "thai" }],
-      };
-      return {
-        status: 200,
-        headers: { "Content-Type": "application/json" },
-        body: JSON.stringify({ voices: [voice], has_more: false, next_page_token: null }),
-      };
-    }
-    if (request.url.startsWith("/v1/user")) {
-      return { status: 200, body: JSON.stringify({ subscription: { tier: "free" } }) };
-    }
-    return { status: 404, body: "{}" };
-  });
-  testhost = await startTesthost(folder, provider.hostArgs);
-  const harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  appServer = await startStaticServer(distDir, testhost.url);
-  harnessServer = await startStaticServer(harnessDir, testhost.url);
-  context = await launchApp(folder);
-  await skipOnboarding(context);
-});
-
-after(async () => {
-  await context?.close();
-  await appServer?.close();
-  await harnessServer?.close();
-  await testhost?.stop();
-  await provider?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
+const {
+  testhost,
+  server: appServer,
+  harnessServer,
+  context,
+  fakes: { provider },
+} = await openApp("voiceover", {
+  fakes: {
+    provider: async (dir, folder) => {
+      // What the fake says for every line: 1.6 s of tone as MP3.
+      const mp3 = join(folder, "line.mp3");
+      await run("ffmpeg", [
+        ...["-v", "error", "-f", "lavfi", "-i", "sine=frequency=330:duration=1.6"],
+        ...["-c:a", "libmp3lame", "-b:a", "64k", mp3],
+      ]);
+      speech = (await readFile(mp3)).toString("base64");
+      const provider = await startFakeProvider(dir, ["api.elevenlabs.io", "api.openai.com"]);
+      provider.answerWith((request) => {
+        if (request.headers.host?.startsWith("api.openai.com")) return modelAnswer(request);
+        if (request.headers["xi-api-key"] !== KEY) return { status: 401, body: "{}" };
+        if (
+          request.method === "POST" &&
+          /^\/v1\/text-to-speech\/[^/]+\/with-timestamps/.test(request.url)
+        ) {
+          const chars = [...JSON.parse(request.body).text];
+          const alignment = {
+            characters: chars,
+            character_start_times_seconds: chars.map((_, i) => (1.5 * i) / chars.length),
+            character_end_times_seconds: chars.map((_, i) => (1.5 * (i + 1)) / chars.length),
+          };
+          return {
+            status: 200,
+            headers: { "Content-Type": "application/json" },
+            body: JSON.stringify({
+              audio_base64: speech,
+              alignment,
+              normalized_alignment: alignment,
+            }),
+          };
+        }
+        if (request.method === "GET" && request.url.startsWith("/v2/voices")) {
+          const voice = {
+            voice_id: VOICE_ID,
+            name: "ผู้บรรยายทดสอบ",
+            category: "premade",
+            labels: { gender: "female", age: "young", accent: "thai" },
+            preview_url: null,
+            verified_languages: [{ language: "th", model_id: "eleven_v3", accent: "thai" }],
+          };
+          return {
+            status: 200,
+            headers: { "Content-Type": "application/json" },
+            body: JSON.stringify({ voices: [voice], has_more: false, next_page_token: null }),
+          };
+        }
+        if (request.url.startsWith("/v1/user")) {
+          return { status: 200, body: JSON.stringify({ subscription: { tier: "free" } }) };
+        }
+        return { status: 404, body: "{}" };
+      });
+      return provider;
+    },
+  },
+  harness: true,
 });
 
 async function open(url) {
