@@ -7,58 +7,22 @@
 // the clip's own smaller size, which does change the file, does.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { promisify } from "node:util";
-import { startFakeProvider } from "./fake_provider.mjs";
-import { startStaticServer } from "./static_server.mjs";
-import { startTesthost } from "./testhost_process.mjs";
-import { skipOnboarding } from "./first_start.mjs";
-import { launchApp, buildHarness, distDir, openPage, waitFor } from "./harness/app.mjs";
+import { openPage, waitFor } from "./harness/app.mjs";
+import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
 
-let folder;
-let harnessDir;
-let eleven;
-let context;
-/** The host and the servers in front of it; the restart starts a second set. */
-let host;
-
-async function startHost() {
-  const testhost = await startTesthost(folder, [...eleven.hostArgs, "--test-dialogs"]);
-  const appServer = await startStaticServer(distDir, testhost.url);
-  const harnessServer = await startStaticServer(harnessDir, testhost.url);
-  return {
-    testhost,
-    appServer,
-    harnessServer,
-    close: async () => {
-      await appServer.close();
-      await harnessServer.close();
-      await testhost.stop();
-    },
-  };
-}
-
-before(async () => {
-  folder = await mkdtemp(join(tmpdir(), "zorvik-stale-"));
-  harnessDir = join(folder, "harness");
-  await buildHarness(harnessDir);
-  eleven = await startFakeProvider(join(folder, "eleven"), ["api.elevenlabs.io"]);
-  host = await startHost();
-  context = await launchApp(folder);
-  await skipOnboarding(context);
+// ElevenLabs is a fake that answers nothing; the restart starts a new host over the same folder.
+const app = await openApp("stale", {
+  harness: true,
+  fakes: { eleven: fakeProvider(["api.elevenlabs.io"]) },
+  host: { args: ["--test-dialogs"] },
 });
-
-after(async () => {
-  await context?.close();
-  await host?.close();
-  await eleven?.close();
-  if (folder) await rm(folder, { recursive: true, force: true });
-});
+const { folder, context } = app;
 
 const open = (url) => openPage(context, url, { consoleErrors: true });
 const HASH = "5a1e5a1e5a1e5a1e5a1e5a1e5a1e5a1e";
@@ -89,11 +53,11 @@ function planOf(sceneId, beat, start, end, outStart) {
 
 /** A project made through the page, its footage clip cut from a generated video with a transcript. */
 async function footageProject(title) {
-  const harness = await openPage(context, `${host.harnessServer.url}/?testhost=/`, { ready: true });
+  const harness = await openPage(context, `${app.harnessServer.url}/?testhost=/`, { ready: true });
   // A speech-service key lets the stored transcript be read back through the transcription command.
   await harness.page.evaluate(() => window.zorvikBridge.secretSet("key.elevenlabs", "el-stale-1"));
 
-  const first = await open(`${host.appServer.url}/?testhost=/#/`);
+  const first = await open(`${app.server.url}/?testhost=/#/`);
   await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
   await first.page
     .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
@@ -105,7 +69,7 @@ async function footageProject(title) {
   assert.deepEqual(first.problems, []);
   await first.page.close();
 
-  const projectDir = join(host.testhost.dataDir, "projects", id);
+  const projectDir = join(app.testhost.dataDir, "projects", id);
   const saved = await waitFor(
     async () => JSON.parse(await readFile(join(projectDir, "project.json"), "utf8")),
     (found) => found?.data?.id === id,
@@ -188,7 +152,7 @@ async function footageProject(title) {
 }
 
 const stepUrl = (id, step) =>
-  `${host.appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/${step}?clip=clip-1`;
+  `${app.server.url}/?testhost=/#/project/${encodeURIComponent(id)}/${step}?clip=clip-1`;
 
 /**
  * What the render step says of the clip's render in a page opened now, which reads the project
@@ -218,7 +182,7 @@ async function verdict(id, fileLine) {
 }
 
 const storedRecord = async (id) =>
-  JSON.parse(await readFile(join(host.testhost.dataDir, "projects", id, "project.json"), "utf8"))
+  JSON.parse(await readFile(join(app.testhost.dataDir, "projects", id, "project.json"), "utf8"))
     .data.clips[0].renders["9:16"];
 
 test("stale: exports, a restart, an engine switch and a channel voice leave a footage render current", async () => {
@@ -253,10 +217,10 @@ test("stale: exports, a restart, an engine switch and a channel voice leave a fo
   const handed = join(folder, "handed");
   await mkdir(handed, { recursive: true });
   const exporting = await open(stepUrl(id, "export"));
-  await host.testhost.answerDialog("save", join(handed, "กาแฟ.mp4"));
+  await app.testhost.answerDialog("save", join(handed, "กาแฟ.mp4"));
   await exporting.page.getByRole("button", { name: "บันทึก MP4" }).click();
   await exporting.page.getByText(`บันทึกไว้ที่ ${join(handed, "กาแฟ.mp4")}`).waitFor();
-  await host.testhost.answerDialog("save", join(handed, "กาแฟ.xml"));
+  await app.testhost.answerDialog("save", join(handed, "กาแฟ.xml"));
   await exporting.page.getByRole("button", { name: "XML", exact: true }).click();
   await exporting.page
     .getByRole("status")
@@ -268,12 +232,11 @@ test("stale: exports, a restart, an engine switch and a channel voice leave a fo
   assert.deepEqual(await verdict(id), CURRENT, "after the exports");
 
   // The back end stops and starts again over the same folders.
-  await host.close();
-  host = await startHost();
+  await app.restart();
   assert.deepEqual(await verdict(id), CURRENT, "after a restart");
 
   // The speech engine switched in the settings.
-  const settings = await open(`${host.appServer.url}/?testhost=/#/settings`);
+  const settings = await open(`${app.server.url}/?testhost=/#/settings`);
   const whisper = settings.page.getByRole("radio", { name: "Whisper ในเครื่อง" });
   await whisper.check();
   await waitFor(
@@ -286,10 +249,10 @@ test("stale: exports, a restart, an engine switch and a channel voice leave a fo
 
   // A voice picked for the channel.
   const { channelId } = JSON.parse(
-    await readFile(join(host.testhost.dataDir, "projects", id, "project.json"), "utf8"),
+    await readFile(join(app.testhost.dataDir, "projects", id, "project.json"), "utf8"),
   ).data;
   const style = await open(
-    `${host.appServer.url}/?testhost=/#/channel/${encodeURIComponent(channelId)}/style?section=sound&card=voice`,
+    `${app.server.url}/?testhost=/#/channel/${encodeURIComponent(channelId)}/style?section=sound&card=voice`,
   );
   await style.page.getByRole("radio", { name: "Alice" }).check();
   await style.page.getByText("เสียงเริ่มต้น: Alice").waitFor();
