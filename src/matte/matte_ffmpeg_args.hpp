@@ -29,7 +29,7 @@ struct DecodeRequest {
 // The decoder's arguments after the program name.
 std::vector<std::string> matte_decode_args(const DecodeRequest& request);
 
-// The encoder's arguments after the program name (44 of them).
+// The encoder's arguments after the program name.
 std::vector<std::string> matte_encode_args(std::uint32_t width, std::uint32_t height, double fps,
                                            const std::filesystem::path& output);
 

@@ -2,6 +2,7 @@
 // are filled from the creator's own picture clips and the stock catalogues (through the AI finder),
 // each pick or failure stored on the clip the moment it comes, so a run that stops half-way keeps
 // what it found.
+import { editClip } from "../lib/project/clipEdit";
 import { cancelledError, pageError } from "../bridge/errors";
 import { thFlowBroll } from "../i18n/thFlowBroll";
 import { brollFinder, usedStockKeys } from "../lib/aimedia/broll";
@@ -110,12 +111,9 @@ export function createBrollOperations(host: FlowHost): BrollOperations {
           },
         };
         const store = (slotId: string, patch: BrollEntryPatch) =>
-          changeProject(host, projectId, (p) => ({
-            ...p,
-            clips: p.clips.map((entry) =>
-              entry.id === clipId ? withSlotPatch(entry, p, look, slotId, patch) : entry,
-            ),
-          }));
+          changeProject(host, projectId, (p) =>
+            editClip(p, clipId, (entry) => withSlotPatch(entry, p, look, slotId, patch)),
+          );
         const result = await pickSlots({
           projectDir,
           slots: inputs.slots,

@@ -43,6 +43,7 @@ import { assembleFootage, edlTotal, reviewEdl, summarizeReview } from "../lib/ed
 import { rangeWordGroups } from "../lib/edl/footage";
 import { estimateSpeech } from "../lib/edl/voiceover";
 import { type DubRecord, withDub } from "../lib/dub/record";
+import { editClip } from "../lib/project/clipEdit";
 import { finishKey } from "../lib/finish";
 import {
   renderLength,
@@ -218,14 +219,11 @@ export function createDubRender(
       );
       board.throwIfCancelled(jobId);
       const voiceTrack = { path: voiced.path, placements: voiced.placements };
-      changeProject(host, projectId, (p) => ({
-        ...p,
-        clips: p.clips.map((entry) =>
-          entry.id === clipId
-            ? withDub(entry, lang, (old) => ({ ...old!, lang, track: voiceTrack }))
-            : entry,
+      changeProject(host, projectId, (p) =>
+        editClip(p, clipId, (entry) =>
+          withDub(entry, lang, (old) => ({ ...old!, lang, track: voiceTrack })),
         ),
-      }));
+      );
       board.progress(jobId, {
         phase: "captions",
         pct: VOICED_PCT,
@@ -293,18 +291,14 @@ export function createDubRender(
       if (check) record.check = check;
       job.succeed(
         result,
-        (p) => ({
-          ...p,
-          clips: p.clips.map((entry) =>
-            entry.id === clipId
-              ? withDub(entry, lang, (old) => ({
-                  ...old!,
-                  lang,
-                  renders: { ...((old?.renders as object | undefined) ?? {}), [ratio]: record },
-                }))
-              : entry,
+        (p) =>
+          editClip(p, clipId, (entry) =>
+            withDub(entry, lang, (old) => ({
+              ...old!,
+              lang,
+              renders: { ...((old?.renders as object | undefined) ?? {}), [ratio]: record },
+            })),
           ),
-        }),
         [
           captions.count ? t.captionCount(captions.count) : "",
           renderLength(result.duration),
@@ -451,28 +445,25 @@ export function createDubOperations(
         }));
         const hookText = result.texts[HOOK_ID]?.trim();
         const basis = storyboardFingerprint(plans);
-        changeProject(host, projectId, (p) => ({
-          ...p,
-          clips: p.clips.map((entry) =>
-            entry.id === clipId
-              ? withDub(entry, lang, (old) => {
-                  const next: DubRecord = {
-                    ...old,
-                    lang,
-                    captions: old?.captions ?? "translated",
-                    originalGain: old?.originalGain ?? 0,
-                    segments: translated,
-                    basis,
-                    at: Date.now(),
-                    warnings: result.warnings,
-                  };
-                  if (hookText) next.hookText = hookText;
-                  delete next.track;
-                  return next;
-                })
-              : entry,
+        changeProject(host, projectId, (p) =>
+          editClip(p, clipId, (entry) =>
+            withDub(entry, lang, (old) => {
+              const next: DubRecord = {
+                ...old,
+                lang,
+                captions: old?.captions ?? "translated",
+                originalGain: old?.originalGain ?? 0,
+                segments: translated,
+                basis,
+                at: Date.now(),
+                warnings: result.warnings,
+              };
+              if (hookText) next.hookText = hookText;
+              delete next.track;
+              return next;
+            }),
           ),
-        }));
+        );
         const done = translated.filter((segment) => segment.text.trim() !== "").length;
         return {
           value: undefined,

@@ -2,13 +2,14 @@
 // clip, a dub): the job on the board and the project's status while it runs, then the record
 // stored with the ready status and the summary line, or the failure (a cancel is not one), with
 // the usage events of the renders that report them.
+import { editClip } from "../lib/project/clipEdit";
 import type { RenderResult } from "../bridge/commands.gen";
 import { normalizeError } from "../bridge/errors";
 import { newJobId } from "../bridge/jobs";
 import { thRender } from "../i18n/thRender";
 import { track } from "../lib/analytics";
 import { unkeepVersion } from "../lib/revise/versions";
-import type { Clip, Project, RenderJobMark, RenderRecord } from "../lib/project/types";
+import type { Project, RenderJobMark, RenderRecord } from "../lib/project/types";
 import { changeProject, type FlowHost } from "./host";
 import { pageLeaving } from "./pageLeaving";
 
@@ -106,10 +107,7 @@ export function afterUnfinishedRender(
       (job.target ?? "").startsWith(`${clipId}:`),
   );
   if (others) return project;
-  return {
-    ...project,
-    clips: project.clips.map((c: Clip) => (c.id === clipId ? unkeepVersion(c) : c)),
-  };
+  return editClip(project, clipId, unkeepVersion);
 }
 
 export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob {

@@ -11,6 +11,7 @@ import { thFlow } from "../i18n/thFlow";
 import { thRender } from "../i18n/thRender";
 import { thVoiceover } from "../i18n/thVoiceover";
 import { withDub } from "../lib/dub/record";
+import { editClip } from "../lib/project/clipEdit";
 import { unkeepVersion } from "../lib/revise/versions";
 import type { Project, RenderJobMark } from "../lib/project/types";
 import { jobEnded } from "./backendJobs";
@@ -39,9 +40,7 @@ function storeResult(
   record: ReturnType<typeof recordFromFile>,
 ): Project {
   return {
-    ...project,
-    clips: project.clips.map((clip) => {
-      if (clip.id !== pending.clipId) return clip;
+    ...editClip(project, pending.clipId, (clip) => {
       if (pending.lang) {
         const lang = pending.lang;
         return withDub(clip, lang, (old) => ({

@@ -1,6 +1,7 @@
 // Saving a clip out of the project: the MP4 of a rendered size (a `save` job copying the file to
 // where the user chose) and its subtitles as SubRip. Both only inside the app, where files can
 // be written; the name proposed is the clip's title made safe for every file system.
+import { editClip } from "../lib/project/clipEdit";
 import { saveDialog } from "../bridge/dialog";
 import { pageError } from "../bridge/errors";
 import { filesCopyOut } from "../bridge/files";
@@ -168,11 +169,8 @@ export function createSaveOperations(
         await filesCopyOut(dir, render.outPath, dest);
         board.throwIfCancelled(jobId);
         changeProject(host, projectId, (p) => ({
-          ...p,
-          clips: p.clips.map((entry) =>
-            entry.id === clipId
-              ? withRender(entry, ratio, lang, (old) => ({ ...old, savedTo: dest }))
-              : entry,
+          ...editClip(p, clipId, (entry) =>
+            withRender(entry, ratio, lang, (old) => ({ ...old, savedTo: dest })),
           ),
           status: { text: t.exported, tone: "green" },
         }));

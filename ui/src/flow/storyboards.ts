@@ -10,6 +10,7 @@ import { effectiveSettings } from "../lib/ai/effective";
 import { clipCutOptions } from "../lib/cut/levels";
 import { replanClip } from "../lib/cut/replan";
 import type { PlanScene } from "../lib/cut/types";
+import { editClip } from "../lib/project/clipEdit";
 import { storyClipId } from "../lib/project/ids";
 import type { Channel, Clip, DisplayScene, Project, StoryOption } from "../lib/project/types";
 import { pictureClipOf } from "../lib/story/pictures";
@@ -195,10 +196,8 @@ export function createStoryboardOperations(
         const scenes = built.scenes.map((scene) =>
           storyboardScene(scene, built.plan, { phrases, transcripts: transcriptMap }, options),
         );
-        changeProject(host, projectId, (p) => ({
-          ...p,
-          clips: p.clips.map((entry) => {
-            if (entry.id !== clipId) return entry;
+        changeProject(host, projectId, (p) =>
+          editClip(p, clipId, (entry) => {
             const withBoard: Clip = {
               ...entry,
               scenes,
@@ -213,7 +212,7 @@ export function createStoryboardOperations(
             };
             return replanClip(withBoard, { phrases, transcripts: transcriptMap, channel });
           }),
-        }));
+        );
         result = "success";
         return { value: undefined, message: thFlow.storyboards.done(scenes.length) };
       } catch (error) {
@@ -276,19 +275,11 @@ export function createStoryboardOperations(
         changeProject(
           host,
           projectId,
-          (p) => ({
-            ...p,
-            clips: p.clips.map((entry) =>
-              entry.id === clipId
-                ? {
-                    ...entry,
-                    scenes: entry.scenes.map((scene) =>
-                      scene.id === sceneId ? change(scene) : scene,
-                    ),
-                  }
-                : entry,
-            ),
-          }),
+          (p) =>
+            editClip(p, clipId, (entry) => ({
+              ...entry,
+              scenes: entry.scenes.map((scene) => (scene.id === sceneId ? change(scene) : scene)),
+            })),
           options,
         );
       const boardScene = (clip.board?.scenes as PlanScene[] | undefined)?.find(
@@ -350,10 +341,9 @@ export function createStoryboardOperations(
         changeProject(
           host,
           projectId,
-          (p) => ({
-            ...p,
-            clips: p.clips.map((entry) => {
-              if (entry.id !== clipId || !entry.board) return entry;
+          (p) =>
+            editClip(p, clipId, (entry) => {
+              if (!entry.board) return entry;
               const withScene: Clip = {
                 ...entry,
                 board: {
@@ -377,7 +367,6 @@ export function createStoryboardOperations(
                 ),
               };
             }),
-          }),
           { history: true, label: t.undo },
         );
         return { value: true, message: result.reply };

@@ -1,5 +1,6 @@
 // The edits the voice-over board makes of its scenes by hand, on typed scene records: whole-list
 // replacements, merged field changes, and the pictures and voices the creator chooses.
+import { editClip } from "../../lib/project/clipEdit";
 import type { AnimationVisual } from "../../lib/animation/generate";
 import type { Clip, Open, Project, VoiceoverScene } from "../../lib/project/types";
 import { type SceneVisual, visualFromFile } from "../../lib/visuals/sources";
@@ -35,14 +36,9 @@ function withBoardScenes(
   clipId: string,
   change: (scenes: VoiceoverScene[]) => VoiceoverScene[],
 ): Project {
-  return {
-    ...project,
-    clips: project.clips.map((c) =>
-      c.id === clipId && c.voiceover
-        ? { ...c, voiceover: { ...c.voiceover, scenes: change(c.voiceover.scenes) } }
-        : c,
-    ),
-  };
+  return editClip(project, clipId, (c) =>
+    c.voiceover ? { ...c, voiceover: { ...c.voiceover, scenes: change(c.voiceover.scenes) } } : c,
+  );
 }
 
 /** The board's scenes replaced whole: a move, an added, copied or deleted scene. */

@@ -1,5 +1,6 @@
 // What the voice-over operations share: the host's board, the latest project and its clips, one
 // change of the project at a time, a flow job's start and end, and the board's scene helpers.
+import { editClip } from "../../lib/project/clipEdit";
 import { normalizeError, pageError } from "../../bridge/errors";
 import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { effectiveSettings } from "../../lib/ai/effective";
@@ -19,14 +20,10 @@ export function withVoiceover(
   clipId: string,
   change: (vo: VoiceoverBoard, clip: Clip) => VoiceoverBoard,
 ): Project {
-  return {
-    ...project,
-    clips: project.clips.map((clip) => {
-      if (clip.id !== clipId) return clip;
-      const vo = clip.voiceover ?? emptyVoiceover(Date.now());
-      return { ...clip, voiceover: change(vo, clip) };
-    }),
-  };
+  return editClip(project, clipId, (clip) => {
+    const vo = clip.voiceover ?? emptyVoiceover(Date.now());
+    return { ...clip, voiceover: change(vo, clip) };
+  });
 }
 
 /** The board's scenes (anything stored there that is not a record is left out). */

@@ -1,6 +1,7 @@
 // The scenes of a voice-over clip: its clip record, and its lines from the AI's plan of the
 // script, a pasted script split word for word, or a story of the creator's footage. A line whose
 // words did not change keeps its voice and picture.
+import { editClip } from "../../lib/project/clipEdit";
 import { normalizeError, pageError } from "../../bridge/errors";
 import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { channelContext } from "../../lib/ai/context";
@@ -150,8 +151,7 @@ export function createSceneOperations(ctx: VoiceoverContext): SceneOperations {
         warnings,
       }));
       return {
-        ...next,
-        clips: next.clips.map((c) => (c.id === clipId ? { ...c, pastedScript: text } : c)),
+        ...editClip(next, clipId, (c) => ({ ...c, pastedScript: text })),
         status: { text: T.waitVoice, tone: "purple" },
       };
     });

@@ -2,6 +2,7 @@
 // open, trim to a length or smooth with AI, and restore what was cut. Every change re-plans the
 // clip in one store update; the store, the job runner and the AI steps are handed in.
 
+import { editClip } from "../project/clipEdit";
 import { pageError } from "../../bridge";
 import { thTools } from "../../i18n/thTools";
 import type { Channel, Clip, ClipTightness, Project } from "../project/types";
@@ -240,7 +241,7 @@ function clipAccess(deps: CutToolDeps): ClipAccess {
             changed.board && speech
               ? replanClip(changed, { ...speech, channel })
               : invalidateOutputs(changed);
-          return { ...project, clips: project.clips.map((c) => (c.id === clipId ? next : c)) };
+          return editClip(project, clipId, () => next);
         },
         options,
       );

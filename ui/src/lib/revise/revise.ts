@@ -2,6 +2,7 @@
 // operations of the fixed vocabulary; the revise module plans (job "clip-revise"), keeps the
 // plan per clip, applies it (keeping the old renders as a version, re-cutting, rewriting scenes,
 // voicing lines) and renders again; it also keeps and restores render versions.
+import { editClip } from "../project/clipEdit";
 import { cancelledError, pageError } from "../../bridge";
 import {
   channelContext,
@@ -222,10 +223,7 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
   };
 
   const store = (projectId: string, clipId: string, change: (clip: Clip) => Clip) =>
-    deps.updateProject(projectId, (project) => ({
-      ...project,
-      clips: project.clips.map((c) => (c.id === clipId ? change(c) : c)),
-    }));
+    deps.updateProject(projectId, (project) => editClip(project, clipId, change));
 
   const files = async (projectId: string): Promise<VersionFiles> => {
     const dir = await deps.projectDir(projectId);

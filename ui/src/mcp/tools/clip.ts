@@ -1,5 +1,6 @@
 // The tools about a clip as a whole and the project's files: finishing touches, the render, saving
 // the video or its subtitles, new footage through the file picker, and a new project from a script.
+import { editClip } from "../../lib/project/clipEdit";
 import { TRANSITION_KINDS } from "../../lib/motion/transitions";
 import type { Clip, Project, Ratio } from "../../lib/project/types";
 import { applyPreset, clipColor, withColor } from "../../lib/finish/color";
@@ -81,11 +82,7 @@ export function setFinish(ctx: ToolContext, args: Args) {
     }
     return next;
   };
-  ctx.update(
-    projectId,
-    (p) => ({ ...p, clips: p.clips.map((c) => (c.id === clip.id ? change(c) : c)) }),
-    thMcp.finish.undo,
-  );
+  ctx.update(projectId, (p) => editClip(p, clip.id, change), thMcp.finish.undo);
   const now = ctx.project(projectId).clips.find((c) => c.id === clip.id) ?? clip;
   return { ok: true, finish: finishSummary(now), message: thMcp.finish.done };
 }

@@ -1,5 +1,6 @@
 // What the tools find in and report of the documents: the project, clip and scenes a call names,
 // and the short summaries of clips, footage, scenes and a clip's finishing touches.
+import { editClip } from "../../lib/project/clipEdit";
 import { thMcp } from "../../i18n/thMcp";
 import type {
   Clip,
@@ -66,23 +67,18 @@ export function withScene(
   sceneId: string,
   change: (scene: VoiceoverScene) => VoiceoverScene,
 ): Project {
-  return {
-    ...project,
-    clips: project.clips.map((clip) => {
-      if (clip.id !== clipId || !clip.voiceover) return clip;
-      const next: Clip = {
-        ...clip,
-        voiceover: {
-          ...clip.voiceover,
-          scenes: clip.voiceover.scenes.map((s) =>
-            isRecord(s) && s.id === sceneId ? change(s) : s,
-          ),
-        },
-      };
-      delete next.renders;
-      return next;
-    }),
-  };
+  return editClip(project, clipId, (clip) => {
+    if (!clip.voiceover) return clip;
+    const next: Clip = {
+      ...clip,
+      voiceover: {
+        ...clip.voiceover,
+        scenes: clip.voiceover.scenes.map((s) => (isRecord(s) && s.id === sceneId ? change(s) : s)),
+      },
+    };
+    delete next.renders;
+    return next;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
