@@ -282,6 +282,9 @@ std::string_view word(RenderQuality value);
 struct RenderOptions {
   std::optional<RenderQuality> quality;  // none: final
   bool keep_temp = false;
+  // A quality text that is none of the three words: the render refuses it with its own error,
+  // after the list's checks, as it always has (not a field of the record).
+  bool unknown_quality = false;
   bool operator==(const RenderOptions&) const = default;
   static const core::record::Table& fields();
 };

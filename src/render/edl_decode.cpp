@@ -4,6 +4,9 @@
 
 #include "core/utf8.hpp"
 
+#include <algorithm>
+#include <string>
+
 namespace zorvik::render {
 
 namespace edl_fields {
@@ -130,6 +133,21 @@ std::expected<Edl, std::string> decode_edl(const nlohmann::json& value) {
 std::expected<RenderOptions, std::string> decode_render_options(const nlohmann::json& value) {
   if (value.is_null()) {
     return RenderOptions{};
+  }
+  if (value.is_object()) {
+    const auto quality = value.find("quality");
+    if (quality != value.end() && quality->is_string() &&
+        std::ranges::find(edl_fields::kRenderQualityWords,
+                          quality->get_ref<const std::string&>()) ==
+            edl_fields::kRenderQualityWords.end()) {
+      nlohmann::json rest = value;
+      rest.erase("quality");
+      auto options = record::message_of(record::read<RenderOptions>(rest));
+      if (options) {
+        options->unknown_quality = true;
+      }
+      return options;
+    }
   }
   return record::message_of(record::read<RenderOptions>(value));
 }

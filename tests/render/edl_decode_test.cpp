@@ -270,16 +270,24 @@ TEST(RenderOptionsDecode, NullAndObjectForms) {
   EXPECT_FALSE(decode_render_options(json::parse(R"({"keepTemp":null})")).has_value());
 }
 
-// The quality is one of its three words, letter case counting; the reader refuses any other.
-TEST(RenderOptionsDecode, AnotherQualityWordIsRefused) {
-  for (const char* refused : {R"({"quality":"Final"})", R"({"quality":"best"})",
-                              R"({"quality":""})", R"({"quality":3})"}) {
-    const auto options = decode_render_options(json::parse(refused));
-    ASSERT_FALSE(options.has_value()) << refused;
-    EXPECT_TRUE(options.error().starts_with("quality: ")) << options.error();
+// The quality is one of its three words, letter case counting. Another text is marked for the
+// render's own refusal (the rest of the options still read); a value that is no text at all is
+// the reader's.
+TEST(RenderOptionsDecode, AnotherQualityWordIsMarkedForTheRender) {
+  for (const char* other :
+       {R"({"quality":"Final","keepTemp":true})", R"({"quality":"best","keepTemp":true})",
+        R"({"quality":"","keepTemp":true})"}) {
+    const auto options = decode_render_options(json::parse(other));
+    ASSERT_TRUE(options.has_value()) << other << ": " << options.error();
+    EXPECT_TRUE(options->unknown_quality) << other;
+    EXPECT_EQ(options->quality, std::nullopt) << other;
+    EXPECT_TRUE(options->keep_temp) << other;
   }
-  EXPECT_EQ(decode_render_options(json::parse(R"({"quality":"Final"})")).error(),
-            "quality: unknown variant `Final`, expected one of `draft`, `preview`, `final`");
+  EXPECT_FALSE(decode_render_options(json::parse(R"({"quality":"final"})"))->unknown_quality);
+  EXPECT_FALSE(decode_render_options(json::parse(R"({"quality":"Final","keepTemp":3})")));
+  const auto number = decode_render_options(json::parse(R"({"quality":3})"));
+  ASSERT_FALSE(number.has_value());
+  EXPECT_TRUE(number.error().starts_with("quality: ")) << number.error();
 }
 
 TEST(EdlWords, SpellTheChoices) {

@@ -31,6 +31,12 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
   const RefusalCase cases[] = {
       {"version 2", [](auto& r) { r.edl.version = 2; }, "invalid_edl",
        "แผนการตัดต่อไม่ถูกต้อง: ไม่รองรับ EDL เวอร์ชัน 2"},
+      {"quality",
+       [](auto& r) {
+         r.options =
+             RenderOptions{.quality = std::nullopt, .keep_temp = false, .unknown_quality = true};
+       },
+       "invalid_request", "quality ต้องเป็น draft, preview หรือ final"},
   };
   for (const auto& c : cases) {
     MediaRenderRequest request{

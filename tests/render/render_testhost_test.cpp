@@ -50,16 +50,15 @@ TEST(TestHostRender, APlainListOverImportedClipsRendersAndAnswersItsFacts) {
         {{"source", "s1"}, {"start", 2}, {"end", 2.5}}}},
       {"output", {{"width", 320}, {"height", 180}, {"fps", 30}}},
   };
-  // A quality that is none of its words is refused with the arguments, before anything is made.
+  // A quality that is none of its words is the render's refusal, before anything is made.
   const auto refused = host.invoke("media_render", {{"projectDir", project.string()},
                                                     {"edl", edl},
                                                     {"outPath", out.string()},
                                                     {"options", {{"quality", "Final"}}},
                                                     {"jobId", "render-refused"}});
   EXPECT_EQ(refused["ok"], false) << refused.dump();
-  EXPECT_EQ(refused["error"],
-            "invalid args `options` for command `media_render`: quality: unknown variant "
-            "`Final`, expected one of `draft`, `preview`, `final`");
+  EXPECT_EQ(refused["error"]["code"], "invalid_request") << refused.dump();
+  EXPECT_EQ(refused["error"]["message"], "quality ต้องเป็น draft, preview หรือ final");
   EXPECT_FALSE(fs::exists(project / ".render"));
   EXPECT_FALSE(fs::exists(out));
 
