@@ -4,11 +4,9 @@ import { thAgent } from "../i18n/thAgent";
 import { sanitizePromptText } from "../lib/ai/sanitize";
 import type { Channel, Clip, Project } from "../lib/project/types";
 import { isVoiceoverClip } from "../mcp/tools/project";
+import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
 const C = thAgent.context;
-
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 
 export const SYSTEM_INSTRUCTIONS = `You are Zorvik's editing assistant inside the Zorvik video app (Thai creators make short videos here).
 The user types what they want; you do it with the tools, on the project that is open (its ids are below).
@@ -37,10 +35,10 @@ const text = (value: unknown) => (typeof value === "string" ? value : "");
 
 function styleLine(channel: Channel): string {
   const style = channel.style;
-  const subtitle = isRecord(style?.subtitle) ? style.subtitle : ({} as Rec);
+  const subtitle = isJsonRecord(style?.subtitle) ? style.subtitle : ({} as JsonRecord);
   const animation = text(subtitle.animation);
   const transitions = text(style?.transitions) || C.transitionsOff;
-  const voice = isRecord(channel.voice) ? channel.voice : ({} as Rec);
+  const voice = isJsonRecord(channel.voice) ? channel.voice : ({} as JsonRecord);
   const voiceName = text(voice.name) || text(voice.voiceId);
   return (
     `${C.style}: ${C.theme} ${text(style?.theme)} · ${C.captions} ${text(subtitle.font)} ${text(subtitle.position)}` +
@@ -50,22 +48,22 @@ function styleLine(channel: Channel): string {
 }
 
 function finishLine(clip: Clip): string | null {
-  const finish: Rec = isRecord(clip.finish) ? clip.finish : {};
+  const finish: JsonRecord = isJsonRecord(clip.finish) ? clip.finish : {};
   const parts: string[] = [];
   if (finish.transitions !== undefined || finish.transitionKind !== undefined) {
     const level = text(finish.transitions) || "channel";
     const kind = text(finish.transitionKind);
     parts.push(`${C.transitions} ${level}${kind ? `/${kind}` : ""}`);
   }
-  if (isRecord(clip.color) && text(clip.color.preset))
+  if (isJsonRecord(clip.color) && text(clip.color.preset))
     parts.push(`${C.color} ${clip.color.preset}`);
-  const music = isRecord(clip.music) ? text(clip.music.mode) : "";
+  const music = isJsonRecord(clip.music) ? text(clip.music.mode) : "";
   if (music && music !== "channel") parts.push(`${C.music} ${music}`);
   if (typeof finish.intro === "boolean") parts.push(finish.intro ? C.intro : C.noIntro);
   if (typeof finish.outro === "boolean") parts.push(finish.outro ? C.outro : C.noOutro);
   if (finish.logo === false) parts.push(C.noLogo);
   if (finish.sfxOff === true) parts.push(C.noSfx);
-  if (isRecord(finish.keywordPopup) && finish.keywordPopup.enabled === false)
+  if (isJsonRecord(finish.keywordPopup) && finish.keywordPopup.enabled === false)
     parts.push(C.noPopups);
   return parts.length > 0 ? `  ${C.finish}: ${parts.join(" · ")}` : null;
 }
@@ -85,13 +83,13 @@ function clipLines(clip: Clip, selected: ReadonlySet<string>): string[] {
     lines.push(C.footageScenes(clip.board?.scenes.length ?? clip.scenes.length));
     return lines;
   }
-  const scenes = (clip.voiceover?.scenes ?? []).filter(isRecord);
+  const scenes = (clip.voiceover?.scenes ?? []).filter(isJsonRecord);
   scenes.slice(0, SCENES_SHOWN).forEach((scene, i) => {
-    const visual = isRecord(scene.visual) ? scene.visual : undefined;
+    const visual = isJsonRecord(scene.visual) ? scene.visual : undefined;
     const picture = visual
       ? text(visual.source) + (text(visual.label) ? ` ${quoted(visual.label, 30)}` : "")
       : C.noPicture;
-    const voiced = isRecord(scene.voice) && text(scene.voice.path) !== "";
+    const voiced = isJsonRecord(scene.voice) && text(scene.voice.path) !== "";
     const flags = [
       ...(voiced ? [] : [C.noVoice]),
       ...(scene.subtitles === false ? [C.noCaptions] : []),
@@ -156,7 +154,7 @@ export function projectContext({ project, channel, clipId, selected = [] }: Cont
   for (const clip of clips) lines.push(...clipLines(clip, clip.id === clipId ? chosen : new Set()));
   const panelClip = project.clips.find((c) => c.id === clipId);
   if (panelClip && chosen.size > 0) {
-    const scenes = (panelClip.voiceover?.scenes ?? []).filter(isRecord);
+    const scenes = (panelClip.voiceover?.scenes ?? []).filter(isJsonRecord);
     const picked = scenes
       .map((scene, i) => ({ n: i + 1, id: String(scene.id) }))
       .filter((s) => chosen.has(s.id))

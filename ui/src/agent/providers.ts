@@ -4,15 +4,13 @@
 import { llmAgent } from "../bridge/agent";
 import { aiModelCall } from "../lib/ai/modelCall";
 import type { LoopMessage, Provider, ToolCall, ToolDefinition } from "./types";
+import { isJsonRecord } from "../lib/json/record";
 
 export const MAX_TOKENS = 4096;
 const TEXT_IMAGES = 4;
 /** Pictures one agent turn carries at most: the newest ones, each once. */
 export const TURN_IMAGES = 8;
 const FENCE = "```";
-
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
 
 /**
  * The conversation with only its newest pictures: every turn sends the whole conversation, and
@@ -65,7 +63,7 @@ export const nativeProvider: Provider = {
       toolCalls: reply.toolCalls.map((c) => ({
         id: c.id,
         name: c.name,
-        args: isObject(c.args) ? c.args : {},
+        args: isJsonRecord(c.args) ? c.args : {},
       })),
       raw: reply.raw,
       provider: reply.provider,
@@ -91,7 +89,7 @@ export function toolSection(tools: readonly ToolDefinition[]): string {
     "",
   ];
   for (const tool of tools) {
-    const schema = isObject(tool.inputSchema) ? tool.inputSchema : {};
+    const schema = isJsonRecord(tool.inputSchema) ? tool.inputSchema : {};
     lines.push(`- ${tool.name}: ${tool.description}`);
     lines.push(`  args: ${JSON.stringify(schema.properties ?? {})}`);
   }
@@ -125,10 +123,10 @@ export function readToolBlocks(answer: string): { text: string; calls: ToolCall[
     const raw = body.trim();
     try {
       const parsed = JSON.parse(raw) as unknown;
-      if (isObject(parsed) && typeof parsed.name === "string") {
-        const args = isObject(parsed.args)
+      if (isJsonRecord(parsed) && typeof parsed.name === "string") {
+        const args = isJsonRecord(parsed.args)
           ? parsed.args
-          : isObject(parsed.arguments)
+          : isJsonRecord(parsed.arguments)
             ? parsed.arguments
             : {};
         calls.push({ id, name: parsed.name, args });

@@ -19,9 +19,6 @@ import {
 } from "./validators.gen";
 import { th } from "../i18n/th";
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null;
-
 function jsonText(value: unknown): string {
   try {
     return JSON.stringify(value) ?? String(value);
@@ -90,7 +87,7 @@ function readListing(reply: unknown): ProjectList {
       const { id, dir, schemaVersion, savedAt, data } = checked.data;
       projects.push({ id, dir, schemaVersion, savedAt, data });
     } else {
-      const id = isRecord(raw) ? raw.id : undefined;
+      const id = typeof raw === "object" && raw !== null && "id" in raw ? raw.id : undefined;
       errors.push({ id: typeof id === "string" ? id : "", message: th.store.invalidProject });
     }
   }

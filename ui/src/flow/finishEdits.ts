@@ -9,28 +9,26 @@ import { clipFreezes, freezeSettings, type ClipFreeze, type ClipVoiceFx } from "
 import type { Channel, Clip } from "../lib/project/types";
 import { setTransitionChoice, type TransitionFinish, type TransitionKind } from "../lib/motion";
 import { clipPlacements, type BuiltinSound, type SoundRef } from "../lib/sound";
-
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
 /** The finish without undefined values, empty objects and empty lists. */
-function tidy(finish: Rec): Rec | undefined {
-  const out: Rec = {};
+function tidy(finish: JsonRecord): JsonRecord | undefined {
+  const out: JsonRecord = {};
   for (const [key, value] of Object.entries(finish)) {
     if (value === undefined) continue;
-    if (isRecord(value) && Object.keys(value).length === 0) continue;
+    if (isJsonRecord(value) && Object.keys(value).length === 0) continue;
     if (Array.isArray(value) && value.length === 0) continue;
     out[key] = value;
   }
   return Object.keys(out).length > 0 ? out : undefined;
 }
 
-export function clipFinish(clip: Clip): Rec {
-  return isRecord(clip.finish) ? { ...clip.finish } : {};
+export function clipFinish(clip: Clip): JsonRecord {
+  return isJsonRecord(clip.finish) ? { ...clip.finish } : {};
 }
 
 /** The clip with its finish replaced (or removed when nothing is left in it). */
-export function withFinish(clip: Clip, finish: Rec): Clip {
+export function withFinish(clip: Clip, finish: JsonRecord): Clip {
   const next = { ...clip };
   const clean = tidy(finish);
   if (clean) next.finish = clean;
@@ -39,7 +37,7 @@ export function withFinish(clip: Clip, finish: Rec): Clip {
 }
 
 /** Merges a patch into the clip's finish; an undefined value removes its key. */
-export function mergeFinish(clip: Clip, patch: Rec): Clip {
+export function mergeFinish(clip: Clip, patch: JsonRecord): Clip {
   return withFinish(clip, { ...clipFinish(clip), ...patch });
 }
 
@@ -59,7 +57,7 @@ export function skipSound(clip: Clip, key: string, removed: boolean): Clip {
 /** The sound of one cut: its own sound, or back to the channel's when `ref` is undefined. */
 export function setCutSound(clip: Clip, sceneId: string, ref: SoundRef | undefined): Clip {
   const finish = clipFinish(clip);
-  const cutSfx = isRecord(finish.cutSfx) ? { ...finish.cutSfx } : {};
+  const cutSfx = isJsonRecord(finish.cutSfx) ? { ...finish.cutSfx } : {};
   if (ref) cutSfx[sceneId] = ref;
   else delete cutSfx[sceneId];
   return withFinish(clip, { ...finish, cutSfx });
@@ -83,10 +81,10 @@ export function setCutTransition(
   kind: TransitionKind | "none" | undefined,
   options: { fromAi?: boolean; withSound?: boolean } = {},
 ): Clip {
-  const finish = clipFinish(clip) as Rec & TransitionFinish;
+  const finish = clipFinish(clip) as JsonRecord & TransitionFinish;
   let next = withFinish(clip, {
     ...setTransitionChoice(finish, sceneId, kind, options.fromAi === true),
-  } as Rec);
+  } as JsonRecord);
   if (options.withSound) {
     const key = `whoosh:${sceneId}`;
     if (kind === "none") next = skipSound(next, key, true);
@@ -158,7 +156,7 @@ export function swapSound(
 
 /** The clip with one `finish` key set, or removed when `value` is undefined; an empty `finish` goes. */
 export function withFinishKey(clip: Clip, key: string, value: unknown): Clip {
-  const finish: Rec = { ...(clip.finish ?? {}) };
+  const finish: JsonRecord = { ...(clip.finish ?? {}) };
   if (value === undefined) delete finish[key];
   else finish[key] = value;
   const next: Clip = { ...clip, finish };
@@ -213,7 +211,7 @@ export function withFreezes(clip: Clip, list: readonly ClipFreeze[]): Clip {
 /** The clip's freezes replaced by a list that adds some, switched on if they were off. */
 export function withFreezesAdded(clip: Clip, channel: Channel, list: readonly ClipFreeze[]): Clip {
   const next = withFreezes(clip, list);
-  return freezeSettings(channel.style.freeze, (next.finish as Rec | undefined)?.freeze).on
+  return freezeSettings(channel.style.freeze, (next.finish as JsonRecord | undefined)?.freeze).on
     ? next
     : setFreezeSwitch(next, channel, true);
 }

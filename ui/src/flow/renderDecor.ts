@@ -44,9 +44,7 @@ import { channelBrollLook } from "../lib/visuals/slots";
 import { thRender } from "../i18n/thRender";
 import { channelBrandFonts } from "../lib/fonts/brandFonts";
 import { channelLuts, clipColor, type ChannelLut, type ClipColor } from "../lib/finish/color";
-
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
 export interface DecorInput {
   project: Project;
@@ -113,7 +111,7 @@ export function clipZoom(
   channel: Channel,
   pops: readonly { start: number; end: number }[],
 ): DecorPlan["zoom"] {
-  const intensity = zoomIntensity((channel.style as Rec).zoom);
+  const intensity = zoomIntensity((channel.style as JsonRecord).zoom);
   return intensity ? { intensity, pops: pops.map((p) => ({ start: p.start, end: p.end })) } : null;
 }
 
@@ -162,7 +160,10 @@ export function planDecor(input: DecorInput): DecorPlan {
     zoom: clipZoom(channel, pops),
     brollLook,
     ...(color ? { color } : {}),
-    freezeLook: freezeSettings((channel.style as Rec).freeze, ((clip.finish ?? {}) as Rec).freeze),
+    freezeLook: freezeSettings(
+      (channel.style as JsonRecord).freeze,
+      ((clip.finish ?? {}) as JsonRecord).freeze,
+    ),
   };
 }
 
@@ -366,7 +367,7 @@ export function decorEdl(
 
 const creditOf = (value: unknown): string => {
   if (typeof value === "string") return value.trim();
-  return isRecord(value) && typeof value.line === "string" ? value.line.trim() : "";
+  return isJsonRecord(value) && typeof value.line === "string" ? value.line.trim() : "";
 };
 
 /** What the render record keeps of the decoration: the music and the credits it owes. */
@@ -386,7 +387,7 @@ export function decorCredits(
   const files = new Set(finish.sfx.flatMap((s) => (s.file ? [s.file] : [])));
   const library = channelAudio(channel).sfxLibrary ?? [];
   const fromLibrary = library.flatMap((entry) =>
-    isRecord(entry) && typeof entry.path === "string" && files.has(entry.path)
+    isJsonRecord(entry) && typeof entry.path === "string" && files.has(entry.path)
       ? [creditOf(entry.credit)]
       : [],
   );

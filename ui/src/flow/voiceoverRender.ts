@@ -69,9 +69,8 @@ import { channelLuts, clipColor } from "../lib/finish/color";
 import { renderedFile, startRenderJob, type RenderPending } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
 import { voiceLengthTarget } from "./voiceoverRules";
+import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const PREPARED_PCT = 8;
 
 const safeId = (id: string) => id.replace(/[^A-Za-z0-9_-]/gu, "_");
@@ -374,8 +373,8 @@ export async function renderVoiceover(
     const music = musicOf(finish.music, clip);
     const color = colorAdjust(clipColor(clip.color), channelLuts(channel));
     const freezeLook = freezeSettings(
-      (channel.style as Rec).freeze,
-      ((clip.finish ?? {}) as Rec).freeze,
+      (channel.style as JsonRecord).freeze,
+      ((clip.finish ?? {}) as JsonRecord).freeze,
     );
     const branding: Branding = {
       overlays: [...brand.overlays, ...popups],
@@ -400,7 +399,7 @@ export async function renderVoiceover(
       output: plan.output,
       fps: plan.output.fps,
       speed,
-      ...(isRecord(voBoard.montage) ? { montage: voBoard.montage as never } : {}),
+      ...(isJsonRecord(voBoard.montage) ? { montage: voBoard.montage as never } : {}),
     });
     // Held against the same length as the storyboard's voice length check, so a script the
     // board says is too long to cut stops here with the review's own words.

@@ -18,9 +18,8 @@ import type { MontageLine } from "../lib/story/montage";
 import { pictureClipOf } from "../lib/story/pictures";
 import { segmentThai, textLength } from "../lib/thai";
 import { voiceoverBeats, type VoiceoverRequest } from "../lib/writing/voiceover";
+import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
 // ---------------------------------------------------------------------------------------------
@@ -198,7 +197,7 @@ export function montageScenes(
   const byId = new Map(footage.map((item) => [item.id, item]));
   const scenes: VoiceoverScene[] = [];
   for (const line of lines) {
-    const shots: { visual: Rec; sec: number }[] = [];
+    const shots: { visual: JsonRecord; sec: number }[] = [];
     const planned = line.shots.length > 0 ? line.shots : [line];
     for (const shot of planned) {
       const item = byId.get(shot.clipId);
@@ -251,14 +250,15 @@ export function voiceLineId(clipId: string, sceneId: string): string {
   return `${clipId}_${sceneId}`.replace(/[^A-Za-z0-9_-]/gu, "_").slice(0, 48);
 }
 
-export const sceneText = (scene: Rec): string => (typeof scene.text === "string" ? scene.text : "");
+export const sceneText = (scene: JsonRecord): string =>
+  typeof scene.text === "string" ? scene.text : "";
 
 /** A scene to be voiced whose voice is missing or was made for other text or settings. */
-export function needsVoice(scene: Rec, keyOf: (text: string) => string): boolean {
+export function needsVoice(scene: JsonRecord, keyOf: (text: string) => string): boolean {
   if (scene.selfVoice === true) return false;
   const text = sceneText(scene);
   if (!text.trim()) return false;
-  const voice = isRecord(scene.voice) ? scene.voice : undefined;
+  const voice = isJsonRecord(scene.voice) ? scene.voice : undefined;
   if (!voice || typeof voice.path !== "string" || !voice.path) return true;
   return voice.key !== keyOf(text);
 }
@@ -301,7 +301,7 @@ export function voiceLengthCheck(
   target: LengthTarget | null,
   speed = 1,
 ): LengthCheck | null {
-  const scenes = (board.scenes ?? []).filter(isRecord);
+  const scenes = (board.scenes ?? []).filter(isJsonRecord);
   if (!target || !(target.sec > 0) || !scenes.some((s) => sceneText(s).trim())) return null;
   const estimate = boardTimings(board, speed).at(-1)?.end ?? 0;
   const seconds = Math.round(estimate);

@@ -2,6 +2,7 @@
 // the same file): names, Thai titles, the English descriptions the model reads, whether a tool
 // changes a project or may spend the user's AI quota, and the argument schemas.
 import manifest from "../../../shared/mcp-tools.json";
+import { isJsonRecord } from "../lib/json/record";
 
 export interface ToolSchema {
   type: "object";
@@ -22,27 +23,25 @@ export interface ManifestTool {
   inputSchema: ToolSchema;
 }
 
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 const isTexts = (value: unknown): value is string[] =>
   Array.isArray(value) && value.every((item) => typeof item === "string");
 
 const isProperty = (value: unknown): value is ToolSchema["properties"][string] =>
-  isObject(value) &&
+  isJsonRecord(value) &&
   typeof value.type === "string" &&
   (value.description === undefined || typeof value.description === "string") &&
   (value.enum === undefined || isTexts(value.enum));
 
 const isSchema = (value: unknown): value is ToolSchema =>
-  isObject(value) &&
+  isJsonRecord(value) &&
   value.type === "object" &&
   value.additionalProperties === false &&
   isTexts(value.required) &&
-  isObject(value.properties) &&
+  isJsonRecord(value.properties) &&
   Object.values(value.properties).every(isProperty);
 
 const isTool = (value: unknown): value is ManifestTool =>
-  isObject(value) &&
+  isJsonRecord(value) &&
   typeof value.name === "string" &&
   typeof value.title === "string" &&
   typeof value.description === "string" &&
@@ -56,11 +55,11 @@ const isTool = (value: unknown): value is ManifestTool =>
  * tool.
  */
 export function readManifestTools(value: unknown): ManifestTool[] {
-  const tools = isObject(value) ? value.tools : undefined;
+  const tools = isJsonRecord(value) ? value.tools : undefined;
   if (!Array.isArray(tools)) throw new Error("mcp-tools.json: no list of tools");
   return tools.map((tool: unknown, index) => {
     if (isTool(tool)) return tool;
-    const name = isObject(tool) && typeof tool.name === "string" ? tool.name : `#${index + 1}`;
+    const name = isJsonRecord(tool) && typeof tool.name === "string" ? tool.name : `#${index + 1}`;
     throw new Error(`mcp-tools.json: tool ${name} is not of the tools' shape`);
   });
 }

@@ -12,6 +12,7 @@ import {
   type SaveReply,
 } from "../bridge/start";
 import type { BackendKind, DeleteReport, LoadError } from "./types";
+import { isJsonRecord } from "../lib/json/record";
 
 export type { SaveReply };
 
@@ -76,12 +77,9 @@ interface KeyValue {
 
 /** A stored value without a numeric `schemaVersion` and a `data` key is a bare version-0 document. */
 function unwrap(value: unknown): { schemaVersion: number; savedAt: number; data: unknown } {
-  if (typeof value === "object" && value !== null && !Array.isArray(value)) {
-    const record = value as Record<string, unknown>;
-    if (typeof record.schemaVersion === "number" && "data" in record) {
-      const savedAt = typeof record.savedAt === "number" ? record.savedAt : 0;
-      return { schemaVersion: record.schemaVersion, savedAt, data: record.data };
-    }
+  if (isJsonRecord(value) && typeof value.schemaVersion === "number" && "data" in value) {
+    const savedAt = typeof value.savedAt === "number" ? value.savedAt : 0;
+    return { schemaVersion: value.schemaVersion, savedAt, data: value.data };
   }
   return { schemaVersion: 0, savedAt: 0, data: value };
 }

@@ -1,11 +1,6 @@
 // Three-way merge of documents: apply the change from `base` to `target` onto `current`, keeping
 // whatever else changed in `current` meanwhile (a finished transcription, a new render record).
-
-type Plain = Record<string, unknown>;
-
-function isPlain(value: unknown): value is Plain {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
+import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
 /** Structural equality of JSON-like values; shared references are equal at once. */
 export function deepEqual(a: unknown, b: unknown): boolean {
@@ -18,18 +13,18 @@ export function deepEqual(a: unknown, b: unknown): boolean {
     const other = b as unknown[];
     return a.length === other.length && a.every((item, i) => deepEqual(item, other[i]));
   }
-  const left = a as Plain;
-  const right = b as Plain;
+  const left = a as JsonRecord;
+  const right = b as JsonRecord;
   const keys = Object.keys(left).filter((key) => left[key] !== undefined);
   const otherKeys = Object.keys(right).filter((key) => right[key] !== undefined);
   return keys.length === otherKeys.length && keys.every((key) => deepEqual(left[key], right[key]));
 }
 
 /** Lists whose items are all objects with distinct text ids can be merged item by item. */
-function idList(list: unknown[]): Map<string, Plain> | undefined {
-  const byId = new Map<string, Plain>();
+function idList(list: unknown[]): Map<string, JsonRecord> | undefined {
+  const byId = new Map<string, JsonRecord>();
   for (const item of list) {
-    if (!isPlain(item) || typeof item.id !== "string" || byId.has(item.id)) return undefined;
+    if (!isJsonRecord(item) || typeof item.id !== "string" || byId.has(item.id)) return undefined;
     byId.set(item.id, item);
   }
   return byId;
@@ -37,13 +32,13 @@ function idList(list: unknown[]): Map<string, Plain> | undefined {
 
 function mergeById(
   current: unknown[],
-  base: Map<string, Plain>,
+  base: Map<string, JsonRecord>,
   target: unknown[],
-  targetById: Map<string, Plain>,
+  targetById: Map<string, JsonRecord>,
 ): unknown[] {
   const result: unknown[] = [];
   const present = new Set<string>();
-  for (const item of current as Plain[]) {
+  for (const item of current as JsonRecord[]) {
     const id = item.id as string;
     if (!base.has(id)) {
       result.push(item); // added meanwhile: the undo knows nothing of it
@@ -56,10 +51,11 @@ function mergeById(
   }
   // Items the target brings back go after their nearest present predecessor in the target.
   let anchor: string | undefined;
-  for (const item of target as Plain[]) {
+  for (const item of target as JsonRecord[]) {
     const id = item.id as string;
     if (!present.has(id) && !base.has(id)) {
-      const at = anchor === undefined ? 0 : result.findIndex((x) => (x as Plain).id === anchor) + 1;
+      const at =
+        anchor === undefined ? 0 : result.findIndex((x) => (x as JsonRecord).id === anchor) + 1;
       result.splice(at, 0, item);
       present.add(id);
     }
@@ -82,8 +78,8 @@ export function threeWayMerge(current: unknown, base: unknown, target: unknown):
     }
     return target;
   }
-  if (isPlain(current) && isPlain(base) && isPlain(target)) {
-    const result: Plain = {};
+  if (isJsonRecord(current) && isJsonRecord(base) && isJsonRecord(target)) {
+    const result: JsonRecord = {};
     const keys = new Set([...Object.keys(current), ...Object.keys(base), ...Object.keys(target)]);
     for (const key of keys) {
       const value = threeWayMerge(current[key], base[key], target[key]);

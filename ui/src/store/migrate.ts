@@ -3,12 +3,7 @@
 import { z } from "../bridge/zod";
 import { th } from "../i18n/th";
 import { SCHEMA_VERSION, type ChannelList, type Project } from "../lib/project/types";
-
-type Doc = Record<string, unknown>;
-
-function isObject(value: unknown): value is Doc {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
+import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
 function isNonEmptyText(value: unknown): value is string {
   return typeof value === "string" && value !== "";
@@ -23,12 +18,12 @@ function finiteStep(value: unknown): number {
 }
 
 /** Voice-over clips gain the keys every clip has; a pasted script moves onto its clip. */
-function step1to2(doc: Doc): Doc {
+function step1to2(doc: JsonRecord): JsonRecord {
   if (!Array.isArray(doc.clips)) return doc;
-  const brief = isObject(doc.brief) ? doc.brief : {};
+  const brief = isJsonRecord(doc.brief) ? doc.brief : {};
   const ratio = isNonEmptyText(brief.ratio) ? brief.ratio : "9:16";
   const clips = doc.clips.map((clip: unknown) => {
-    if (!isObject(clip) || !isObject(clip.voiceover)) return clip;
+    if (!isJsonRecord(clip) || !isJsonRecord(clip.voiceover)) return clip;
     return {
       ...clip,
       storyOptionId: isNonEmptyText(clip.storyOptionId) ? clip.storyOptionId : "voiceover",
@@ -38,13 +33,13 @@ function step1to2(doc: Doc): Doc {
   });
   if (!isBlank(doc.pastedScript)) {
     const voiceClips = clips.filter(
-      (clip): clip is Doc => isObject(clip) && isObject(clip.voiceover),
+      (clip): clip is JsonRecord => isJsonRecord(clip) && isJsonRecord(clip.voiceover),
     );
     const target =
       voiceClips.find((clip) => clip.id === "clip-vo") ??
       (voiceClips.length === 1 ? voiceClips[0] : undefined);
     const fromFootage =
-      target && isObject(target.voiceover) && target.voiceover.fromFootage === true;
+      target && isJsonRecord(target.voiceover) && target.voiceover.fromFootage === true;
     if (target && !fromFootage && isBlank(target.pastedScript)) {
       target.pastedScript = doc.pastedScript;
     }
@@ -53,33 +48,33 @@ function step1to2(doc: Doc): Doc {
 }
 
 /** The render step was added: everything from the old fifth step on lands on "render". */
-function step2to3(doc: Doc): Doc {
+function step2to3(doc: JsonRecord): JsonRecord {
   const step = finiteStep(doc.step);
   return { ...doc, step: step >= 5 ? 6 : Math.max(1, step) };
 }
 
 function hasRender(clip: unknown): boolean {
-  if (!isObject(clip)) return false;
-  const renders = isObject(clip.renders) ? Object.values(clip.renders) : [];
-  const rendered = renders.some((render) => isObject(render) && Object.keys(render).length > 0);
+  if (!isJsonRecord(clip)) return false;
+  const renders = isJsonRecord(clip.renders) ? Object.values(clip.renders) : [];
+  const rendered = renders.some((render) => isJsonRecord(render) && Object.keys(render).length > 0);
   return rendered || (Array.isArray(clip.versions) && clip.versions.length > 0);
 }
 
 /** The export step was added after render: finished projects move onto it. */
-function step3to4(doc: Doc): Doc {
+function step3to4(doc: JsonRecord): JsonRecord {
   const step = finiteStep(doc.step);
   if (step < 6) return { ...doc, step: Math.max(1, step) };
   const clips = Array.isArray(doc.clips) ? doc.clips : [];
   return { ...doc, step: clips.some(hasRender) ? 7 : 6 };
 }
 
-const STEPS: ((doc: Doc) => Doc)[] = [(doc) => doc, step1to2, step2to3, step3to4];
+const STEPS: ((doc: JsonRecord) => JsonRecord)[] = [(doc) => doc, step1to2, step2to3, step3to4];
 
 // What every current project document guarantees: its ids, and the override and lists the
 // screens walk, filled in when missing. Nothing else is checked: the rest of the document is the
 // page's own, kept as it was saved. The checks keep the input's values (no copies), so a document
 // that needed nothing stays the same object.
-const objectOr = () => z.catch(z.custom<Doc>(isObject), () => ({}));
+const objectOr = () => z.catch(z.custom<JsonRecord>(isJsonRecord), () => ({}));
 const listOr = () =>
   z.catch(
     z.custom<unknown[]>((value) => Array.isArray(value)),
@@ -102,10 +97,10 @@ export function migrateProject(version: number, data: unknown): Project {
   if (version > SCHEMA_VERSION) throw new Error(th.store.newerVersion(version));
   let value = data;
   for (let from = Math.max(0, Math.floor(version)); from < SCHEMA_VERSION; from += 1) {
-    if (isObject(value)) value = STEPS[from](value);
+    if (isJsonRecord(value)) value = STEPS[from](value);
   }
   const checked = currentProject.safeParse(value);
-  if (!isObject(value) || !checked.success) throw new Error(th.store.invalidProject);
+  if (!isJsonRecord(value) || !checked.success) throw new Error(th.store.invalidProject);
   const filled = checked.data;
   const unchanged = (["override", ...PROJECT_LISTS] as const).every(
     (key) => filled[key] === value[key],
@@ -124,10 +119,10 @@ export function migrateChannelList(version: number, data: unknown): ChannelList 
     const first = value[0];
     value = {
       channels: value,
-      activeChannelId: isObject(first) && typeof first.id === "string" ? first.id : "",
+      activeChannelId: isJsonRecord(first) && typeof first.id === "string" ? first.id : "",
     };
   }
-  if (!isObject(value) || !channelList.safeParse(value).success) {
+  if (!isJsonRecord(value) || !channelList.safeParse(value).success) {
     throw new Error(th.store.invalidChannels);
   }
   const channels = value.channels as ChannelList["channels"];

@@ -10,7 +10,8 @@ import { musicStatus } from "../../lib/music/choice";
 import type { Channel, Clip, Project } from "../../lib/project/types";
 import { channelOf, latestProject } from "../host";
 import { newVoiceoverClip } from "../voiceoverRules";
-import { isRecord, type VoiceoverContext, withVoiceover } from "./context";
+import { type VoiceoverContext, withVoiceover } from "./context";
+import { isJsonRecord } from "../../lib/json/record";
 
 export interface BeatOperations {
   beatCutStale(project: Project, channel: Channel | null, clip: Clip): boolean;
@@ -26,7 +27,7 @@ export function createBeatOperations(ctx: VoiceoverContext): BeatOperations {
     if (!cut || !channel) return false;
     const track = musicStatus(channel, clip).track;
     const file = track?.path ?? track?.file ?? null;
-    const cutFile = isRecord(cut.track)
+    const cutFile = isJsonRecord(cut.track)
       ? (cut.track.path ?? cut.track.file ?? null)
       : (cut.track ?? null);
     return file !== cutFile;

@@ -4,7 +4,8 @@ import { editClip } from "../../lib/project/clipEdit";
 import type { AnimationVisual } from "../../lib/animation/generate";
 import type { Clip, Open, Project, VoiceoverScene } from "../../lib/project/types";
 import { type SceneVisual, visualFromFile } from "../../lib/visuals/sources";
-import { isRecord, r3 } from "./context";
+import { r3 } from "./context";
+import { isJsonRecord } from "../../lib/json/record";
 
 /**
  * The fields of a board scene its edits write; whatever else the plan stored on a scene (picture
@@ -28,7 +29,7 @@ export type VoSceneChange = { [K in keyof VoSceneFields]?: VoSceneFields[K] | un
 
 /** The scenes of a clip's board, in order (anything stored there that is not a record is left out). */
 export const voSceneRecords = (clip: Clip | undefined): VoSceneRecord[] =>
-  (clip?.voiceover?.scenes ?? []).filter(isRecord) as VoSceneRecord[];
+  (clip?.voiceover?.scenes ?? []).filter(isJsonRecord) as VoSceneRecord[];
 
 /** The clip's board with its scenes replaced through a change; other clips and boardless ones stay. */
 function withBoardScenes(
@@ -56,7 +57,7 @@ export const changeVoScenes = (
 ): Project =>
   withBoardScenes(project, clipId, (list) =>
     list.map((s) => {
-      if (!isRecord(s)) return s;
+      if (!isJsonRecord(s)) return s;
       const change = changes.get(String(s.id));
       if (!change) return s;
       const next: VoiceoverScene = { ...s, ...change };
@@ -68,7 +69,7 @@ export const changeVoScenes = (
 /** How long an own clip's stretch runs: to its end mark, else to the end of the file. */
 export function ownLength(v: SceneVisual | Open): number {
   const start = typeof v.startSec === "number" ? v.startSec : 0;
-  const data = isRecord(v.data) ? v.data : {};
+  const data = isJsonRecord(v.data) ? v.data : {};
   const end =
     typeof data.end === "number"
       ? data.end
@@ -97,7 +98,7 @@ export function pictureChange(
  */
 export function selfVoiceChange(scene: VoSceneRecord, on: boolean): VoSceneChange | null {
   if (!on) return { selfVoice: undefined, holdSec: undefined };
-  const v = isRecord(scene.visual) ? scene.visual : undefined;
+  const v = isJsonRecord(scene.visual) ? scene.visual : undefined;
   if (v && v.kind === "video" && (v.source === "own" || v.source === "local")) {
     return { selfVoice: true, holdSec: ownLength(v) };
   }
@@ -159,7 +160,7 @@ export const animationPicture = (
 ): Project =>
   withBoardScenes(project, clipId, (list) =>
     list.map((s) => {
-      if (!isRecord(s) || String(s.id) !== sceneId) return s;
+      if (!isJsonRecord(s) || String(s.id) !== sceneId) return s;
       const { shots: _shots, ...rest } = s;
       return { ...rest, visual };
     }),

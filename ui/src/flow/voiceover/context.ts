@@ -9,9 +9,8 @@ import type { Clip, Project, VoiceoverBoard, VoiceoverScene } from "../../lib/pr
 import { changeProject, channelOf, type FlowHost, latestProject } from "../host";
 import type { JobBoard } from "../board";
 import { emptyVoiceover, sceneText, voiceLengthCheck, voiceLengthTarget } from "../voiceoverRules";
+import { isJsonRecord } from "../../lib/json/record";
 
-export const isRecord = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
 export const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
 /** Replaces one clip's voice-over record through a change. */
@@ -28,7 +27,7 @@ export function withVoiceover(
 
 /** The board's scenes (anything stored there that is not a record is left out). */
 export const sceneList = (vo: VoiceoverBoard | undefined): VoiceoverScene[] =>
-  (vo?.scenes ?? []).filter(isRecord);
+  (vo?.scenes ?? []).filter(isJsonRecord);
 
 /** One scene changed in place (a render made before it no longer matches its render key). */
 export const withScene = (
@@ -39,7 +38,7 @@ export const withScene = (
 ) =>
   withVoiceover(project, clipId, (vo) => ({
     ...vo,
-    scenes: vo.scenes.map((s) => (isRecord(s) && s.id === sceneId ? change(s) : s)),
+    scenes: vo.scenes.map((s) => (isJsonRecord(s) && s.id === sceneId ? change(s) : s)),
   }));
 
 export const uniqueId = (id: string, taken: ReadonlySet<string>): string => {

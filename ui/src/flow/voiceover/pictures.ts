@@ -24,7 +24,8 @@ import {
 import { changeProject, channelOf, latestProject, projectFolder } from "../host";
 import { runningJobOf } from "../tracker";
 import { sceneText } from "../voiceoverRules";
-import { isRecord, sceneList, type VoiceoverContext, withScene } from "./context";
+import { sceneList, type VoiceoverContext, withScene } from "./context";
+import { isJsonRecord } from "../../lib/json/record";
 
 const STOPPING = new Set(["no_key", "unauthorized", "cancelled", "rate_limited"]);
 
@@ -104,7 +105,7 @@ export function createPictureOperations(ctx: VoiceoverContext): PictureOperation
           }
           const todo = scenes
             .map((s) => ({ ...s, ...(queries.get(String(s.id)) ?? {}) }))
-            .filter((s) => (only ? only.includes(String(s.id)) : !isRecord(s.visual)));
+            .filter((s) => (only ? only.includes(String(s.id)) : !isJsonRecord(s.visual)));
           const dir = await projectFolder(host, projectId);
           const ratio = clip.ratios[0] ?? project.brief.ratio;
           const frame = ratioFrame(ratio);
@@ -112,7 +113,7 @@ export function createPictureOperations(ctx: VoiceoverContext): PictureOperation
           const timings = boardTimings(clip.voiceover!, speed);
           const used = new Set<string>(
             scenes
-              .map((s) => (isRecord(s.visual) ? String(s.visual.key ?? "") : ""))
+              .map((s) => (isJsonRecord(s.visual) ? String(s.visual.key ?? "") : ""))
               .filter(Boolean),
           );
           const finder =
@@ -240,7 +241,7 @@ export function createPictureOperations(ctx: VoiceoverContext): PictureOperation
           }
           board.throwIfCancelled(jobId);
           const after = sceneList(findClip(projectId, clipId).voiceover);
-          const missing = after.filter((s) => !isRecord(s.visual)).length;
+          const missing = after.filter((s) => !isJsonRecord(s.visual)).length;
           const message =
             missing > 0
               ? [V.missing(missing), ...notes, ...errors.map((e) => e.message)].join(" · ")
@@ -258,10 +259,12 @@ export function createPictureOperations(ctx: VoiceoverContext): PictureOperation
 
   async function animateScenes(projectId: string, clipId: string): Promise<boolean> {
     const scenes = sceneList(findClip(projectId, clipId).voiceover);
-    const animated = scenes.filter((s) => isRecord(s.visual) && s.visual.source === "animation");
+    const animated = scenes.filter(
+      (s) => isJsonRecord(s.visual) && s.visual.source === "animation",
+    );
     const free = scenes
       .filter((s) => {
-        const v = isRecord(s.visual) ? s.visual : undefined;
+        const v = isJsonRecord(s.visual) ? s.visual : undefined;
         return !(v && ["animation", "screen", "own", "local"].includes(String(v.source)));
       })
       .map((s) => ({ id: String(s.id), text: sceneText(s) }));

@@ -18,7 +18,8 @@ import {
   splitScript,
   voiceoverPlanRequest,
 } from "../voiceoverRules";
-import { isRecord, keepVoices, sceneList, type VoiceoverContext, withVoiceover } from "./context";
+import { keepVoices, sceneList, type VoiceoverContext, withVoiceover } from "./context";
+import { isJsonRecord } from "../../lib/json/record";
 
 /** The steps of a pasted script's plan, in order: its split into lines, then the picture notes. */
 export type PlanStep = "split" | "plan";
@@ -161,10 +162,10 @@ export function createSceneOperations(ctx: VoiceoverContext): SceneOperations {
   async function fromFootage(projectId: string, storyOptionId: string): Promise<string> {
     const project = latestProject(host, projectId);
     const option = project.storyOptions.find((o) => o.id === storyOptionId);
-    const told = isRecord(option?.concept) ? option!.concept.footageVo : undefined;
+    const told = isJsonRecord(option?.concept) ? option!.concept.footageVo : undefined;
     // A script montage keeps its lines with their shots and its settings; a footage story is
     // a list of lines of one clip each.
-    const montage = isRecord(told) && Array.isArray(told.lines) ? told : undefined;
+    const montage = isJsonRecord(told) && Array.isArray(told.lines) ? told : undefined;
     const lines = montage ? (montage.lines as unknown[]) : told;
     if (!option || !Array.isArray(lines)) throw pageError("invalid_request", T.footage.noLines);
     const id = `clip-${option.id}`;
@@ -172,9 +173,9 @@ export function createSceneOperations(ctx: VoiceoverContext): SceneOperations {
       ? montageScenes(lines as MontageLine[], project.footage)
       : footageVoScenes(lines as VoLine[], project.footage);
     const warnings = scenes.length < lines.length ? [T.footage.dropped] : [];
-    const settings = isRecord(montage?.montage)
+    const settings = isJsonRecord(montage?.montage)
       ? montage.montage
-      : isRecord(project.scriptMontage) && montage
+      : isJsonRecord(project.scriptMontage) && montage
         ? project.scriptMontage
         : undefined;
     const directions = settings?.role === "directions";

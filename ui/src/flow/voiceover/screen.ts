@@ -6,8 +6,9 @@ import type { ScreenStep } from "../../bridge/screenrec";
 import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { tidyStep } from "../../lib/screenrec/steps";
 import { sceneText } from "../voiceoverRules";
-import { isRecord, sceneList, uniqueId, type VoiceoverContext, withVoiceover } from "./context";
+import { sceneList, uniqueId, type VoiceoverContext, withVoiceover } from "./context";
 import type { VoiceOperations } from "./voice";
+import { isJsonRecord } from "../../lib/json/record";
 
 export interface ScreenOperations {
   prepareScreenSteps(
@@ -76,7 +77,8 @@ export function createScreenOperations(
     const scenes = sceneList(findClip(projectId, clipId).voiceover);
     return clean.map((step) => {
       const voice = scenes.find((s) => s.id === step.id)?.voice;
-      const sec = isRecord(voice) && typeof voice.durationSec === "number" ? voice.durationSec : 0;
+      const sec =
+        isJsonRecord(voice) && typeof voice.durationSec === "number" ? voice.durationSec : 0;
       return sec > 0 ? { ...step, durationMs: Math.round(sec * 1000) } : step;
     });
   }

@@ -2,6 +2,7 @@
 // override, which wins over the channel, which wins over the built-in default. Each value keeps
 // the layer that supplied it so screens can say where it comes from.
 import type { Channel, Clip, Project, Ratio, Speaker } from "../project/types";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export type SettingSource = "clip" | "project" | "channel" | "default";
 
@@ -71,11 +72,7 @@ const readRatios: Reader<Ratio[]> = (value) => {
 const readSpeaker: Reader<Speaker> = (value) =>
   SPEAKERS.includes(value as Speaker) ? (value as Speaker) : undefined;
 
-function record(value: unknown): Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value)
-    ? (value as Record<string, unknown>)
-    : {};
-}
+const record = (value: unknown): JsonRecord => (isJsonRecord(value) ? value : {});
 
 function pick<T>(
   reader: Reader<T>,

@@ -1,6 +1,7 @@
 // The JSON blocks a page fragment carries (its concept sheet, its set and the creator's tweaks),
 // read out of and written into the fragment, and the fragment's editable texts.
 import { type AnimationSet, isEmptySet, normalizeSet } from "./cast";
+import { isJsonRecord } from "../json/record";
 
 export type BlockName = "concept" | "set" | "tweaks";
 
@@ -67,9 +68,6 @@ export interface ConceptSheet {
   reason?: string;
 }
 
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 const collapsed = (value: unknown, max: number): string =>
   typeof value === "string"
     ? Array.from(value.replace(/\s+/g, " ").trim()).slice(0, max).join("")
@@ -77,12 +75,12 @@ const collapsed = (value: unknown, max: number): string =>
 
 /** Up to three concepts with a title or a metaphor, and the picked one (the first when out of range). */
 export function normalizeConcepts(raw: unknown): ConceptSheet {
-  const r = isObject(raw) ? raw : {};
+  const r = isJsonRecord(raw) ? raw : {};
   const list = Array.isArray(r.concepts) ? r.concepts : [];
   const concepts: Concept[] = [];
   for (const entry of list) {
     if (concepts.length >= 3) break;
-    if (!isObject(entry)) continue;
+    if (!isJsonRecord(entry)) continue;
     const concept: Concept = {
       title: collapsed(entry.title, 60),
       metaphor: collapsed(entry.metaphor, 220),
@@ -143,9 +141,9 @@ export interface Tweaks {
 
 /** Valid tweak colours (upper case) and a speed other than 1 within 0.5–2. */
 export function normalizeTweaks(raw: unknown): Tweaks {
-  const r = isObject(raw) ? raw : {};
+  const r = isJsonRecord(raw) ? raw : {};
   const out: Tweaks = {};
-  const rawColours = isObject(r.colors) ? r.colors : {};
+  const rawColours = isJsonRecord(r.colors) ? r.colors : {};
   const colors: Partial<Record<TweakColour, string>> = {};
   for (const key of TWEAK_COLOURS) {
     const value = rawColours[key];

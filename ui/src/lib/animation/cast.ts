@@ -3,6 +3,7 @@
 // drawn characters, mascots and the owner's photo) with the kinds it lets the AI use.
 import { normalizeBrandKit } from "../brandkit/kit";
 import type { SetScene } from "./theme";
+import { isJsonRecord } from "../json/record";
 
 export const POSES = [
   "stand",
@@ -145,9 +146,6 @@ export interface AnimationSet {
 export const MAX_CAST = 8;
 const SCENES: readonly SetScene[] = ["none", "meeting-room", "desk", "landscape"];
 
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 const finite = (value: unknown): number | undefined =>
   typeof value === "number" && Number.isFinite(value) ? value : undefined;
 
@@ -207,13 +205,13 @@ function castMember(raw: Record<string, unknown>, position: number): CastMember 
 
 /** A page's set block as the page builder draws it: a known scene and at most eight members. */
 export function normalizeSet(raw: unknown): AnimationSet {
-  const r = isObject(raw) ? raw : {};
+  const r = isJsonRecord(raw) ? raw : {};
   const scene = SCENES.includes(r.scene as SetScene) ? (r.scene as SetScene) : "none";
   const cast: CastMember[] = [];
   const seen = new Set<string>();
   const list = Array.isArray(r.cast) ? r.cast : [];
   list.forEach((entry, index) => {
-    if (cast.length >= MAX_CAST || !isObject(entry)) return;
+    if (cast.length >= MAX_CAST || !isJsonRecord(entry)) return;
     const member = castMember(entry, index + 1);
     if (seen.has(member.id)) return;
     seen.add(member.id);
@@ -276,7 +274,7 @@ const str = (value: unknown, max: number): string =>
     : "";
 
 function picture(value: unknown): PicturePath | undefined {
-  if (!isObject(value)) return undefined;
+  if (!isJsonRecord(value)) return undefined;
   const out: PicturePath = {};
   if (typeof value.path === "string" && value.path) out.path = value.path;
   if (typeof value.src === "string" && value.src) out.src = value.src;
@@ -296,7 +294,7 @@ function kitMembers(raw: unknown): KitMember[] {
   const out: KitMember[] = [];
   const seen = new Set<string>();
   raw.forEach((entry, index) => {
-    if (out.length >= MAX_CAST || !isObject(entry)) return;
+    if (out.length >= MAX_CAST || !isJsonRecord(entry)) return;
     const id = cleanId(entry.id, 16) || `c${index + 1}`;
     if (seen.has(id)) return;
     seen.add(id);
@@ -317,9 +315,9 @@ function mascotList(raw: Record<string, unknown>): Mascot[] {
   const taken = new Set<string>();
   const list = Array.isArray(raw.mascots) ? raw.mascots : [];
   list.forEach((entry, index) => {
-    if (out.length >= MAX_MASCOTS || !isObject(entry)) return;
+    if (out.length >= MAX_MASCOTS || !isJsonRecord(entry)) return;
     const poses: Mascot["poses"] = {};
-    const rawPoses = isObject(entry.poses) ? entry.poses : {};
+    const rawPoses = isJsonRecord(entry.poses) ? entry.poses : {};
     for (const pose of MASCOT_POSES) {
       const pic = picture(rawPoses[pose]);
       if (pic) poses[pose] = pic;
@@ -347,9 +345,9 @@ function mascotList(raw: Record<string, unknown>): Mascot[] {
 
 /** The channel's cast from its style, normalised (brand-kit mascots not included). */
 export function resolveCast(style: { animationCast?: unknown } | null | undefined): ChannelCast {
-  const raw = isObject(style?.animationCast) ? style.animationCast : {};
+  const raw = isJsonRecord(style?.animationCast) ? style.animationCast : {};
   const cast: ChannelCast = { kit: kitMembers(raw.kit), mascots: mascotList(raw) };
-  if (isObject(raw.creator)) {
+  if (isJsonRecord(raw.creator)) {
     const c = raw.creator;
     const creator: CreatorPhoto = {};
     if (typeof c.path === "string" && c.path) creator.path = c.path;

@@ -3,6 +3,7 @@
 // background, card, caption tag, the helper classes and the series header).
 import { cardPalette, type CardPalette, type CardTheme } from "../style/cardTheme";
 import { mixColour, textOn } from "../style/colors";
+import { isJsonRecord } from "../json/record";
 
 export type ThemeTone = "light" | "dark";
 export type ThemeBackground =
@@ -193,9 +194,6 @@ export function themePreset(id: unknown): ThemePreset {
   return THEME_PRESETS.find((p) => p.id === id) ?? THEME_PRESETS[0]!;
 }
 
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 const oneOf = <T extends string>(value: unknown, allowed: readonly T[], fallback: T): T =>
   allowed.includes(value as T) ? (value as T) : fallback;
 
@@ -242,10 +240,10 @@ function presetTheme(preset: ThemePreset): AnimationTheme {
 
 /** A channel's stored theme with every field filled: the preset's, then each valid field kept. */
 export function resolveAnimationTheme(raw: unknown): AnimationTheme {
-  const r = isObject(raw) ? raw : {};
+  const r = isJsonRecord(raw) ? raw : {};
   const preset = themePreset(r.preset);
   const base = presetTheme(preset);
-  const header = isObject(r.header) ? r.header : {};
+  const header = isJsonRecord(r.header) ? r.header : {};
   const theme: AnimationTheme = {
     preset: preset.id,
     tone: oneOf(r.tone, THEME_TONES, base.tone),

@@ -19,6 +19,7 @@ import type { BrandRulesReply, RuleItem } from "./rules";
 import { titleTemplate } from "../cover/templates";
 import { logoCorner } from "../finish/plan";
 import type { ChannelStyle } from "../project/types";
+import type { JsonRecord } from "../json/record";
 
 export interface ReviewColor extends ProposedColor {
   on: boolean;
@@ -162,8 +163,7 @@ export interface ApplyKitOptions {
   captionFont?: boolean;
 }
 
-type Rec = Record<string, unknown>;
-type StyleLogoRecord = Rec & {
+type StyleLogoRecord = JsonRecord & {
   corner?: unknown;
   opacity?: unknown;
   sizePct?: unknown;
@@ -198,7 +198,7 @@ export function applyKitToStyle(
       opacity: typeof previous.opacity === "number" ? previous.opacity : 80,
       sizePct: typeof previous.sizePct === "number" ? previous.sizePct : 12,
       enabled: typeof previous.enabled === "boolean" ? previous.enabled : true,
-    } as ChannelStyle["brand"]["logo"] & Rec;
+    } as ChannelStyle["brand"]["logo"] & JsonRecord;
   }
   const emphasis = brandColorOf(kit, "accent")?.hex ?? brandColorOf(kit, "secondary")?.hex;
   if (emphasis) next.subtitle.emphasisColor = emphasis;

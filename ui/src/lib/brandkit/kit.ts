@@ -2,6 +2,7 @@
 // an older version goes through `normalizeBrandKit` before anything uses it, so the rest of the
 // page can rely on the limits below.
 import { cutToLimit } from "../thai/graphemes";
+import { isJsonRecord } from "../json/record";
 
 export type BrandColorRole = "primary" | "secondary" | "accent" | "neutral";
 export type BrandCorners = "sharp" | "soft" | "rounded";
@@ -98,11 +99,6 @@ export function emptyBrandKit(): BrandKit {
   };
 }
 
-type Rec = Record<string, unknown>;
-
-const isRecord = (value: unknown): value is Rec =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 const collapse = (text: string): string => text.replace(/\s+/gu, " ").trim();
 
 /** At most `max` code points, cut between whole characters (a Thai letter keeps its marks). */
@@ -133,7 +129,7 @@ function textList(value: unknown, limit: { items: number; chars: number }): stri
   const out: string[] = [];
   for (const item of value) {
     // Rules written by the review keep `{text, quote}` items in places; the kit stores the text.
-    const raw = isRecord(item) ? item.text : item;
+    const raw = isJsonRecord(item) ? item.text : item;
     const text = cleanText(raw, limit.chars);
     if (text !== "") out.push(text);
     if (out.length >= limit.items) break;
@@ -145,7 +141,7 @@ function normalizeColors(value: unknown): BrandColor[] {
   if (!Array.isArray(value)) return [];
   const out: BrandColor[] = [];
   for (const item of value) {
-    if (!isRecord(item)) continue;
+    if (!isJsonRecord(item)) continue;
     const hex = normalizeHex(item.hex);
     if (hex === "") continue;
     const role = BRAND_COLOR_ROLES.includes(item.role as BrandColorRole)
@@ -164,7 +160,8 @@ function normalizeAssets(value: unknown): BrandAsset[] {
   if (!Array.isArray(value)) return [];
   const out: BrandAsset[] = [];
   for (const item of value) {
-    if (!isRecord(item) || typeof item.id !== "string" || typeof item.name !== "string") continue;
+    if (!isJsonRecord(item) || typeof item.id !== "string" || typeof item.name !== "string")
+      continue;
     if (item.id.trim() === "") continue;
     out.push({ ...item, id: item.id, name: collapse(item.name) });
   }
@@ -172,7 +169,7 @@ function normalizeAssets(value: unknown): BrandAsset[] {
 }
 
 function normalizeRules(value: unknown): BrandRules {
-  const rules = isRecord(value) ? value : {};
+  const rules = isJsonRecord(value) ? value : {};
   const out: BrandRules = {
     tone: textList(rules.tone, BRAND_KIT_LIMITS.tone),
     do: textList(rules.do, BRAND_KIT_LIMITS.do),
@@ -180,14 +177,14 @@ function normalizeRules(value: unknown): BrandRules {
     style: textList(rules.style, BRAND_KIT_LIMITS.style),
     brollMood: textList(rules.brollMood, BRAND_KIT_LIMITS.brollMood),
   };
-  const taglineRaw = isRecord(rules.tagline) ? rules.tagline.text : rules.tagline;
+  const taglineRaw = isJsonRecord(rules.tagline) ? rules.tagline.text : rules.tagline;
   const tagline = cleanText(taglineRaw, BRAND_KIT_LIMITS.tagline);
   if (tagline !== "") out.tagline = tagline;
   return out;
 }
 
 function normalizeShape(value: unknown): BrandShape {
-  const shape = isRecord(value) ? value : {};
+  const shape = isJsonRecord(value) ? value : {};
   const corners: BrandCorners =
     shape.corners === "sharp" || shape.corners === "rounded" ? shape.corners : "soft";
   const decor = typeof shape.decor === "boolean" ? shape.decor : DEFAULT_BRAND_SHAPE.decor;
@@ -214,11 +211,11 @@ export function normalizeWebsite(value: unknown): string {
 
 /** The stored kit in its valid form; anything that is not an object gives no kit. */
 export function normalizeBrandKit(value: unknown): BrandKit | undefined {
-  if (!isRecord(value)) return undefined;
+  if (!isJsonRecord(value)) return undefined;
   const kit: BrandKit = {
     assets: normalizeAssets(value.assets),
     colors: normalizeColors(value.colors),
-    fonts: isRecord(value.fonts) ? { ...value.fonts } : {},
+    fonts: isJsonRecord(value.fonts) ? { ...value.fonts } : {},
     rules: normalizeRules(value.rules),
     shape: normalizeShape(value.shape),
   };

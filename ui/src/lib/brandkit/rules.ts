@@ -5,6 +5,7 @@ import { runJsonTask, type JsonTaskMeta, type JsonTaskOptions } from "../ai/runn
 import type { ParseResult } from "../ai/schema";
 import type { ModelRequest } from "../ai/calls";
 import type { BrandCorners } from "./kit";
+import { isJsonRecord } from "../json/record";
 
 export const BRAND_RULES_TASK = { id: "brand-rules", version: 1 } as const;
 
@@ -137,15 +138,12 @@ export function clipRuleText(value: string, limit: number): string {
     .trimEnd()}…`;
 }
 
-const isRecord = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
-
 function readItem(raw: unknown, at: string, limit: number): RuleItem | string | null {
   if (typeof raw === "string") {
     const text = clipRuleText(raw, limit);
     return text === "" ? null : { text, quote: "" };
   }
-  if (!isRecord(raw) || typeof raw.text !== "string")
+  if (!isJsonRecord(raw) || typeof raw.text !== "string")
     return `${at}: expected {text: string, quote: string}`;
   const text = clipRuleText(raw.text, limit);
   if (text === "") return null;
@@ -193,7 +191,7 @@ function readWords(
 
 /** Checks the model's reply; problems name their JSON path from "$". */
 export function parseBrandRules(value: unknown, path = "$"): ParseResult<BrandRulesReply> {
-  if (!isRecord(value)) return { ok: false, errors: [`${path}: expected one JSON object`] };
+  if (!isJsonRecord(value)) return { ok: false, errors: [`${path}: expected one JSON object`] };
   const errors: string[] = [];
   const tone = readItems(value.tone, `${path}.tone`, L.tone, errors);
   const dos = readItems(value.do, `${path}.do`, L.do, errors);

@@ -8,6 +8,7 @@ import type { BrollSlot, CutRange, ScenePlan } from "../cut";
 import type { BrollEntryAsset, StockCredit } from "../visuals/autoBroll";
 import type { Clip, FootageItem } from "../project/types";
 import { thEdit } from "../../i18n/thEdit";
+import { isJsonRecord } from "../json/record";
 
 export type BrollSpeed = "normal" | "slow" | "ramp" | "fast";
 export type BubbleCorner = "auto" | "top-left" | "top-right" | "bottom-left" | "bottom-right";
@@ -171,11 +172,8 @@ export function normalizeEntry(entry: BrollEntry, n: number): BrollEntry {
   };
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 function readEntry(raw: unknown): BrollEntry | undefined {
-  if (!isRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
+  if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
     return undefined;
   return {
     keyword: "",
@@ -194,7 +192,7 @@ function scenePlans(clip: Clip): ScenePlan[] {
   return Array.isArray(plans)
     ? plans.filter(
         (p): p is ScenePlan =>
-          isRecord(p) && typeof p.sceneId === "string" && Array.isArray(p.ranges),
+          isJsonRecord(p) && typeof p.sceneId === "string" && Array.isArray(p.ranges),
       )
     : [];
 }

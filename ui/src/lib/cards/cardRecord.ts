@@ -5,6 +5,7 @@
 
 import { textLength } from "../thai";
 import { thEdit } from "../../i18n/thEdit";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export const CARD_TEMPLATES = [
   "title",
@@ -214,10 +215,6 @@ export function cardFieldLimit(template: CardTemplate, field: string): number | 
   return undefined;
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (value: unknown): value is Rec =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 /** Runs of blanks and tabs collapsed, ends trimmed. */
 function collapse(text: string): string {
   return text.replace(/[ \t]+/g, " ").trim();
@@ -235,7 +232,7 @@ class Problems {
 }
 
 function checkText(
-  obj: Rec,
+  obj: JsonRecord,
   name: string,
   max: number,
   required: boolean,
@@ -344,7 +341,7 @@ export function checkCardSpec(
   allowed?: readonly CardTemplate[],
 ): CardCheck {
   const problems = new Problems();
-  if (!isRecord(value)) return { ok: false, errors: [`${path}: expected object`] };
+  if (!isJsonRecord(value)) return { ok: false, errors: [`${path}: expected object`] };
   const template = value.template;
   if (typeof template !== "string" || !CARD_TEMPLATES.includes(template as CardTemplate)) {
     return {
@@ -356,7 +353,7 @@ export function checkCardSpec(
   if (allowed && allowed.length > 0 && !allowed.includes(t)) {
     problems.add(`${path}.template: must be one of ${allowed.join(", ")}`);
   }
-  const out: Rec = { template: t };
+  const out: JsonRecord = { template: t };
 
   const duration =
     value.durationSec === undefined || value.durationSec === null
@@ -422,7 +419,7 @@ export function checkCardSpec(
     for (const side of ["left", "right"] as const) {
       const at = `${path}.${side}`;
       const raw = value[side];
-      if (!isRecord(raw)) {
+      if (!isJsonRecord(raw)) {
         problems.add(`${at}: expected object { title, points }`);
         continue;
       }
@@ -448,7 +445,7 @@ export function checkCardSpec(
       const bars: Bar[] = [];
       raw.forEach((bar, i) => {
         const bat = `${at}[${i}]`;
-        if (!isRecord(bar)) {
+        if (!isJsonRecord(bar)) {
           problems.add(`${bat}: expected object { label, value }`);
           return;
         }
@@ -516,10 +513,10 @@ function clampNumber(value: unknown, min: number, max: number): number | undefin
  * maximum, unusable bars dropped; then checked. Nothing when it still does not pass.
  */
 export function normalizeCardSpec(value: unknown): CardSpec | undefined {
-  if (!isRecord(value)) return undefined;
+  if (!isJsonRecord(value)) return undefined;
   const t = value.template as CardTemplate;
   if (!CARD_TEMPLATES.includes(t)) return undefined;
-  const fixed: Rec = { ...value };
+  const fixed: JsonRecord = { ...value };
   const text = (v: unknown, max: number): unknown =>
     typeof v === "string" ? shortenText(v, max) : v;
   for (const [name, max] of TEXT_FIELDS[t]) fixed[name] = text(value[name], max);
@@ -545,7 +542,7 @@ export function normalizeCardSpec(value: unknown): CardSpec | undefined {
   if (t === "compare") {
     for (const side of ["left", "right"] as const) {
       const raw = value[side];
-      if (!isRecord(raw)) continue;
+      if (!isJsonRecord(raw)) continue;
       fixed[side] = {
         title: text(raw.title, SIDE_TITLE_MAX),
         points: Array.isArray(raw.points)
@@ -557,8 +554,8 @@ export function normalizeCardSpec(value: unknown): CardSpec | undefined {
   if (t === "bar-chart" && Array.isArray(value.bars)) {
     fixed.bars = value.bars
       .filter(
-        (b): b is Rec =>
-          isRecord(b) &&
+        (b): b is JsonRecord =>
+          isJsonRecord(b) &&
           typeof b.label === "string" &&
           b.label.trim() !== "" &&
           typeof b.value === "number" &&
@@ -658,7 +655,8 @@ export function clipCards(value: unknown): ClipCard[] {
   if (!Array.isArray(value)) return [];
   const out: ClipCard[] = [];
   for (const raw of value) {
-    if (!isRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string") continue;
+    if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
+      continue;
     const spec = normalizeCardSpec(raw.spec);
     if (!spec) continue;
     const offset =

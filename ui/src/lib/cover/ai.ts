@@ -16,9 +16,7 @@ import {
 } from "../story/hookStyles";
 import { textLength } from "../thai";
 import { PRESET_KEYS, presetInfo, type PresetKey } from "./templates";
-
-const isRecord = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
+import { isJsonRecord } from "../json/record";
 
 export interface CoverTitleOption {
   line1: string;
@@ -66,7 +64,7 @@ export function coverTitleChecker(request: CoverTitleRequest): Checker<CoverTitl
     describe: () =>
       `{"options": [{"type": ${styles}, "line1": string (≤${MAX_LINE} visible characters), "line2": string (≤${MAX_LINE}), "accent": string[] (0–2 words copied from the lines)}] — 3 items, each at most ${MAX_WORDS} words in total}`,
     parse(value: unknown, path = "$"): ParseResult<CoverTitleOption[]> {
-      const options = isRecord(value) ? value.options : undefined;
+      const options = isJsonRecord(value) ? value.options : undefined;
       if (!Array.isArray(options) || options.length === 0)
         return { ok: false, errors: [`${path}.options: expected 3 items`] };
       const errors: string[] = [];
@@ -74,7 +72,7 @@ export function coverTitleChecker(request: CoverTitleRequest): Checker<CoverTitl
       const seen = new Set<string>();
       options.slice(0, 5).forEach((raw, i) => {
         const at = `${path}.options[${i}]`;
-        const o = isRecord(raw) ? raw : {};
+        const o = isJsonRecord(raw) ? raw : {};
         const line1 = typeof o.line1 === "string" ? o.line1.trim() : "";
         const line2 = typeof o.line2 === "string" ? o.line2.trim() : "";
         if (!line1) {
@@ -190,7 +188,7 @@ export function coverStyleChecker(title: string): Checker<CoverStylePick> {
     describe: () =>
       `{"preset": one of ${PRESET_KEYS.join(" | ")}, "accent": string[] (0–2 words copied from the title), "why": string (≤120 characters)}`,
     parse(value: unknown, path = "$"): ParseResult<CoverStylePick> {
-      const o = isRecord(value) ? value : {};
+      const o = isJsonRecord(value) ? value : {};
       const preset = PRESET_KEYS.find((k) => k === o.preset);
       if (!preset)
         return { ok: false, errors: [`${path}.preset: one of ${PRESET_KEYS.join(", ")}`] };

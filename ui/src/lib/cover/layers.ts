@@ -8,6 +8,7 @@ import { loadImage, type LoadedImage } from "../cards/images";
 import { splitAccentRuns } from "../style";
 import { thEdit } from "../../i18n/thEdit";
 import { roundRect } from "../captions/canvas";
+import { isJsonRecord } from "../json/record";
 
 export type LayerKind = "text" | "shape" | "sticker" | "arrow" | "emoji" | "image";
 export type FrameShapeKey = "9x16" | "grid" | "16x9" | "4x5" | "1x1";
@@ -100,8 +101,6 @@ export interface ImageLayer extends LayerBase {
 export type CoverLayer =
   TextLayer | ShapeLayer | StickerLayer | ArrowLayer | EmojiLayer | ImageLayer;
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
@@ -134,7 +133,7 @@ export function newLayerId(now = Date.now()): string {
 const ID = /^[A-Za-z0-9_-]{1,40}$/;
 
 export function readPlacement(v: unknown): Placement {
-  const o = isRecord(v) ? v : {};
+  const o = isJsonRecord(v) ? v : {};
   let rot = finite(o.rot) ? clamp(o.rot, -360, 360) : 0;
   rot = ((((rot + 180) % 360) + 360) % 360) - 180;
   if (rot === -180 && finite(o.rot) && o.rot > 0) rot = 180;
@@ -153,7 +152,7 @@ function readStrokes(v: unknown): Stroke[] {
   if (!Array.isArray(v)) return [];
   const out: Stroke[] = [];
   for (const s of v.slice(0, 3)) {
-    if (!isRecord(s)) continue;
+    if (!isJsonRecord(s)) continue;
     const color = colour(s.color);
     if (!color) continue;
     out.push({ color, width: num(s.width, 0, 40, 10) });
@@ -162,7 +161,7 @@ function readStrokes(v: unknown): Stroke[] {
 }
 
 function readLayer(raw: unknown, now: number): CoverLayer | undefined {
-  if (!isRecord(raw)) return undefined;
+  if (!isJsonRecord(raw)) return undefined;
   const kind = raw.kind;
   const base: LayerBase = {
     id: typeof raw.id === "string" && ID.test(raw.id) ? raw.id : newLayerId(now),
@@ -171,9 +170,10 @@ function readLayer(raw: unknown, now: number): CoverLayer | undefined {
   };
   const name = nonBlank(raw.name, 40);
   if (name) base.name = name;
-  if (isRecord(raw.at)) {
+  if (isJsonRecord(raw.at)) {
     const at: Partial<Record<FrameShapeKey, Placement>> = {};
-    for (const key of FRAME_SHAPES) if (isRecord(raw.at[key])) at[key] = readPlacement(raw.at[key]);
+    for (const key of FRAME_SHAPES)
+      if (isJsonRecord(raw.at[key])) at[key] = readPlacement(raw.at[key]);
     if (Object.keys(at).length) base.at = at;
   }
   if (raw.hidden === true) base.hidden = true;
@@ -201,7 +201,7 @@ function readLayer(raw: unknown, now: number): CoverLayer | undefined {
       };
       const gradient = colour(raw.gradient);
       if (gradient) layer.gradient = gradient;
-      if (isRecord(raw.bg) && colour(raw.bg.color)) {
+      if (isJsonRecord(raw.bg) && colour(raw.bg.color)) {
         const shape = raw.bg.shape === "rect" || raw.bg.shape === "pill" ? raw.bg.shape : "round";
         layer.bg = { color: colour(raw.bg.color)!, shape };
       }
@@ -220,7 +220,7 @@ function readLayer(raw: unknown, now: number): CoverLayer | undefined {
       };
       const gradient = colour(raw.gradient);
       if (gradient) layer.gradient = gradient;
-      if (isRecord(raw.border) && colour(raw.border.color)) {
+      if (isJsonRecord(raw.border) && colour(raw.border.color)) {
         layer.border = {
           color: colour(raw.border.color)!,
           width: num(raw.border.width, 0, 30, 10),

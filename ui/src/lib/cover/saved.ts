@@ -3,6 +3,7 @@
 
 import { thCover } from "../../i18n/thCover";
 import { titleTemplate, type TitleTemplate } from "./templates";
+import { isJsonRecord } from "../json/record";
 
 export interface SavedCoverTemplate {
   id: string;
@@ -18,8 +19,6 @@ const MAX_NAME = 40;
 const MAX_THUMB = 120_000;
 
 const cutName = (name: string) => [...name].slice(0, MAX_NAME).join("");
-const isRecord = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
 
 export function newTemplateId(now = Date.now(), random = Math.random): string {
   let tail = "";
@@ -33,7 +32,7 @@ export function readSavedTemplates(value: unknown): SavedCoverTemplate[] {
   const out: SavedCoverTemplate[] = [];
   for (const raw of value) {
     if (out.length >= MAX_SAVED) break;
-    if (!isRecord(raw) || typeof raw.id !== "string" || !raw.id) continue;
+    if (!isJsonRecord(raw) || typeof raw.id !== "string" || !raw.id) continue;
     const template = titleTemplate(raw.template);
     if (!template) continue;
     const entry: SavedCoverTemplate = {
@@ -145,11 +144,11 @@ export function readTemplateFile(text: string): TemplateFileRead {
   } catch {
     return fail(thCover.file.notJson);
   }
-  if (!isRecord(value) || value.kind !== FILE_KIND) return fail(thCover.file.notTemplate);
+  if (!isJsonRecord(value) || value.kind !== FILE_KIND) return fail(thCover.file.notTemplate);
   if (typeof value.version !== "number" || !(value.version <= FILE_VERSION))
     return fail(thCover.file.newer);
   const raw = value.template;
-  if (!isRecord(raw) || !isRecord(raw.line1) || !isRecord(raw.line2))
+  if (!isJsonRecord(raw) || !isJsonRecord(raw.line1) || !isJsonRecord(raw.line2))
     return fail(thCover.file.incomplete);
   const template = titleTemplate(raw);
   if (!template) return fail(thCover.file.unreadable);

@@ -4,6 +4,7 @@
 import { contrastRatio, isHexColor, mixColour, textOn } from "../style";
 import { thEdit } from "../../i18n/thEdit";
 import { readLayers, type CoverLayer } from "./layers";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export type TitlePosition = "top" | "middle" | "lower";
 
@@ -801,8 +802,6 @@ export function templateFromPreset(key: PresetKey, brand?: string, second?: stri
   return t;
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
 const clampTo = (v: unknown, lo: number, hi: number, fallback: number) =>
   finite(v) ? Math.min(hi, Math.max(lo, v)) : fallback;
@@ -810,11 +809,11 @@ const hex6 = (v: unknown): string | undefined =>
   typeof v === "string" && /^#[0-9a-f]{6}$/i.test(v) ? v.toUpperCase() : undefined;
 
 function readLine(v: unknown, fallback: LineStyle): LineStyle {
-  if (!isRecord(v)) return clone(fallback);
+  if (!isJsonRecord(v)) return clone(fallback);
   const stroke =
     v.stroke === null
       ? null
-      : isRecord(v.stroke) && hex6(v.stroke.color)
+      : isJsonRecord(v.stroke) && hex6(v.stroke.color)
         ? { color: hex6(v.stroke.color)!, width: clampTo(v.stroke.width, 0, 30, 10) }
         : fallback.stroke;
   return {
@@ -828,9 +827,9 @@ function readLine(v: unknown, fallback: LineStyle): LineStyle {
 }
 
 function readFx(v: unknown): LineFx | undefined {
-  if (!isRecord(v)) return undefined;
+  if (!isJsonRecord(v)) return undefined;
   const fx: LineFx = {};
-  if (isRecord(v.box) && hex6(v.box.color)) {
+  if (isJsonRecord(v.box) && hex6(v.box.color)) {
     const shapes: BoxShape[] = ["rect", "round", "pill", "marker", "tape"];
     fx.box = {
       color: hex6(v.box.color)!,
@@ -843,11 +842,11 @@ function readFx(v: unknown): LineFx | undefined {
   if (finite(v.skew)) fx.skew = clampTo(v.skew, -20, 0, 0);
   if (Array.isArray(v.strokes)) {
     fx.strokes = v.strokes
-      .filter((s): s is Rec => isRecord(s) && hex6(s.color) !== undefined)
+      .filter((s): s is JsonRecord => isJsonRecord(s) && hex6(s.color) !== undefined)
       .slice(0, 3)
       .map((s) => ({ color: hex6(s.color)!, width: clampTo(s.width, 0, 30, 10) }));
   }
-  if (isRecord(v.extrude) && hex6(v.extrude.color)) {
+  if (isJsonRecord(v.extrude) && hex6(v.extrude.color)) {
     fx.extrude = { color: hex6(v.extrude.color)!, depth: clampTo(v.extrude.depth, 0, 20, 6) };
   }
   if (hex6(v.gradient)) fx.gradient = hex6(v.gradient)!;
@@ -858,12 +857,12 @@ function readFx(v: unknown): LineFx | undefined {
 }
 
 function readLook(v: unknown): TitleLook | undefined {
-  if (!isRecord(v)) return undefined;
+  if (!isJsonRecord(v)) return undefined;
   const look: TitleLook = {};
   if (v.align === "center" || v.align === "left") look.align = v.align;
   if (["stack", "number", "vs", "list"].includes(v.arrange as string))
     look.arrange = v.arrange as TitleLook["arrange"];
-  if (isRecord(v.fx)) {
+  if (isJsonRecord(v.fx)) {
     look.fx = {};
     for (const line of ["line1", "line2", "line3"] as const) {
       const fx = readFx(v.fx[line]);
@@ -871,7 +870,7 @@ function readLook(v: unknown): TitleLook | undefined {
     }
   }
   if (finite(v.gap)) look.gap = clampTo(v.gap, 0, 1, 0.06);
-  if (isRecord(v.panel) && hex6(v.panel.color)) {
+  if (isJsonRecord(v.panel) && hex6(v.panel.color)) {
     look.panel = {
       shape: v.panel.shape === "bubble" || v.panel.shape === "note" ? v.panel.shape : "card",
       color: hex6(v.panel.color)!,
@@ -881,30 +880,30 @@ function readLook(v: unknown): TitleLook | undefined {
   }
   if (v.accentFx === "box") look.accentFx = "box";
   if (hex6(v.accent2)) look.accent2 = hex6(v.accent2)!;
-  if (isRecord(v.big)) {
+  if (isJsonRecord(v.big)) {
     look.big = {};
     if (hex6(v.big.color)) look.big.color = hex6(v.big.color)!;
     if (hex6(v.big.gradient)) look.big.gradient = hex6(v.big.gradient)!;
-    if (isRecord(v.big.stroke) && hex6(v.big.stroke.color)) {
+    if (isJsonRecord(v.big.stroke) && hex6(v.big.stroke.color)) {
       look.big.stroke = {
         color: hex6(v.big.stroke.color)!,
         width: clampTo(v.big.stroke.width, 0, 30, 10),
       };
     }
-    if (isRecord(v.big.extrude) && hex6(v.big.extrude.color)) {
+    if (isJsonRecord(v.big.extrude) && hex6(v.big.extrude.color)) {
       look.big.extrude = {
         color: hex6(v.big.extrude.color)!,
         depth: clampTo(v.big.extrude.depth, 0, 20, 6),
       };
     }
   }
-  if (isRecord(v.vs))
+  if (isJsonRecord(v.vs))
     look.vs = { ...(hex6(v.vs.bg) ? { bg: hex6(v.vs.bg)! } : {}), color: hex6(v.vs.color) ?? W };
   if (finite(v.dim)) look.dim = clampTo(v.dim, 0, 0.7, 0);
   if (Array.isArray(v.decor)) {
     const kinds: DecorKind[] = ["tag", "burst", "rules", "frame", "scribble", "ring"];
     look.decor = v.decor
-      .filter((d): d is Rec => isRecord(d) && kinds.includes(d.kind as DecorKind))
+      .filter((d): d is JsonRecord => isJsonRecord(d) && kinds.includes(d.kind as DecorKind))
       .slice(0, 6)
       .map((d) => {
         const kind = d.kind as DecorKind;
@@ -927,7 +926,7 @@ function readLook(v: unknown): TitleLook | undefined {
 
 /** A stored title template repaired against its preset; nothing for a value that is not one. */
 export function titleTemplate(value: unknown): TitleTemplate | undefined {
-  if (!isRecord(value)) return undefined;
+  if (!isJsonRecord(value)) return undefined;
   const key = PRESET_KEYS.includes(value.preset as PresetKey)
     ? (value.preset as PresetKey)
     : "talk";
@@ -943,7 +942,7 @@ export function titleTemplate(value: unknown): TitleTemplate | undefined {
     line2: readLine(value.line2, base.line2),
     line3: {
       ...readLine(value.line3, base.line3),
-      enabled: isRecord(value.line3) ? value.line3.enabled === true : base.line3.enabled,
+      enabled: isJsonRecord(value.line3) ? value.line3.enabled === true : base.line3.enabled,
     },
     accentColor: hex6(value.accentColor) ?? base.accentColor,
     accentUnderline:
@@ -954,7 +953,7 @@ export function titleTemplate(value: unknown): TitleTemplate | undefined {
     holdHookScene: value.holdHookScene === true,
     scrim: typeof value.scrim === "boolean" ? value.scrim : base.scrim,
   };
-  if (isRecord(value.nameTag)) {
+  if (isJsonRecord(value.nameTag)) {
     const n = value.nameTag;
     t.nameTag = {
       enabled: n.enabled === true,
@@ -964,7 +963,7 @@ export function titleTemplate(value: unknown): TitleTemplate | undefined {
         typeof n.prefix === "string" ? [...n.prefix].slice(0, 20).join("") : base.nameTag.prefix,
     };
   }
-  if (isRecord(value.badge)) {
+  if (isJsonRecord(value.badge)) {
     const g = value.badge;
     t.badge = {
       enabled: g.enabled === true,

@@ -12,6 +12,7 @@ import type {
   TightnessLevel,
   TrimDrop,
 } from "./types";
+import { isJsonRecord } from "../json/record";
 
 const LEVEL_4: CutParams = {
   silenceSec: 0.3,
@@ -143,9 +144,7 @@ function rulesOf(channel: Channel | null | undefined): CutRules {
   return (channel?.rules ?? {}) as CutRules;
 }
 
-function asOpen(v: unknown): Open | undefined {
-  return v && typeof v === "object" && !Array.isArray(v) ? (v as Open) : undefined;
-}
+const asOpen = (v: unknown): Open | undefined => (isJsonRecord(v) ? v : undefined);
 
 export interface ClipLevel {
   level: LevelNumber;

@@ -34,10 +34,9 @@ import { thEdit } from "../../i18n/thEdit";
 import { buildError } from "./errors";
 import { fitToClip, orderOverlays, type Branding } from "./footage";
 import { describeEdlProblems, edlTotal, validateEdl } from "./validate";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const num = (v: unknown): number | undefined =>
   typeof v === "number" && Number.isFinite(v) ? v : undefined;
 
@@ -56,9 +55,11 @@ export interface VoScene {
 
 /** The scenes of a voice-over board, read. */
 export function boardScenes(board: VoiceoverBoard): VoScene[] {
-  return (board.scenes ?? []).filter(isRecord).map((s, i) => {
+  return (board.scenes ?? []).filter(isJsonRecord).map((s, i) => {
     const voice =
-      isRecord(s.voice) && typeof s.voice.path === "string" && s.voice.path ? s.voice : undefined;
+      isJsonRecord(s.voice) && typeof s.voice.path === "string" && s.voice.path
+        ? s.voice
+        : undefined;
     const scene: VoScene = {
       id: typeof s.id === "string" ? s.id : `vo${i + 1}`,
       beat: typeof s.beat === "string" ? s.beat : "",
@@ -67,10 +68,10 @@ export function boardScenes(board: VoiceoverBoard): VoScene[] {
         ? s.highlights.filter((h): h is string => typeof h === "string")
         : [],
     };
-    if (isRecord(s.visual)) scene.visual = s.visual as SceneVisual;
+    if (isJsonRecord(s.visual)) scene.visual = s.visual as SceneVisual;
     if (Array.isArray(s.shots)) {
       scene.shots = s.shots
-        .filter((x): x is Rec => isRecord(x) && isRecord(x.visual))
+        .filter((x): x is JsonRecord => isJsonRecord(x) && isJsonRecord(x.visual))
         .map((x) => ({
           visual: x.visual as SceneVisual,
           ...(num(x.sec) !== undefined ? { sec: num(x.sec)! } : {}),
@@ -241,7 +242,7 @@ export function resolveVisuals(
     const out: ResolvedVisual = { file, kind };
     if (num(v.durationSec) !== undefined) out.durationSec = num(v.durationSec)!;
     if (num(v.startSec) !== undefined) out.startSec = num(v.startSec)!;
-    if (isRecord(v.focus) && num(v.focus.x) !== undefined && num(v.focus.y) !== undefined)
+    if (isJsonRecord(v.focus) && num(v.focus.x) !== undefined && num(v.focus.y) !== undefined)
       out.focus = { x: num(v.focus.x)!, y: num(v.focus.y)! };
     if (num(v.zoom) !== undefined) out.zoom = num(v.zoom)!;
     if (v.source === "own") out.own = true;
@@ -542,7 +543,7 @@ interface CharTimings {
 }
 
 function readAlignment(value: unknown): CharTimings | undefined {
-  if (!isRecord(value)) return undefined;
+  if (!isJsonRecord(value)) return undefined;
   const chars = (value.characters ?? value.chars) as unknown;
   const starts = (value.character_start_times_seconds ??
     value.starts ??

@@ -5,6 +5,7 @@ import type { Channel, Clip, Project } from "../project/types";
 import { scenePlansOf } from "../output/plan";
 import { boardScenes } from "../edl/voiceover";
 import { thFinish } from "../../i18n/thFinish";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 const T = thFinish.color;
 
@@ -69,8 +70,6 @@ const DEFAULTS: Values = {
   sharpness: 0,
 };
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const clampInt = (v: unknown, lo: number, hi: number, dflt: number) =>
   typeof v === "number" && Number.isFinite(v) ? Math.min(hi, Math.max(lo, Math.round(v))) : dflt;
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
@@ -83,7 +82,7 @@ export function isLook(value: unknown): value is string {
 
 /** The stored colour read: every value clamped to its range, unknown looks dropped. */
 export function clipColor(value: unknown): ClipColor {
-  const v = isRecord(value) ? value : {};
+  const v = isJsonRecord(value) ? value : {};
   const out: ClipColor = {
     brightness: clampInt(v.brightness, -100, 100, 0),
     contrast: clampInt(v.contrast, -100, 100, 0),
@@ -165,16 +164,16 @@ const numbers = (v: unknown, length: number): v is number[] =>
   Array.isArray(v) && v.length === length && v.every((x) => typeof x === "number" && Number.isFinite(x)); // prettier-ignore
 
 function lutPreview(v: unknown): LutPreview | undefined {
-  if (!isRecord(v) || !Array.isArray(v.table) || v.table.length !== 3) return undefined;
+  if (!isJsonRecord(v) || !Array.isArray(v.table) || v.table.length !== 3) return undefined;
   if (!v.table.every((c) => numbers(c, 17)) || !numbers(v.matrix, 20)) return undefined;
   return { table: (v.table as number[][]).map((c) => [...c]), matrix: [...v.matrix] };
 }
 
 export function channelLuts(channel: Channel): ChannelLut[] {
-  const raw = (channel as Rec).luts;
+  const raw = (channel as JsonRecord).luts;
   if (!Array.isArray(raw)) return [];
   return raw.flatMap((l): ChannelLut[] => {
-    if (!isRecord(l) || typeof l.id !== "string" || !LUT_ID.test(l.id)) return [];
+    if (!isJsonRecord(l) || typeof l.id !== "string" || !LUT_ID.test(l.id)) return [];
     if (typeof l.name !== "string") return [];
     const preview = lutPreview(l.preview);
     return [

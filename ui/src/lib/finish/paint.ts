@@ -6,8 +6,7 @@ import { popupSettings, type PopupPaint } from "../popups";
 import type { Channel, Clip } from "../project/types";
 import { isHexColor, styleTheme } from "../style";
 import type { FinishPlan } from "./plan";
-
-type Rec = Record<string, unknown>;
+import type { JsonRecord } from "../json/record";
 
 /** The channel's brand colour, or the default blue. */
 export function brandColorOf(channel: Channel): string {
@@ -16,7 +15,7 @@ export function brandColorOf(channel: Channel): string {
 
 /** The accent of pop-ups and callouts: the pop-up style's own, else the hook's, else the brand's. */
 export function decorAccent(channel: Channel, plan: FinishPlan): string {
-  const own = ((channel.style as Rec).keywordPopup as Rec | undefined)?.accent;
+  const own = ((channel.style as JsonRecord).keywordPopup as JsonRecord | undefined)?.accent;
   return isHexColor(own) ? own : (plan.hook?.accent ?? brandColorOf(channel));
 }
 
@@ -28,8 +27,8 @@ export function popupPaint(
   brandFonts: readonly BrandFontFile[],
 ): PopupPaint {
   const settings = popupSettings(
-    (channel.style as Rec).keywordPopup,
-    ((clip.finish ?? {}) as Rec).keywordPopup,
+    (channel.style as JsonRecord).keywordPopup,
+    ((clip.finish ?? {}) as JsonRecord).keywordPopup,
   );
   const subtitlePosition = channel.style.subtitle?.position as string | undefined;
   return {

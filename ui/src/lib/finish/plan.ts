@@ -46,9 +46,8 @@ import {
   type SoundGroup,
   type SoundRef,
 } from "../sound";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
 export interface ChannelTrack {
@@ -83,7 +82,7 @@ export interface ChannelAudio {
 
 /** The channel's audio settings over their defaults (music off when the brand's music is `none`). */
 export function channelAudio(channel: Channel | undefined): ChannelAudio {
-  const stored = isRecord(channel?.audio) ? (channel!.audio as Rec) : undefined;
+  const stored = isJsonRecord(channel?.audio) ? (channel!.audio as JsonRecord) : undefined;
   const out: ChannelAudio = {
     musicEnabled: channel?.style?.brand?.music !== "none",
     mood: "soft",
@@ -101,7 +100,7 @@ export function channelAudio(channel: Channel | undefined): ChannelAudio {
   if (typeof stored.licensedOnly === "boolean") out.licensedOnly = stored.licensedOnly;
   if (Array.isArray(stored.customTracks)) {
     out.customTracks = stored.customTracks.filter(
-      (t): t is ChannelTrack => isRecord(t) && typeof t.id === "string",
+      (t): t is ChannelTrack => isJsonRecord(t) && typeof t.id === "string",
     );
   }
   if (typeof stored.sfxWhoosh === "boolean") out.sfxWhoosh = stored.sfxWhoosh;
@@ -114,7 +113,7 @@ export function channelAudio(channel: Channel | undefined): ChannelAudio {
   if (typeof stored.whooshFile === "string" && stored.whooshFile)
     out.whooshFile = stored.whooshFile;
   if (stored.cutSound !== undefined) out.cutSound = stored.cutSound;
-  if (Array.isArray(stored.sfxLibrary)) out.sfxLibrary = stored.sfxLibrary.filter(isRecord);
+  if (Array.isArray(stored.sfxLibrary)) out.sfxLibrary = stored.sfxLibrary.filter(isJsonRecord);
   if (Array.isArray(stored.sfxFavorites)) {
     out.sfxFavorites = stored.sfxFavorites.filter((k): k is string => typeof k === "string");
   }
@@ -147,8 +146,8 @@ export function logoCorner(value: unknown): LogoCorner {
 }
 
 export function channelLogo(channel: Channel): LogoSettings | undefined {
-  const raw = channel.style?.brand?.logo as Rec | undefined;
-  if (!isRecord(raw)) return undefined;
+  const raw = channel.style?.brand?.logo as JsonRecord | undefined;
+  if (!isJsonRecord(raw)) return undefined;
   const path =
     typeof raw.path === "string" ? raw.path : typeof raw.file === "string" ? raw.file : undefined;
   const src = typeof raw.src === "string" ? raw.src : undefined;
@@ -205,8 +204,8 @@ export function defaultBumperCard(
 }
 
 function readCard(raw: unknown, slot: "intro" | "outro", channelName: string): BumperCard {
-  const base = defaultBumperCard(slot, isRecord(raw) ? raw.template : undefined, channelName);
-  if (!isRecord(raw)) return base;
+  const base = defaultBumperCard(slot, isJsonRecord(raw) ? raw.template : undefined, channelName);
+  if (!isJsonRecord(raw)) return base;
   return {
     ...base,
     ...(typeof raw.title === "string" ? { title: raw.title } : {}),
@@ -218,10 +217,10 @@ function readCard(raw: unknown, slot: "intro" | "outro", channelName: string): B
 }
 
 export function bumperOf(channel: Channel, clip: Clip, slot: "intro" | "outro"): BumperPlan {
-  const finish = (clip.finish ?? {}) as Rec;
+  const finish = (clip.finish ?? {}) as JsonRecord;
   if (finish[slot] === false) return null;
   const stored = channel.style?.brand?.[`${slot}Slot`];
-  const s = isRecord(stored) ? stored : {};
+  const s = isJsonRecord(stored) ? stored : {};
   const mode = s.mode === "clip" || s.mode === "card" ? s.mode : "off";
   const topic = (card: BumperCard): BumperCard => {
     if (card.template !== "topic-title") return card;
@@ -240,7 +239,7 @@ export function bumperOf(channel: Channel, clip: Clip, slot: "intro" | "outro"):
       ? { kind: "card", card: topic(readCard(s.card, slot, channel.name)) }
       : null;
   if (mode === "clip") {
-    const c = isRecord(s.clip) ? s.clip : {};
+    const c = isJsonRecord(s.clip) ? s.clip : {};
     if (typeof c.path === "string" && c.path) return { kind: "clip", file: c.path };
     return typeof c.file === "string" && c.file ? { kind: "missing", file: c.file } : null;
   }
@@ -314,7 +313,7 @@ const LATIN_RUN = /[A-Za-z0-9][A-Za-z0-9.%+-]*/;
  * summary all read it here, so what the summary names is what the render burns in.
  */
 export function hookTextOf(clip: Clip): string {
-  const board = clip.board?.scenes as Rec[] | undefined;
+  const board = clip.board?.scenes as JsonRecord[] | undefined;
   const onScreen =
     typeof board?.[0]?.onScreenText === "string" ? (board[0]!.onScreenText as string) : "";
   return (clip.hookText?.trim() || onScreen.trim() || clip.title || "").replace(/\s+/g, " ").trim();
@@ -372,7 +371,7 @@ function chooseTrack(
   clip: Clip,
   audio: ChannelAudio,
 ): (ChannelTrack & { missing?: boolean }) | undefined {
-  const music = isRecord(clip.music) ? clip.music : {};
+  const music = isJsonRecord(clip.music) ? clip.music : {};
   if (music.mode === "none") return undefined;
   const tracks = audio.customTracks.filter((t) => typeof t.path === "string" && t.path);
   const auto = () =>
@@ -429,7 +428,7 @@ function refSfx(ref: SoundRef, at: number[], gain: number, cut: boolean, whooshF
 /** Everything a clip's finish decorates it with, for a clip of `totalSec` seconds. */
 export function finishPlan(input: FinishInput): FinishPlan {
   const { channel, clip, totalSec } = input;
-  const finish = (clip.finish ?? {}) as Rec & TransitionFinish;
+  const finish = (clip.finish ?? {}) as JsonRecord & TransitionFinish;
   const audio = channelAudio(channel);
   const hookFont = resolveFont(channel.style.hook?.font ?? "Kanit", undefined, 700);
   const hook = plainHook(input, channel, clip);
@@ -520,7 +519,7 @@ export function finishPlan(input: FinishInput): FinishPlan {
   const sfxOff = finish.sfxOff === true;
   const placements = clipPlacements(clip.sfx);
   if (!sfxOff) {
-    const cutSfx = isRecord(finish.cutSfx) ? finish.cutSfx : {};
+    const cutSfx = isJsonRecord(finish.cutSfx) ? finish.cutSfx : {};
     const cutHits: Sfx[] = [];
     if (audio.sfxWhoosh && volume > 0) {
       for (const cut of cuts) {
@@ -646,7 +645,7 @@ export function finishPlan(input: FinishInput): FinishPlan {
  * for the same decoration.
  */
 export function finishKey(channel: Channel, clip: Clip): string {
-  const finish = (clip.finish ?? {}) as Rec & TransitionFinish;
+  const finish = (clip.finish ?? {}) as JsonRecord & TransitionFinish;
   const audio = channelAudio(channel);
   const template = titleTemplate(channel.style.cover);
   const hookText = hookTextOf(clip);
@@ -657,7 +656,7 @@ export function finishKey(channel: Channel, clip: Clip): string {
   const logoOn = logo && finish.logo !== false && (finish.logo === true || logo.enabled);
   const track = chooseTrack(channel, clip, audio);
   const style = effectiveTransitionStyle(channel.style.transitions, finish);
-  const key: Rec = {
+  const key: JsonRecord = {
     opening: template?.enabled
       ? [lines.line1, lines.line2, lines.line3 ?? "", lines.nameTag ?? "", lines.accent]
       : hookText,

@@ -3,6 +3,7 @@
 
 import type { FontCategory, FontFamily, LibraryWeight } from "./catalogue";
 import { FONT_CATEGORIES } from "./catalogue";
+import { isJsonRecord } from "../json/record";
 
 export interface LibraryLicense {
   id: "OFL-1.1" | "Apache-2.0";
@@ -56,9 +57,6 @@ const MAX_PREVIEW_BYTES = 524_288;
 const PART = /^[A-Za-z0-9][A-Za-z0-9_.-]{0,79}$/;
 const FONT_EXT = /\.(ttf|otf)$/i;
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 /** "{folder}/{name}.{ext}": two parts, no "..", a folder without capitals, an allowed extension. */
 export function isLibraryPath(value: unknown, ext: RegExp): value is string {
   if (typeof value !== "string") return false;
@@ -80,7 +78,7 @@ const isBytes = (v: unknown, max: number): v is number =>
   typeof v === "number" && Number.isInteger(v) && v >= 1 && v <= max;
 
 function readWeight(raw: unknown): LibraryWeight | undefined {
-  if (!isRecord(raw)) return undefined;
+  if (!isJsonRecord(raw)) return undefined;
   const weight = raw.weight;
   if (typeof weight !== "number" || !Number.isInteger(weight) || weight < 100 || weight > 900) {
     return undefined;
@@ -107,16 +105,18 @@ function readWeight(raw: unknown): LibraryWeight | undefined {
  * Weights are sorted and digests lower-cased; a preview is kept when it is a small PNG.
  */
 export function validateFontIndex(value: unknown): FontLibraryIndex | undefined {
-  if (!isRecord(value) || value.schema !== 1 || !Array.isArray(value.families)) return undefined;
+  if (!isJsonRecord(value) || value.schema !== 1 || !Array.isArray(value.families))
+    return undefined;
   const seen = new Set<string>();
   const families: LibraryFamily[] = [];
   for (const raw of value.families) {
-    if (!isRecord(raw) || typeof raw.family !== "string" || !raw.family.trim()) continue;
+    if (!isJsonRecord(raw) || typeof raw.family !== "string" || !raw.family.trim()) continue;
     const key = raw.family.trim().toLowerCase();
     if (seen.has(key)) continue;
     if (!FONT_CATEGORIES.includes(raw.category as FontCategory)) continue;
     const license = raw.license;
-    if (!isRecord(license) || (license.id !== "OFL-1.1" && license.id !== "Apache-2.0")) continue;
+    if (!isJsonRecord(license) || (license.id !== "OFL-1.1" && license.id !== "Apache-2.0"))
+      continue;
     if (!isLibraryPath(license.file, /\.txt$/)) continue;
     const weights = (Array.isArray(raw.weights) ? raw.weights : [])
       .map(readWeight)
@@ -143,7 +143,7 @@ export function validateFontIndex(value: unknown): FontLibraryIndex | undefined 
     }
     const preview = raw.preview;
     if (
-      isRecord(preview) &&
+      isJsonRecord(preview) &&
       isLibraryPath(preview.file, /\.png$/i) &&
       isSha(preview.sha256) &&
       isBytes(preview.bytes, MAX_PREVIEW_BYTES)

@@ -2,6 +2,7 @@
 // pop words, a slow drift on long ranges) and the creator's zoom points merged over it.
 
 import type { RangeZoom, ZoomKey } from "../../bridge/commands.gen";
+import { isJsonRecord } from "../json/record";
 
 export type ZoomIntensity = "subtle" | "strong";
 
@@ -271,19 +272,17 @@ export interface PlanRanges {
   ranges: readonly ZoomRange[];
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
 /** A stored zoom point read, or nothing. */
 export function readZoomPoint(value: unknown): ZoomPoint | undefined {
-  if (!isRecord(value) || typeof value.id !== "string" || typeof value.source !== "string")
+  if (!isJsonRecord(value) || typeof value.id !== "string" || typeof value.source !== "string")
     return undefined;
   if (typeof value.at !== "number" || !Number.isFinite(value.at)) return undefined;
   const kind = ZOOM_POINT_KINDS.includes(value.kind as ZoomPointKind)
     ? (value.kind as ZoomPointKind)
     : "punch";
-  const f = isRecord(value.focus) ? value.focus : {};
+  const f = isJsonRecord(value.focus) ? value.focus : {};
   const type = f.type === "center" || f.type === "point" ? f.type : "face";
   const focus: ZoomFocus = { type };
   if (type === "point") {

@@ -5,6 +5,7 @@ import { channelAudio, type ChannelTrack } from "../finish";
 import type { MusicResult } from "../../bridge/music";
 import type { Channel, Clip } from "../project/types";
 import { thDub } from "../../i18n/thDub";
+import { isJsonRecord } from "../json/record";
 
 export type Tempo = "slow" | "medium" | "fast";
 
@@ -15,9 +16,6 @@ export const TEMPO_TAGS: Record<Tempo, readonly string[]> = {
 };
 const ALL_TEMPO_TAGS = new Set(Object.values(TEMPO_TAGS).flat());
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 function fileStem(path: string): string {
   const name = path.split(/[\\/]/).pop() ?? path;
   return name.replace(/\.[A-Za-z0-9]{2,5}$/, "");
@@ -25,7 +23,7 @@ function fileStem(path: string): string {
 
 /** The credit's title " — " creator when both exist, else the file name without its extension. */
 export function trackLabel(track: Pick<ChannelTrack, "file" | "path" | "credit">): string {
-  const credit = isRecord(track.credit) ? track.credit : {};
+  const credit = isJsonRecord(track.credit) ? track.credit : {};
   const title = typeof credit.title === "string" ? credit.title.trim() : "";
   const creator = typeof credit.creator === "string" ? credit.creator.trim() : "";
   if (title && creator) return `${title} — ${creator}`;
@@ -53,14 +51,14 @@ function autoTrack(channel: Channel, clip: Clip): ChannelTrack | undefined {
 /** The line that says which song the clip will get. */
 export function musicStatus(channel: Channel, clip: Clip): MusicStatus {
   const S = thDub.music.status;
-  const music = isRecord(clip.music) ? clip.music : {};
+  const music = isJsonRecord(clip.music) ? clip.music : {};
   if (music.mode === "none") return { kind: "none", text: S.none };
   const audio = channelAudio(channel);
   if (music.mode === "track") {
     const chosen = audio.customTracks.find((t) => t.id === music.trackId && t.path);
     if (chosen) {
       // An AI pick stores its mood under `ai` beside the reason it gave.
-      const ai = isRecord(music.ai) ? music.ai : {};
+      const ai = isJsonRecord(music.ai) ? music.ai : {};
       const mood = typeof ai.mood === "string" ? ai.mood.trim() : "";
       return {
         kind: "clip",
@@ -179,7 +177,7 @@ export function rankResults(
 ): RankedResult[] {
   const inChannel = new Set(
     input.channelTracks.flatMap((t) => {
-      const credit = isRecord(t.credit) ? t.credit : {};
+      const credit = isJsonRecord(t.credit) ? t.credit : {};
       return typeof credit.id === "string" ? [credit.id] : [];
     }),
   );

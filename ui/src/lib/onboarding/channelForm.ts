@@ -7,6 +7,7 @@ import { SAMPLE_CHANNEL_ID } from "../project/sampleIds";
 import type { Channel, Ratio } from "../project/types";
 import { STYLE_THEMES } from "../style/themes";
 import type { FlowSpeaker, OnboardingFlow } from "./state";
+import { isJsonRecord } from "../json/record";
 
 export type PopupChoice = "pop" | "pop-emoji" | "off";
 export const HOOK_CHOICES = ["auto", "question", "number", "negative"] as const;
@@ -41,9 +42,6 @@ export interface ChannelForm {
   matte: boolean;
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (value: unknown): value is Rec =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 const blank = (text: string | undefined) => (text ?? "").trim() === "";
 
 /** The channel the chapter edits: the one it made before, else a described active channel. */
@@ -82,7 +80,7 @@ const strings = (value: unknown): string[] =>
   Array.isArray(value) ? value.filter((v): v is string => typeof v === "string") : [];
 
 function popupOf(channel: Channel): PopupChoice {
-  const stored = isRecord(channel.style.keywordPopup) ? channel.style.keywordPopup : {};
+  const stored = isJsonRecord(channel.style.keywordPopup) ? channel.style.keywordPopup : {};
   if (stored.enabled === false) return "off";
   return stored.emoji === "auto" ? "pop-emoji" : "pop";
 }
@@ -103,7 +101,7 @@ export function formFromChannel(channel: Channel, speaker: FlowSpeaker = "self")
     popup: popupOf(channel),
     hook: channel.profile?.hookType || "auto",
     brandColor: channel.style.brand?.color ?? "#2563EB",
-    ...(isRecord(logo) ? { logo } : {}),
+    ...(isJsonRecord(logo) ? { logo } : {}),
     music: audio.musicEnabled ? audio.mood : "none",
     matte: channel.style.matteDefault === true,
   };
@@ -138,8 +136,8 @@ export function applyForm(channel: Channel, form: ChannelForm): Channel {
   const style = channel.style;
   const preset =
     form.theme !== style.theme ? STYLE_THEMES.find((t) => t.id === form.theme) : undefined;
-  const popup = isRecord(style.keywordPopup) ? style.keywordPopup : {};
-  const audio = isRecord(channel.audio) ? channel.audio : {};
+  const popup = isJsonRecord(style.keywordPopup) ? style.keywordPopup : {};
+  const audio = isJsonRecord(channel.audio) ? channel.audio : {};
   const brand = { ...style.brand, color: form.brandColor };
   if (form.logo) brand.logo = { ...form.logo };
   const profile: Channel["profile"] = {

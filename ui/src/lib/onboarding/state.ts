@@ -4,6 +4,7 @@
 // them. Every change notifies the same subscribers. The page's start carries this module (the
 // keeper and the step help menu need it), so the guide's moves live in ./flow.ts.
 import { readPref, writePref } from "../analytics/prefs";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export const ONBOARDING_PREF = "onboarding.v1";
 
@@ -57,10 +58,6 @@ export function finishedState(): OnboardingState {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-type Rec = Record<string, unknown>;
-const isRecord = (value: unknown): value is Rec =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 const isChapter = (value: unknown): value is Chapter =>
   typeof value === "number" && (CHAPTERS as readonly number[]).includes(value);
 
@@ -69,7 +66,7 @@ function chapterList(value: unknown): Chapter[] {
   return [...new Set(value.filter(isChapter))].sort((a, b) => a - b);
 }
 
-function readFlow(value: Rec): OnboardingFlow {
+function readFlow(value: JsonRecord): OnboardingFlow {
   const page = value.page;
   const flow: OnboardingFlow = {
     at: isChapter(value.at) ? value.at : 1,
@@ -95,7 +92,7 @@ export function parseOnboarding(text: string | null): OnboardingState | null {
   } catch {
     return null;
   }
-  if (!isRecord(value) || value.v !== 1) return null;
+  if (!isJsonRecord(value) || value.v !== 1) return null;
   const wizard = value.wizard === "pending" ? "pending" : "done";
   const state: OnboardingState = {
     v: 1,
@@ -105,7 +102,7 @@ export function parseOnboarding(text: string | null): OnboardingState | null {
       ? value.seen.filter((s): s is string => typeof s === "string")
       : [],
   };
-  if (isRecord(value.flow)) state.flow = readFlow(value.flow);
+  if (isJsonRecord(value.flow)) state.flow = readFlow(value.flow);
   else if (wizard === "pending") state.flow = freshFlow();
   return state;
 }

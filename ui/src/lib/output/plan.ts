@@ -19,18 +19,17 @@ import {
   type Quality,
   type Resolution,
 } from "./settings";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export type Fit = "crop-center" | "blur-pad" | "fit";
-
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 
 /** The scene plans of a footage clip's board. */
 export function scenePlansOf(clip: Clip): ScenePlan[] {
   const plans = clip.board?.plans;
   if (!Array.isArray(plans)) return [];
   return plans.filter(
-    (p): p is ScenePlan => isRecord(p) && typeof p.sceneId === "string" && Array.isArray(p.ranges),
+    (p): p is ScenePlan =>
+      isJsonRecord(p) && typeof p.sceneId === "string" && Array.isArray(p.ranges),
   );
 }
 
@@ -257,7 +256,7 @@ export function stableKeyJson(value: unknown): string {
   if (value === null || typeof value !== "object") return JSON.stringify(value) ?? "null";
   if (Array.isArray(value))
     return `[${value.map((v) => stableKeyJson(v === undefined ? null : v)).join(",")}]`;
-  const obj = value as Rec;
+  const obj = value as JsonRecord;
   const keys = Object.keys(obj)
     .filter((k) => obj[k] !== undefined)
     .sort();
@@ -312,16 +311,16 @@ export interface RenderKeyContext {
 
 /** The key of what a render shows; a render whose stored key equals it is current. */
 export function computeRenderKey(ctx: RenderKeyContext): string {
-  const clip: Rec = { ...ctx.clip };
+  const clip: JsonRecord = { ...ctx.clip };
   for (const key of CLIP_FIELDS_OUT) delete clip[key];
   // A scene's chat and its review state are the storyboard's conversation, not its picture.
   clip.scenes = ctx.clip.scenes.map((s) => {
-    const scene: Rec = { ...s, chat: [] };
+    const scene: JsonRecord = { ...s, chat: [] };
     delete scene.status;
     return scene;
   });
-  if (isRecord(ctx.clip.cover)) {
-    const cover = ctx.clip.cover as Rec;
+  if (isJsonRecord(ctx.clip.cover)) {
+    const cover = ctx.clip.cover as JsonRecord;
     // A cover the designer only laid out (its fit kept, no line written) draws nothing: the
     // opening falls back to the hook as if there were none.
     const drawn = COVER_FIELDS_IN.some((key) => !blankText(cover[key]));
@@ -329,7 +328,7 @@ export function computeRenderKey(ctx: RenderKeyContext): string {
     else delete clip.cover;
   }
   const { channel } = ctx;
-  const style: Rec = { ...channel.style };
+  const style: JsonRecord = { ...channel.style };
   for (const key of STYLE_FIELDS_OUT) delete style[key];
   return keyHash(
     stableKeyJson({
@@ -365,7 +364,7 @@ const IMAGE_EXT = /\.(jpe?g|png|webp|heic|heif|gif|bmp|tiff?)$/i;
 
 function analysisOf(item: FootageItem): StabilizeAnalysis | undefined {
   const x = item.stab;
-  if (!isRecord(x)) return undefined;
+  if (!isJsonRecord(x)) return undefined;
   if (typeof x.apply !== "boolean" || typeof x.full !== "boolean") return undefined;
   return {
     apply: x.apply,

@@ -4,6 +4,7 @@
 import type { Ratio } from "../project/types";
 import { thEdit } from "../../i18n/thEdit";
 import { RATE_RULE } from "./rateRule.gen";
+import { isJsonRecord } from "../json/record";
 
 export type Resolution = 720 | 1080 | 1440 | 2160;
 export type FpsSetting = 24 | 25 | 30 | 50 | 60 | "source";
@@ -29,12 +30,9 @@ export const DEFAULT_EXPORT_SETTINGS: Readonly<ExportSettings> = {
   codec: "h264",
 };
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 /** The valid fields of a stored settings value (anything else is ignored field by field). */
 export function validExportFields(value: unknown): Partial<ExportSettings> {
-  if (!isRecord(value)) return {};
+  if (!isJsonRecord(value)) return {};
   const out: Partial<ExportSettings> = {};
   if (RESOLUTIONS.includes(value.resolution as Resolution))
     out.resolution = value.resolution as Resolution;

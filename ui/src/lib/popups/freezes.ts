@@ -3,9 +3,8 @@
 
 import type { Freeze, Sfx, VoiceFx } from "../../bridge/commands.gen";
 import { thEdit } from "../../i18n/thEdit";
+import { isJsonRecord } from "../json/record";
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
 export interface FreezeSettings {
@@ -16,9 +15,9 @@ export interface FreezeSettings {
 
 /** The channel's freeze settings with the clip's on/off over them. */
 export function freezeSettings(style: unknown, finish: unknown): FreezeSettings {
-  const s = isRecord(style) ? style : {};
+  const s = isJsonRecord(style) ? style : {};
   // The clip's switch, given as its finish record or as the switch itself.
-  const own = isRecord(finish) ? finish.freeze : finish;
+  const own = isJsonRecord(finish) ? finish.freeze : finish;
   return {
     on: typeof own === "boolean" ? own : s.on === true,
     sound: s.sound !== false,
@@ -41,7 +40,8 @@ export function clipFreezes(value: unknown): ClipFreeze[] {
   if (!Array.isArray(value)) return [];
   const out: ClipFreeze[] = [];
   for (const raw of value) {
-    if (!isRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string") continue;
+    if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
+      continue;
     const f: ClipFreeze = {
       id: raw.id,
       sceneId: raw.sceneId,
@@ -52,7 +52,11 @@ export function clipFreezes(value: unknown): ClipFreeze[] {
       const text = [...raw.text.replace(/\s+/g, " ").trim()].slice(0, 24).join("");
       if (text) f.text = text;
     }
-    if (isRecord(raw.arrow) && typeof raw.arrow.x === "number" && typeof raw.arrow.y === "number") {
+    if (
+      isJsonRecord(raw.arrow) &&
+      typeof raw.arrow.x === "number" &&
+      typeof raw.arrow.y === "number"
+    ) {
       f.arrow = {
         x: Math.min(1, Math.max(0, raw.arrow.x)),
         y: Math.min(1, Math.max(0, raw.arrow.y)),
@@ -202,12 +206,13 @@ export function clipVoiceFx(value: unknown): ClipVoiceFx[] {
   if (!Array.isArray(value)) return [];
   const out: ClipVoiceFx[] = [];
   for (const raw of value) {
-    if (!isRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string") continue;
+    if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
+      continue;
     if (!VOICE_EFFECTS.includes(raw.effect as VoiceEffect)) continue;
     const fx: ClipVoiceFx = { id: raw.id, sceneId: raw.sceneId, effect: raw.effect as VoiceEffect };
     const s = raw.span;
     if (
-      isRecord(s) &&
+      isJsonRecord(s) &&
       typeof s.source === "string" &&
       typeof s.start === "number" &&
       typeof s.end === "number" &&

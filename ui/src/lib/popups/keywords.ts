@@ -5,6 +5,7 @@ import { DEFAULT_STOP_WORDS, THAI_NUMBER_WORDS, textLength } from "../thai";
 import type { PopupMotion } from "../captions";
 import { POPUP_MOTIONS } from "../captions";
 import { thEdit } from "../../i18n/thEdit";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export type PopupLook = "label" | "big" | "sticker";
 export type PopupFrequency = "low" | "normal" | "high";
@@ -31,16 +32,13 @@ export const DEFAULT_POPUP_SETTINGS: Readonly<PopupSettings> = {
   place: "auto",
 };
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 function validFields(value: unknown): Partial<PopupSettings> {
-  if (!isRecord(value)) return {};
+  if (!isJsonRecord(value)) return {};
   const out: Partial<PopupSettings> = {};
   if (typeof value.enabled === "boolean") out.enabled = value.enabled;
   if (["label", "big", "sticker"].includes(value.look as string))
     out.look = value.look as PopupLook;
-  if (value.sound === null || isRecord(value.sound)) out.sound = value.sound;
+  if (value.sound === null || isJsonRecord(value.sound)) out.sound = value.sound;
   if (["low", "normal", "high"].includes(value.frequency as string))
     out.frequency = value.frequency as PopupFrequency;
   if (value.emoji === "off" || value.emoji === "auto") out.emoji = value.emoji;
@@ -95,7 +93,8 @@ export function clipKeywords(value: unknown): PopupKeyword[] {
   if (!Array.isArray(value)) return [];
   const out: PopupKeyword[] = [];
   for (const raw of value) {
-    if (!isRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string") continue;
+    if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
+      continue;
     const text = typeof raw.text === "string" ? keywordText(raw.text) : undefined;
     if (!text) continue;
     const k: PopupKeyword = {
@@ -422,7 +421,7 @@ export function removeKeyword(list: readonly PopupKeyword[], id: string): PopupK
 }
 
 /** The pop-ups' part of the finish key, or nothing when untouched. */
-export function popupSettingsText(finish: Rec | undefined, keywords: unknown): unknown {
+export function popupSettingsText(finish: JsonRecord | undefined, keywords: unknown): unknown {
   const own = validFields(finish?.keywordPopup);
   if (Object.keys(own).length === 0 && !Array.isArray(keywords)) return undefined;
   return { settings: own, keywords: Array.isArray(keywords) ? keywords : null };

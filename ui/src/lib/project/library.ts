@@ -2,6 +2,7 @@
 // and the navigation's item count share. Entries the page cannot read stay stored and are skipped.
 import type { LibraryKind } from "../../bridge/shapes/library";
 import type { Channel } from "./types";
+import { isJsonRecord } from "../json/record";
 
 export interface LibraryEntry {
   id: string;
@@ -23,16 +24,13 @@ export function baseName(path: string): string {
   return parts[parts.length - 1] ?? path;
 }
 
-export const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 /** The stored list as it is, entries the page cannot read included (they are kept). */
 export function rawLibrary(channel: Channel | undefined): unknown[] {
   return Array.isArray(channel?.library) ? (channel.library as unknown[]) : [];
 }
 
 function entryOf(value: unknown): LibraryEntry | null {
-  if (!isRecord(value)) return null;
+  if (!isJsonRecord(value)) return null;
   const { id, path, name, kind, size, tags, addedAt, durationSec, thumb } = value;
   if (typeof id !== "string" || typeof path !== "string" || path === "") return null;
   if (!LIBRARY_KINDS.includes(kind as LibraryKind)) return null;

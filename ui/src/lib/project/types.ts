@@ -5,6 +5,7 @@
 // plans) stay open here and are narrowed by the modules that own them.
 
 import type { Transcript as BridgeTranscript } from "../../bridge/commands.gen";
+import type { JsonRecord } from "../json/record";
 
 /** Current schema version of both documents; every save writes it. */
 export const SCHEMA_VERSION = 4;
@@ -38,7 +39,7 @@ export const WIZARD_STEPS = [
 export type WizardStep = (typeof WIZARD_STEPS)[number];
 
 /** Open record: known keys are typed, the rest belongs to the feature that writes it. */
-export type Open = Record<string, unknown>;
+export type Open = JsonRecord;
 
 export interface TextTag {
   text: string;

@@ -4,6 +4,7 @@
 import { DEFAULT_TRANSLIT } from "../thai";
 import type { Channel } from "../project/types";
 import { thReview } from "../../i18n/thReview";
+import { isJsonRecord } from "../json/record";
 
 /** A spoken form and how it is written. */
 export interface Correction {
@@ -91,8 +92,8 @@ export function transliterationMap(channel: Channel | null | undefined): Record<
   const map: Record<string, string> = { ...DEFAULT_TRANSLIT };
   for (const c of parseCorrections(channel?.profile?.bannedWords ?? "")) map[c.spoken] = c.written;
   const own = channel?.rules?.translit;
-  if (own && typeof own === "object" && !Array.isArray(own)) {
-    for (const [key, value] of Object.entries(own as Record<string, unknown>)) {
+  if (isJsonRecord(own)) {
+    for (const [key, value] of Object.entries(own)) {
       const k = key.trim();
       if (k && typeof value === "string" && value.trim()) map[k] = value.trim();
     }

@@ -14,6 +14,7 @@ import { validEmoji } from "../captions/emoji";
 import type { Channel, Clip, DisplayScene } from "../project/types";
 import { LIMITS, type ClipDigest, type DigestCue } from "./digest";
 import { coverAccents, type EditOp, type OpOf } from "./ops";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export interface ApplyContext {
   channel: Channel;
@@ -43,9 +44,6 @@ export interface ApplyResult {
   musicMood?: string;
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 const WHICH_KIND: Record<string, DigestCue["kind"]> = {
   whooshes: "whoosh",
   pops: "pop",
@@ -58,11 +56,11 @@ function targetCues(digest: ClipDigest, op: OpOf<"removeSfx"> | OpOf<"changeSfx"
 }
 
 /** The finish without the objects that became empty. */
-function tidy(finish: Rec): Rec | undefined {
-  const out: Rec = {};
+function tidy(finish: JsonRecord): JsonRecord | undefined {
+  const out: JsonRecord = {};
   for (const [key, value] of Object.entries(finish)) {
     if (value === undefined) continue;
-    if (isRecord(value) && Object.keys(value).length === 0) continue;
+    if (isJsonRecord(value) && Object.keys(value).length === 0) continue;
     if (Array.isArray(value) && value.length === 0) continue;
     out[key] = value;
   }
@@ -71,7 +69,7 @@ function tidy(finish: Rec): Rec | undefined {
 
 class ClipDraft {
   clip: Clip;
-  finish: Rec;
+  finish: JsonRecord;
   readonly result: Omit<ApplyResult, "clip">;
   readonly #ctx: ApplyContext;
   #placements: Placement[];
@@ -118,7 +116,7 @@ class ClipDraft {
         );
       } else if (cue.kind === "whoosh" && cue.sceneId) {
         this.finish.cutSfx = {
-          ...(isRecord(this.finish.cutSfx) ? this.finish.cutSfx : {}),
+          ...(isJsonRecord(this.finish.cutSfx) ? this.finish.cutSfx : {}),
           [cue.sceneId]: ref,
         };
         this.unskip(cue.id);
@@ -310,7 +308,7 @@ function applyOne(draft: ClipDraft, op: EditOp, ctx: ApplyContext): void {
         op.sceneId,
         op.kind,
         true,
-      ) as Rec;
+      ) as JsonRecord;
       return;
     case "editVoLine": {
       const text = op.text.trim();
@@ -338,7 +336,7 @@ function applyOne(draft: ClipDraft, op: EditOp, ctx: ApplyContext): void {
       return;
     case "setKeywordPopups": {
       const channelOn = popupSettings(ctx.channel.style.keywordPopup, undefined).enabled;
-      const own = isRecord(draft.finish.keywordPopup) ? { ...draft.finish.keywordPopup } : {};
+      const own = isJsonRecord(draft.finish.keywordPopup) ? { ...draft.finish.keywordPopup } : {};
       if (op.on === channelOn) delete own.enabled;
       else own.enabled = op.on;
       draft.finish.keywordPopup = own;

@@ -20,6 +20,7 @@ import { titleTemplate } from "../cover";
 import { sanitizePromptText } from "../ai";
 import type { Phrase } from "../thai";
 import type { Channel, Clip } from "../project/types";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export const LIMITS = {
   opsMax: 12,
@@ -108,8 +109,6 @@ export interface DigestInput {
   popupsOn?: boolean;
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const r1 = (t: number) => Math.round(t * 10) / 10;
 const collapse = (text: string) => text.replace(/\s+/g, " ").trim();
 
@@ -136,12 +135,12 @@ function densityOf(value: unknown): ClipDigest["sfxDensity"] {
 
 function slotOn(channel: Channel, slot: "introSlot" | "outroSlot"): boolean {
   const stored = channel.style?.brand?.[slot];
-  return isRecord(stored) && (stored.mode === "clip" || stored.mode === "card");
+  return isJsonRecord(stored) && (stored.mode === "clip" || stored.mode === "card");
 }
 
 export function clipDigest(input: DigestInput): ClipDigest {
   const { channel, clip, finish } = input;
-  const clipFinish = (clip.finish ?? {}) as Rec & TransitionFinish;
+  const clipFinish = (clip.finish ?? {}) as JsonRecord & TransitionFinish;
   const kind = clip.voiceover ? "voiceover" : "footage";
   const boardScenes = (clip.board?.scenes ?? []) as PlanScene[];
   const display = clip.scenes ?? [];
@@ -164,7 +163,7 @@ export function clipDigest(input: DigestInput): ClipDigest {
             board: b,
           };
         })
-      : ((clip.voiceover?.scenes ?? []) as Rec[]).map((s, i) => ({
+      : ((clip.voiceover?.scenes ?? []) as JsonRecord[]).map((s, i) => ({
           id: typeof s.id === "string" ? s.id : (display[i]?.id ?? `s${i + 1}`),
           beat: typeof s.beat === "string" ? s.beat : (display[i]?.kind ?? ""),
           text: typeof s.text === "string" ? s.text : (display[i]?.text ?? ""),
@@ -215,9 +214,9 @@ export function clipDigest(input: DigestInput): ClipDigest {
   });
 
   const audio = channelAudio(channel);
-  const music = isRecord(clip.music) ? clip.music : {};
+  const music = isJsonRecord(clip.music) ? clip.music : {};
   const track = finish.track;
-  const credit = isRecord(track?.credit) ? track.credit : {};
+  const credit = isJsonRecord(track?.credit) ? track.credit : {};
   const song = track
     ? typeof credit.title === "string" && credit.title.trim()
       ? credit.title.trim()

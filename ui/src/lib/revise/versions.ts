@@ -4,6 +4,7 @@
 import type { Clip, Open, Ratio, RenderRecord } from "../project/types";
 import { thRevise } from "../../i18n/thRevise";
 import { stableKeyJson } from "../output/plan";
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 export const VERSIONS_KEPT = 5;
 
@@ -36,9 +37,6 @@ const SETTING_KEYS = [
   "voiceover",
 ] as const;
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 const slashes = (path: string) => path.replace(/\\/g, "/");
 
 /** The version number of a render path inside render/<clip id>/v<n>/, or null. */
@@ -51,16 +49,16 @@ export function versionOfPath(path: string, clipId: string): number | null {
 /** The clip's versions as stored (unreadable entries dropped). */
 export function clipVersions(clip: Pick<Clip, "versions">): RenderVersion[] {
   return (clip.versions ?? []).flatMap((v) => {
-    if (!isRecord(v) || typeof v.n !== "number" || !Number.isInteger(v.n)) return [];
+    if (!isJsonRecord(v) || typeof v.n !== "number" || !Number.isInteger(v.n)) return [];
     return [
       {
         n: v.n,
         keptAt: typeof v.keptAt === "number" ? v.keptAt : 0,
-        renders: (isRecord(v.renders) ? v.renders : {}) as RenderVersion["renders"],
+        renders: (isJsonRecord(v.renders) ? v.renders : {}) as RenderVersion["renders"],
         ...(Array.isArray(v.changedAfter)
           ? { changedAfter: v.changedAfter.filter((l): l is string => typeof l === "string") }
           : {}),
-        settings: isRecord(v.settings) ? v.settings : {},
+        settings: isJsonRecord(v.settings) ? v.settings : {},
       },
     ];
   });
@@ -73,11 +71,11 @@ export function liveVersionNumber(clip: Pick<Clip, "versions" | "renderVersion">
 }
 
 function withoutAlignments(voiceover: unknown): unknown {
-  if (!isRecord(voiceover) || !Array.isArray(voiceover.scenes)) return voiceover;
+  if (!isJsonRecord(voiceover) || !Array.isArray(voiceover.scenes)) return voiceover;
   return {
     ...voiceover,
     scenes: voiceover.scenes.map((scene) => {
-      if (!isRecord(scene) || !isRecord(scene.voice)) return scene;
+      if (!isJsonRecord(scene) || !isJsonRecord(scene.voice)) return scene;
       const voice = { ...scene.voice };
       delete voice.alignment;
       return { ...scene, voice };
@@ -242,22 +240,22 @@ export function unkeepVersion(clip: Clip): Clip {
 
 /** Alignment of each voice-over scene by id, when its voice file is the same. */
 function keepAlignments(restored: unknown, current: unknown): unknown {
-  if (!isRecord(restored) || !Array.isArray(restored.scenes)) return restored;
-  const now = isRecord(current) && Array.isArray(current.scenes) ? current.scenes : [];
+  if (!isJsonRecord(restored) || !Array.isArray(restored.scenes)) return restored;
+  const now = isJsonRecord(current) && Array.isArray(current.scenes) ? current.scenes : [];
   return {
     ...restored,
     scenes: restored.scenes.map((scene) => {
-      if (!isRecord(scene) || !isRecord(scene.voice)) return scene;
+      if (!isJsonRecord(scene) || !isJsonRecord(scene.voice)) return scene;
       const same = now.find(
         (s) =>
-          isRecord(s) &&
+          isJsonRecord(s) &&
           s.id === scene.id &&
-          isRecord(s.voice) &&
-          s.voice.path === (scene.voice as Rec).path,
-      ) as Rec | undefined;
-      const alignment = isRecord(same?.voice) ? same.voice.alignment : undefined;
+          isJsonRecord(s.voice) &&
+          s.voice.path === (scene.voice as JsonRecord).path,
+      ) as JsonRecord | undefined;
+      const alignment = isJsonRecord(same?.voice) ? same.voice.alignment : undefined;
       if (alignment === undefined) return scene;
-      return { ...scene, voice: { ...(scene.voice as Rec), alignment } };
+      return { ...scene, voice: { ...(scene.voice as JsonRecord), alignment } };
     }),
   };
 }

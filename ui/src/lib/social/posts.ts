@@ -6,6 +6,7 @@ import { editClip } from "../project/clipEdit";
 import type { Channel, Clip, Project } from "../project/types";
 import { thPublish } from "../../i18n/thPublish";
 import type { PostState } from "./types";
+import { isJsonRecord } from "../json/record";
 
 export type { PostState };
 
@@ -45,14 +46,12 @@ export const NO_RESULT_MESSAGE = thPublish.noResult;
 /** After a finished upload the statistics are asked again this much later. */
 export const STATS_AFTER_POST_MS = 60_000;
 
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null;
-
 /** The clip's posts (records without an id or a known status are left out). */
 export function clipPosts(clip: Clip): PostRecord[] {
   const list = (clip as { posts?: unknown }).posts;
   return Array.isArray(list)
     ? (list.filter(
-        (p) => isRecord(p) && typeof p.id === "string" && typeof p.status === "string",
+        (p) => isJsonRecord(p) && typeof p.id === "string" && typeof p.status === "string",
       ) as PostRecord[])
     : [];
 }
@@ -60,17 +59,16 @@ export function clipPosts(clip: Clip): PostRecord[] {
 /** The channel's connected accounts. */
 export function channelConnections(channel: Channel): SocialAccount[] {
   const social = (channel as { social?: unknown }).social;
-  const list = isRecord(social) ? social.connections : undefined;
+  const list = isJsonRecord(social) ? social.connections : undefined;
   return Array.isArray(list)
-    ? (list.filter((a) => isRecord(a) && typeof a.id === "string") as SocialAccount[])
+    ? (list.filter((a) => isJsonRecord(a) && typeof a.id === "string") as SocialAccount[])
     : [];
 }
 
 /** The channel with the account added, replacing one of the same id. */
 export function withConnection(channel: Channel, account: SocialAccount): Channel {
-  const social = isRecord((channel as { social?: unknown }).social)
-    ? ((channel as { social?: unknown }).social as Record<string, unknown>)
-    : {};
+  const stored = (channel as { social?: unknown }).social;
+  const social = isJsonRecord(stored) ? stored : {};
   const connections = [...channelConnections(channel).filter((a) => a.id !== account.id), account];
   return { ...channel, social: { ...social, connections } } as Channel;
 }

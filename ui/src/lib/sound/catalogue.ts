@@ -9,6 +9,7 @@ import type {
   LocalSoundSettings,
   SoundOverride,
 } from "../../bridge/sounds";
+import { isJsonRecord } from "../json/record";
 
 export type BuiltinSound =
   | "whoosh" | "swoosh" | "pop" | "click" | "typing" | "shutter"
@@ -133,13 +134,11 @@ export type SoundRef =
     };
 
 const BUNDLED_ID = /^[a-z0-9-]{1,64}$/;
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : undefined);
 
 /** A stored sound reference read; a file whose library id names a standard-pack sound reads as it. */
 export function readSoundRef(value: unknown): SoundRef | undefined {
-  if (!isRecord(value)) return undefined;
+  if (!isJsonRecord(value)) return undefined;
   if (value.kind === "builtin" && isBuiltinSound(value.sound))
     return { kind: "builtin", sound: value.sound };
   if (value.kind === "bundled" && typeof value.id === "string" && BUNDLED_ID.test(value.id)) {

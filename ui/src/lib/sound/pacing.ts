@@ -4,6 +4,7 @@
 import type { Sfx } from "../../bridge/commands.gen";
 import { thEdit } from "../../i18n/thEdit";
 import { builtinInfo, readSoundRef, soundFileValue, soundKey, type SoundRef } from "./catalogue";
+import { isJsonRecord } from "../json/record";
 
 export type Density = "low" | "normal" | "full";
 
@@ -68,11 +69,8 @@ export interface Placement {
   ai?: boolean;
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 function readAnchor(v: unknown): Anchor | undefined {
-  if (!isRecord(v)) return undefined;
+  if (!isJsonRecord(v)) return undefined;
   if (v.type === "start") return { type: "start" };
   if (v.type === "offset" && typeof v.sec === "number") return { type: "offset", sec: v.sec };
   if (v.type === "word" && typeof v.source === "string" && typeof v.at === "number") {
@@ -91,7 +89,8 @@ export function clipPlacements(value: unknown): Placement[] {
   if (!Array.isArray(value)) return [];
   const out: Placement[] = [];
   for (const raw of value) {
-    if (!isRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string") continue;
+    if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
+      continue;
     const anchor = readAnchor(raw.anchor);
     const ref = readSoundRef(raw.ref);
     if (!anchor || !ref) continue;

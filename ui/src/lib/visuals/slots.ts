@@ -4,11 +4,7 @@ import type { BrollSlot, ScenePlan } from "../cut";
 import type { BrollLook } from "../broll/layers";
 import type { Channel, Clip, FootageItem } from "../project/types";
 import type { AutoBrollSlot, OwnUse } from "./autoBroll";
-
-type Rec = Record<string, unknown>;
-
-const isRecord = (value: unknown): value is Rec =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
+import { isJsonRecord, type JsonRecord } from "../json/record";
 
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
@@ -20,12 +16,12 @@ function scenePlans(clip: Clip): ScenePlan[] {
   if (!Array.isArray(plans)) return [];
   return plans.filter(
     (plan): plan is ScenePlan =>
-      isRecord(plan) && typeof plan.sceneId === "string" && Array.isArray(plan.brollSlots),
+      isJsonRecord(plan) && typeof plan.sceneId === "string" && Array.isArray(plan.brollSlots),
   );
 }
 
-function entriesOf(clip: Clip): Rec[] {
-  return Array.isArray(clip.broll) ? clip.broll.filter(isRecord) : [];
+function entriesOf(clip: Clip): JsonRecord[] {
+  return Array.isArray(clip.broll) ? clip.broll.filter(isJsonRecord) : [];
 }
 
 /** A scene shows the speaker when any of its sources has sound; unknown sources count. */
@@ -54,7 +50,7 @@ export function autoBrollInputs(clip: Clip, footage: readonly FootageItem[]): Au
 
   for (const entry of entries) {
     const asset = entry.asset;
-    if (!isRecord(asset) || entry.skip === true) continue;
+    if (!isJsonRecord(asset) || entry.skip === true) continue;
     if (asset.kind === "stock" && typeof asset.key === "string") usedKeys.add(asset.key);
     if (asset.kind === "own" && typeof asset.sourceId === "string") {
       const start = num(asset.fileStart) ?? 0;
@@ -75,12 +71,12 @@ export function autoBrollInputs(clip: Clip, footage: readonly FootageItem[]): Au
       const entry = entries.find((candidate) => candidate.id === slot.key);
       if (slot.own) {
         // A slot that names the creator's clip already has its picture; it only takes a stretch.
-        if (!entry || !isRecord(entry.asset)) {
+        if (!entry || !isJsonRecord(entry.asset)) {
           ownUses.push({ clipId: slot.own.sourceId, start: slot.own.start, end: slot.own.end });
         }
         continue;
       }
-      if (!brollOn || entry?.skip === true || isRecord(entry?.asset)) continue;
+      if (!brollOn || entry?.skip === true || isJsonRecord(entry?.asset)) continue;
       const keyword = text(entry?.keyword) || slot.keyword || "";
       const query = text(entry?.query) || slot.query || "";
       if (keyword.trim() === "" && query.trim() === "") continue;

@@ -38,6 +38,7 @@ import { packedTranscripts, type SpeechClip } from "../story/stories";
 import { PHRASE_RULES } from "../story/stepTasks";
 import { runStep, type StepOptions } from "./common";
 import { aiSceneFields } from "./sceneSchema";
+import { isJsonRecord } from "../json/record";
 
 export const STORYBOARD_TASK = { id: "storyboard", version: 11 } as const;
 
@@ -54,10 +55,7 @@ export interface BoardConcept {
   gaps: readonly { beat: string; suggestion: string; optional?: boolean }[];
 }
 
-type OpenRecord = Record<string, unknown>;
 type ConceptVisual = NonNullable<BoardConcept["beats"][number]["visuals"]>[number];
-const isOpenRecord = (value: unknown): value is OpenRecord =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
 const textOf = (value: unknown): string => (typeof value === "string" ? value : "");
 const textsOf = (value: unknown): string[] =>
   Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
@@ -67,8 +65,8 @@ const textsOf = (value: unknown): string[] =>
  * reads it: beats, picture clips and gaps not of their shape are left out.
  */
 export function boardConceptOf(value: unknown): BoardConcept {
-  const concept = isOpenRecord(value) ? value : {};
-  const records = (list: unknown) => (Array.isArray(list) ? list.filter(isOpenRecord) : []);
+  const concept = isJsonRecord(value) ? value : {};
+  const records = (list: unknown) => (Array.isArray(list) ? list.filter(isJsonRecord) : []);
   return {
     title: textOf(concept.title),
     beats: records(concept.beats).map((beat) => {

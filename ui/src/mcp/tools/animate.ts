@@ -12,18 +12,18 @@ import type { AnimationItem, ToolContext } from "./context";
 import {
   checkSceneIds,
   chooseVoiceoverClip,
-  isRecord,
   sceneText,
   voiceoverScenes,
   withScene,
 } from "./project";
+import { isJsonRecord } from "../../lib/json/record";
 
 const SKIPPED_SOURCES = new Set(["screen", "own", "animation"]);
 
 /** The scenes that can take an animation: not screen recordings, own clips or animations. */
 export function animatableScenes<S extends Record<string, unknown>>(scenes: readonly S[]): S[] {
   return scenes.filter((scene) => {
-    const source = isRecord(scene.visual) ? String(scene.visual.source) : "";
+    const source = isJsonRecord(scene.visual) ? String(scene.visual.source) : "";
     return !SKIPPED_SOURCES.has(source);
   });
 }

@@ -2,10 +2,11 @@
 // one fails with a Thai text that names the argument, so the model can call again correctly.
 import { thMcp } from "../../i18n/thMcp";
 import type { Ratio } from "../../lib/project/types";
+import type { JsonRecord } from "../../lib/json/record";
 
 const T = thMcp.args;
 
-export type Args = Record<string, unknown>;
+export type Args = JsonRecord;
 
 /** A failure the caller sees as the tool's error text. */
 export class ToolError extends Error {}

@@ -19,10 +19,10 @@ import {
   chooseClip,
   finishSummary,
   footageSummary,
-  isRecord,
   isVoiceoverClip,
   voiceoverScenes,
 } from "./project";
+import { isJsonRecord } from "../../lib/json/record";
 
 // ---------------------------------------------------------------------------------------------
 // set_finish
@@ -51,7 +51,7 @@ export function setFinish(ctx: ToolContext, args: Args) {
   if (Object.values(values).every((v) => v === undefined)) fail(thMcp.finish.nothing);
 
   const change = (c: Clip): Clip => {
-    const finish: Record<string, unknown> = { ...(isRecord(c.finish) ? c.finish : {}) };
+    const finish: Record<string, unknown> = { ...(isJsonRecord(c.finish) ? c.finish : {}) };
     const own = (key: string, value: unknown, fallback: string) => {
       if (value === undefined) return;
       if (value === fallback) delete finish[key];
@@ -65,18 +65,19 @@ export function setFinish(ctx: ToolContext, args: Args) {
     if (values.soundEffects === false) finish.sfxOff = true;
     else if (values.soundEffects === true) delete finish.sfxOff;
     if (values.keywordPopups !== undefined) {
-      const popups = isRecord(finish.keywordPopup) ? finish.keywordPopup : {};
+      const popups = isJsonRecord(finish.keywordPopup) ? finish.keywordPopup : {};
       finish.keywordPopup = { ...popups, enabled: values.keywordPopups };
     }
     let next: Clip = { ...c, finish };
     if (values.color === "none") delete next.color;
     else if (values.color) next = withColor(next, applyPreset(clipColor(c.color), values.color));
-    if (values.music) next.music = { ...(isRecord(c.music) ? c.music : {}), mode: values.music };
+    if (values.music)
+      next.music = { ...(isJsonRecord(c.music) ? c.music : {}), mode: values.music };
     if (values.captions !== undefined && next.voiceover) {
       next.voiceover = {
         ...next.voiceover,
         scenes: next.voiceover.scenes.map((s) =>
-          isRecord(s) ? { ...s, subtitles: values.captions } : s,
+          isJsonRecord(s) ? { ...s, subtitles: values.captions } : s,
         ),
       };
     }

@@ -11,10 +11,7 @@ import type {
   VoiceoverScene,
 } from "../../lib/project/types";
 import { fail } from "./args";
-
-type Rec = Record<string, unknown>;
-export const isRecord = (v: unknown): v is Rec =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
 const r1 = (x: number) => Math.round(x * 10) / 10;
 
@@ -41,7 +38,7 @@ export function chooseVoiceoverClip(project: Project, clipId: string | undefined
 }
 
 export const voiceoverScenes = (clip: Clip): VoiceoverScene[] =>
-  (clip.voiceover?.scenes ?? []).filter(isRecord);
+  (clip.voiceover?.scenes ?? []).filter(isJsonRecord);
 
 /** The scene's index in its clip; an unknown id fails. */
 export function sceneIndex(clip: Clip, sceneId: string): number {
@@ -73,7 +70,9 @@ export function withScene(
       ...clip,
       voiceover: {
         ...clip.voiceover,
-        scenes: clip.voiceover.scenes.map((s) => (isRecord(s) && s.id === sceneId ? change(s) : s)),
+        scenes: clip.voiceover.scenes.map((s) =>
+          isJsonRecord(s) && s.id === sceneId ? change(s) : s,
+        ),
       },
     };
     delete next.renders;
@@ -114,7 +113,7 @@ export function clipSummary(clip: Clip) {
 }
 
 export function finishSummary(clip: Clip) {
-  const finish: Rec = isRecord(clip.finish) ? clip.finish : {};
+  const finish: JsonRecord = isJsonRecord(clip.finish) ? clip.finish : {};
   let captions = "channel";
   if (isVoiceoverClip(clip)) {
     const scenes = voiceoverScenes(clip);
@@ -122,10 +121,10 @@ export function finishSummary(clip: Clip) {
     captions = off === 0 ? "on" : off < scenes.length ? "some" : "off";
   }
   const color =
-    isRecord(clip.color) && typeof clip.color.preset === "string" ? clip.color.preset : "none";
+    isJsonRecord(clip.color) && typeof clip.color.preset === "string" ? clip.color.preset : "none";
   const music =
-    isRecord(clip.music) && typeof clip.music.mode === "string" ? clip.music.mode : "channel";
-  const popups = isRecord(finish.keywordPopup) ? finish.keywordPopup.enabled : undefined;
+    isJsonRecord(clip.music) && typeof clip.music.mode === "string" ? clip.music.mode : "channel";
+  const popups = isJsonRecord(finish.keywordPopup) ? finish.keywordPopup.enabled : undefined;
   const own = (value: unknown) => (typeof value === "boolean" ? value : "channel");
   return {
     captions,
@@ -159,8 +158,8 @@ export function footageSummary(item: FootageItem) {
   };
 }
 
-function pictureOf(scene: Rec): { source: string; label: string } | null {
-  const visual = isRecord(scene.visual) ? scene.visual : undefined;
+function pictureOf(scene: JsonRecord): { source: string; label: string } | null {
+  const visual = isJsonRecord(scene.visual) ? scene.visual : undefined;
   if (!visual) return null;
   return {
     source: typeof visual.source === "string" ? visual.source : "",
@@ -168,10 +167,12 @@ function pictureOf(scene: Rec): { source: string; label: string } | null {
   };
 }
 
-export const sceneText = (scene: Rec): string => (typeof scene.text === "string" ? scene.text : "");
+export const sceneText = (scene: JsonRecord): string =>
+  typeof scene.text === "string" ? scene.text : "";
 
-export function voiceoverSceneSummary(scene: Rec, index: number) {
-  const voice = isRecord(scene.voice) && typeof scene.voice.path === "string" && scene.voice.path;
+export function voiceoverSceneSummary(scene: JsonRecord, index: number) {
+  const voice =
+    isJsonRecord(scene.voice) && typeof scene.voice.path === "string" && scene.voice.path;
   const query = typeof scene.query === "string" && scene.query.trim() ? scene.query : null;
   return {
     id: String(scene.id),

@@ -15,11 +15,11 @@ import type { ToolContext } from "./context";
 import {
   checkSceneIds,
   chooseVoiceoverClip,
-  isRecord,
   sceneIndex,
   voiceoverScenes,
   withScene,
 } from "./project";
+import { isJsonRecord } from "../../lib/json/record";
 
 export const MAX_SCENE_TEXT = 2000;
 const MAX_QUERY = 200;
@@ -103,7 +103,7 @@ export async function setSceneVisual(ctx: ToolContext, args: Args) {
     ctx.waitFor(() => {
       const now = ctx.project(projectId).clips.find((c) => c.id === clip.id);
       const scene = now ? voiceoverScenes(now)[index] : undefined;
-      return !!scene && isRecord(scene.visual) && !scene.shots;
+      return !!scene && isJsonRecord(scene.visual) && !scene.shots;
     });
 
   if (source === "own") {

@@ -16,12 +16,10 @@ import type { Channel, Clip, Project } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
 import "./chat.css";
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
 const T = thAgent.panel;
 const AI_SETTINGS_PATH = "/settings?section=ai";
-
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 
 const EMPTY_VIEW: SessionView = {
   entries: [],
@@ -102,7 +100,7 @@ export function ChatPanel({ project }: { project: Project; channel: Channel }) {
     setNotice((await runtime.paste(file)) ?? "");
   };
 
-  const scenes = (clip?.voiceover?.scenes ?? []).filter(isRecord);
+  const scenes = (clip?.voiceover?.scenes ?? []).filter(isJsonRecord);
   const running = Object.values(flow.jobs).filter(
     (job) => job.projectId === project.id && job.status === "running",
   );
@@ -290,7 +288,7 @@ function Preview({
   selected,
 }: {
   clip: Clip | undefined;
-  scenes: readonly Rec[];
+  scenes: readonly JsonRecord[];
   selected: readonly string[];
 }) {
   const render = Object.values(clip?.renders ?? {}).find((r) => r?.outPath);
@@ -305,7 +303,7 @@ function Preview({
     );
   }
   const scene = scenes.find((s) => selected.includes(String(s.id))) ?? scenes[0];
-  const visual = scene && isRecord(scene.visual) ? scene.visual : undefined;
+  const visual = scene && isJsonRecord(scene.visual) ? scene.visual : undefined;
   const path = typeof visual?.path === "string" ? visual.path : "";
   if (!path) return null;
   return visual?.kind === "image" ? (

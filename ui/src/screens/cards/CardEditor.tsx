@@ -28,10 +28,11 @@ import {
   switchTemplate,
   type CardField,
 } from "./cardForm";
+import type { JsonRecord } from "../../lib/json/record";
 
 const T = thCover.cardEditor;
 
-type Draft = Record<string, unknown>;
+type Draft = JsonRecord;
 
 /** The text a field shows for a value of the card. */
 function fieldText(field: CardField, value: unknown): string {

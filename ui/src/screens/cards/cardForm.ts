@@ -13,6 +13,7 @@ import {
   type CardTemplate,
 } from "../../lib/cards/cardRecord";
 import { thCover } from "../../i18n/thCover";
+import type { JsonRecord } from "../../lib/json/record";
 
 export type FieldKind = "text" | "long" | "number" | "list" | "bars" | "choice" | "switch";
 
@@ -135,7 +136,7 @@ export function parseEmphasis(text: string): string[] {
     .filter(Boolean);
 }
 
-type Draft = Record<string, unknown>;
+type Draft = JsonRecord;
 
 export function getPath(draft: Draft, path: string): unknown {
   return path.split(".").reduce<unknown>((v, key) => (v as Draft | undefined)?.[key], draft);

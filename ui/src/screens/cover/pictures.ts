@@ -6,6 +6,7 @@ import type { TitleLines, TitleTemplate } from "../../lib/cover/templates";
 import { layoutTitle } from "../../lib/cover/title";
 import { normalizeBrandKit } from "../../lib/brandkit";
 import type { ChannelStyle } from "../../lib/project/types";
+import type { JsonRecord } from "../../lib/json/record";
 
 export type Picture = HTMLImageElement;
 
@@ -54,7 +55,6 @@ export interface BrandPicture {
   src?: string;
 }
 
-type Rec = Record<string, unknown>;
 const text = (v: unknown): string | undefined => (typeof v === "string" && v ? v : undefined);
 
 /** The style's logo (by path or data) and every brand-kit mascot that has a picture. */
@@ -63,7 +63,7 @@ export function brandPictures(style: ChannelStyle): {
   mascots: BrandPicture[];
 } {
   const out: { logo?: { path?: string; src?: string }; mascots: BrandPicture[] } = { mascots: [] };
-  const raw = style.brand?.logo as Rec | undefined;
+  const raw = style.brand?.logo as JsonRecord | undefined;
   if (raw && typeof raw === "object") {
     const src = text(raw.src);
     const path = text(raw.path) ?? text(raw.file);

@@ -24,9 +24,8 @@ import { withFinishKey, withHookText, withScreenFrame } from "../../flow/finishE
 import type { FinishPanelProps } from "./panelProps";
 import { useFinishEdits } from "./useFinishEdits";
 import { thFinish as T } from "../../i18n/thFinish";
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 export const HOOK_MAX_CHARS = 120;
 
 /** The text the AI wrote for the opening: the first storyboard scene's on-screen text. */
@@ -129,14 +128,14 @@ function planLine(channel: FinishPanelProps["channel"], clip: Clip, slot: "intro
 
 function channelSlotOn(channel: FinishPanelProps["channel"], slot: "intro" | "outro"): boolean {
   const stored = channel.style?.brand?.[`${slot}Slot`];
-  const mode = isRecord(stored) ? stored.mode : undefined;
+  const mode = isJsonRecord(stored) ? stored.mode : undefined;
   return mode === "clip" || mode === "card";
 }
 
 export function BumpersSection({ project, channel, clip }: FinishPanelProps) {
   const edit = useFinishEdits(project.id, clip.id).change;
   const navigate = useNavigate();
-  const finish = (clip.finish ?? {}) as Rec;
+  const finish = (clip.finish ?? {}) as JsonRecord;
   return (
     <div className="finish-bumpers">
       <h3>{T.bumpersTitle}</h3>
@@ -234,9 +233,9 @@ export function SummarySection(props: FinishPanelProps) {
   const subsFromClip = settings.subtitles.source === "clip" || settings.theme.source === "clip";
   const offScenes = clip.scenes.filter((s) => s.options?.subtitles === false).length;
   const zoomOffScenes = clip.scenes.filter((s) => s.options?.zoom === false).length;
-  const zoom = zoomIntensity((channel.style as Rec).zoom);
+  const zoom = zoomIntensity((channel.style as JsonRecord).zoom);
   const logo = channelLogo(channel);
-  const finish = (clip.finish ?? {}) as Rec;
+  const finish = (clip.finish ?? {}) as JsonRecord;
   const logoDefault = logo?.enabled ?? false;
   const logoOverridden = typeof finish.logo === "boolean";
   const logoOn = !!logo && (logoOverridden ? finish.logo === true : logoDefault);

@@ -5,13 +5,8 @@ import type { Channel } from "../../lib/project/types";
 import { cutToLimit } from "../../lib/thai/graphemes";
 import { thLibrary } from "../../i18n/thLibrary";
 import { KIND_EXTENSIONS, type LibraryKind } from "../../bridge/library";
-import {
-  baseName,
-  isRecord,
-  LIBRARY_KINDS,
-  rawLibrary,
-  type LibraryEntry,
-} from "../../lib/project/library";
+import { baseName, LIBRARY_KINDS, rawLibrary, type LibraryEntry } from "../../lib/project/library";
+import { isJsonRecord } from "../../lib/json/record";
 
 export { KIND_EXTENSIONS, type LibraryKind };
 export {
@@ -55,13 +50,15 @@ export function withLibrary(channel: Channel, change: (list: unknown[]) => unkno
 /** Changes the stored entry of that id; the others stay untouched. */
 export function patchEntry(id: string, patch: Partial<LibraryEntry>) {
   return (list: unknown[]): unknown[] =>
-    list.map((value) => (isRecord(value) && value.id === id ? { ...value, ...patch } : value));
+    list.map((value) => (isJsonRecord(value) && value.id === id ? { ...value, ...patch } : value));
 }
 
 /** Drops the stored entries of those ids; anything else stored stays. */
 export function withoutEntries(ids: ReadonlySet<string>) {
   return (list: unknown[]): unknown[] =>
-    list.filter((value) => !(isRecord(value) && typeof value.id === "string" && ids.has(value.id)));
+    list.filter(
+      (value) => !(isJsonRecord(value) && typeof value.id === "string" && ids.has(value.id)),
+    );
 }
 
 const collator = new Intl.Collator("th", { numeric: true, sensitivity: "base" });

@@ -6,6 +6,7 @@ import type { ChannelTrack } from "../../lib/finish";
 import { trackLabel } from "../../lib/music";
 import type { Clip } from "../../lib/project/types";
 import { thMusic } from "../../i18n/thMusic";
+import { isJsonRecord } from "../../lib/json/record";
 
 export interface AiReason {
   mood: string;
@@ -28,19 +29,16 @@ export function selectionLabel(s: MusicSelection): string {
   return s.result.creator ? `${s.result.title} — ${s.result.creator}` : s.result.title;
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 /** The clip's stored music: absent (the channel's), none, or one track with an optional AI reason. */
 export type ClipMusic =
   undefined | { mode: "none" } | { mode: "track"; trackId: string; ai?: AiReason };
 
 export function clipMusic(clip: Pick<Clip, "music">): ClipMusic {
   const m = clip.music;
-  if (!isRecord(m)) return undefined;
+  if (!isJsonRecord(m)) return undefined;
   if (m.mode === "none") return { mode: "none" };
   if (m.mode === "track" && typeof m.trackId === "string") {
-    const ai = isRecord(m.ai) && typeof m.ai.mood === "string" ? m.ai : undefined;
+    const ai = isJsonRecord(m.ai) && typeof m.ai.mood === "string" ? m.ai : undefined;
     return {
       mode: "track",
       trackId: m.trackId,
@@ -75,7 +73,9 @@ export function downloadedTrack(
   tracks: readonly ChannelTrack[],
   result: Pick<MusicResult, "id">,
 ): ChannelTrack | undefined {
-  return tracks.find((t) => isRecord(t.credit) && t.credit.id === result.id && (t.path || t.file));
+  return tracks.find(
+    (t) => isJsonRecord(t.credit) && t.credit.id === result.id && (t.path || t.file),
+  );
 }
 
 /** A channel track from a downloaded search result, with its credit. */

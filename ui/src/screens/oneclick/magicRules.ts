@@ -1,6 +1,7 @@
 // The one-click run's records: its steps in order, their labels and pages, and the summary it
 // leaves on the project.
 import type { Project, WizardStep } from "../../lib/project/types";
+import { isJsonRecord } from "../../lib/json/record";
 
 export const STEP_IDS = [
   "transcribe",
@@ -102,17 +103,14 @@ export function stepPage(
   return path(projectId, STEP_PAGES[id], withClip ? `?clip=${encodeURIComponent(clipId)}` : "");
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 /** The stored summary of the project's last run, when readable. */
 export function magicRecordOf(project: Project): MagicRecord | null {
   const m = project.magic;
-  if (!isRecord(m) || typeof m.at !== "number" || !isRecord(m.notes)) return null;
+  if (!isJsonRecord(m) || typeof m.at !== "number" || !isJsonRecord(m.notes)) return null;
   const notes: MagicRecord["notes"] = {};
   for (const id of STEP_IDS) if (typeof m.notes[id] === "string") notes[id] = m.notes[id] as string;
   const record: MagicRecord = { at: m.at, notes };
-  if (isRecord(m.story) && typeof m.story.optionId === "string") {
+  if (isJsonRecord(m.story) && typeof m.story.optionId === "string") {
     record.story = {
       optionId: m.story.optionId,
       title: typeof m.story.title === "string" ? m.story.title : "",

@@ -15,6 +15,7 @@ import {
   type SoundRef,
 } from "../../lib/sound";
 import { PICKER_TEXTS } from "./texts";
+import { isJsonRecord } from "../../lib/json/record";
 
 let shared: SoundLibrary | undefined;
 
@@ -32,14 +33,11 @@ export function useSoundLibrary(library: SoundLibrary = sharedSoundLibrary()): S
   return useSyncExternalStore(library.subscribe, get, get);
 }
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-
 /** The channel's stored sounds that carry an id and a path. */
 export function librarySounds(audio: Pick<ChannelAudio, "sfxLibrary">): LibrarySound[] {
   return (audio.sfxLibrary ?? []).filter(
     (s): s is LibrarySound =>
-      isRecord(s) && typeof s.id === "string" && typeof s.path === "string" && s.path !== "",
+      isJsonRecord(s) && typeof s.id === "string" && typeof s.path === "string" && s.path !== "",
   );
 }
 

@@ -32,6 +32,7 @@ import { captionLook, type CaptionLook } from "../../lib/style";
 import type { SubtitleCue } from "../../lib/thai";
 import { clipFinishView } from "../../lib/finish/clipView";
 import type { ZoomSpan } from "./SeekBar";
+import type { JsonRecord } from "../../lib/json/record";
 
 export type Transcripts = Readonly<Record<string, Transcript | undefined>>;
 
@@ -66,8 +67,6 @@ export interface PreviewDecor {
     punch: boolean;
   } | null;
 }
-
-type Rec = Record<string, unknown>;
 
 /** The focus of a zoom at `t` seconds into its range: the last key's, else the zoom's own. */
 function focusAt(zoom: RangeZoom, t: number): { x: number; y: number } {
@@ -113,7 +112,7 @@ function rangeZooms(
   channel: Channel,
   pops: readonly { start: number; end: number }[],
 ): (RangeZoom | null | undefined)[] {
-  const intensity = zoomIntensity((channel.style as Rec).zoom);
+  const intensity = zoomIntensity((channel.style as JsonRecord).zoom);
   if (!intensity) return [];
   try {
     const { edl } = assembleFootage({
@@ -220,8 +219,8 @@ function fromPlan(
       }
     : null;
 
-  const finish = (clip.finish ?? {}) as Rec;
-  const freezeLook = freezeSettings((channel.style as Rec).freeze, finish.freeze);
+  const finish = (clip.finish ?? {}) as JsonRecord;
+  const freezeLook = freezeSettings((channel.style as JsonRecord).freeze, finish.freeze);
   const freezes = plan.freezes.length
     ? {
         list: plan.freezes.map((p) => ({

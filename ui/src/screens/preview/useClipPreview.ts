@@ -19,8 +19,7 @@ import { channelLookTables } from "../../lib/finish/color";
 import { useClipTranscripts } from "../finish/panels/useClipFinish";
 import { musicLevel, previewDecor, type PreviewDecor } from "./clipDecor";
 import type { OverlayImage, PopupImage, ScenePlayerProps } from "./ScenePlayer";
-
-type Rec = Record<string, unknown>;
+import type { JsonRecord } from "../../lib/json/record";
 
 /** Which decorations a screen shows. */
 export interface PreviewShows {
@@ -221,9 +220,9 @@ export function useDecorations(
           channel.initials,
           channel.color,
           channel.style.brand?.color,
-          (channel.style as Rec).keywordPopup,
+          (channel.style as JsonRecord).keywordPopup,
           channel.style.subtitle?.position,
-          (clip.finish as Rec | undefined)?.keywordPopup,
+          (clip.finish as JsonRecord | undefined)?.keywordPopup,
         ])
       : null;
   const images = useKeyed(imagesKey, NO_IMAGES, () => drawImages(decor, channel, clip, shows));

@@ -10,6 +10,7 @@ import { isLevel, tightnessLevel } from "../../lib/cut/levels";
 import { channelAudio } from "../../lib/finish/plan";
 import type { Channel, Open } from "../../lib/project/types";
 import { parseColor, toHex } from "../../lib/style/colors";
+import { isJsonRecord } from "../../lib/json/record";
 
 export type Confidence = "high" | "medium" | "low";
 export type ReferenceStatus = "pending" | "analyzed" | "error";
@@ -35,15 +36,12 @@ export type ReferenceEntry = {
   error?: string;
 };
 
-const isRecord = (value: unknown): value is Record<string, unknown> =>
-  typeof value === "object" && value !== null && !Array.isArray(value);
-
 const rawReferences = (channel: Channel): readonly unknown[] =>
   Array.isArray(channel.style.references) ? (channel.style.references as unknown[]) : [];
 
 function isEntry(e: unknown): e is ReferenceEntry {
   return (
-    isRecord(e) &&
+    isJsonRecord(e) &&
     typeof e.id === "string" &&
     (e.kind === "link" || e.kind === "file") &&
     typeof e.value === "string"
@@ -474,7 +472,7 @@ const SUBTITLE_KEYS: Partial<Record<SuggestionKey, string>> = {
 export function applySuggestions(channel: Channel, chosen: readonly Suggestion[]): Channel {
   const subtitle: Open = { ...channel.style.subtitle };
   const rules: Open = { ...channel.rules };
-  const audio: Open = isRecord(channel.audio) ? { ...channel.audio } : {};
+  const audio: Open = isJsonRecord(channel.audio) ? { ...channel.audio } : {};
   const brand: Open = { ...channel.style.brand };
   let touched = { subtitle: false, rules: false, audio: false, brand: false };
   for (const s of chosen) {
@@ -489,7 +487,7 @@ export function applySuggestions(channel: Channel, chosen: readonly Suggestion[]
       const sec = Number(s.value);
       rules.silenceThresholdSec = sec;
       const level = isLevel(rules.cutLevel) ? rules.cutLevel : 2;
-      const tweaks: Open = isRecord(rules.cutTweaks) ? { ...rules.cutTweaks } : {};
+      const tweaks: Open = isJsonRecord(rules.cutTweaks) ? { ...rules.cutTweaks } : {};
       if (Math.abs(sec - tightnessLevel(level).params.silenceSec) < 1e-9) delete tweaks.silenceSec;
       else tweaks.silenceSec = sec;
       if (Object.keys(tweaks).length > 0) rules.cutTweaks = tweaks;
@@ -536,7 +534,7 @@ const SUGGESTION_KEYS: readonly string[] = [
 ];
 
 const isSuggestion = (value: unknown): value is Suggestion =>
-  isRecord(value) && SUGGESTION_KEYS.includes(value.key as string) && "value" in value;
+  isJsonRecord(value) && SUGGESTION_KEYS.includes(value.key as string) && "value" in value;
 
 /** `applySuggestions` for a list handed over as it came: anything but a suggestion is ignored. */
 export function applyReferences(channel: Channel, chosen: readonly unknown[]): Channel {

@@ -27,9 +27,8 @@ import { chargeNote, withNote } from "../shared/cost";
 import type { CachedTranscript } from "../../flow/transcription";
 import { reviewInputs, runClipScore, storedScore, type ReviewInputs } from "./scoreRun";
 import { useRenderEdits } from "./useRenderEdits";
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null;
 const OLD_VERDICTS: Record<string, string> = {
   ready: "พร้อมลง",
   fix: "ลงได้ แต่ควรแก้",
@@ -96,9 +95,9 @@ export function ClipScorePanel(props: Props) {
       inputs = null;
     }
   }
-  const review = isRecord(clip.postReview) ? clip.postReview : null;
+  const review = isJsonRecord(clip.postReview) ? clip.postReview : null;
   const score = review ? storedScore(review.score) : null;
-  const old = review && isRecord(review.review) ? review.review : null;
+  const old = review && isJsonRecord(review.review) ? review.review : null;
   const stale =
     score !== null && inputs !== null
       ? reviewIsStale(review as StoredReview, inputs.basis, clip)
@@ -244,7 +243,7 @@ function ScoreBody({
   onFix,
 }: {
   score: ClipScore;
-  review: Rec;
+  review: JsonRecord;
   onFix(request: string): void;
 }) {
   const band = score.band ?? bandOf(score.overall);

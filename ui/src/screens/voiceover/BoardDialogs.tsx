@@ -19,10 +19,10 @@ import { BrollPicker } from "../board/BrollPicker";
 import { frameOf } from "../board/BrollPickerDialog";
 import CardDialog from "../cards/CardDialog";
 import { useProjectFolder } from "../preview/usePreviewServices";
+import type { JsonRecord } from "../../lib/json/record";
 
 const ScreenRecPanel = lazyChunk(() => import("../screenrec/ScreenRecPanel"));
 
-type Rec = Record<string, unknown>;
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
 export type BoardDialog =
@@ -36,12 +36,12 @@ export interface BoardDialogsProps {
   channel: Channel;
   clip: Clip;
   ratio: Ratio;
-  scenes: readonly Rec[];
+  scenes: readonly JsonRecord[];
   onClose(): void;
   /** A picture chosen for a scene: stored as one undoable change. */
   onVisual(sceneId: string, visual: SceneVisual): void;
   /** A card edit (typing edits merge). */
-  onCard(sceneId: string, visual: Rec): void;
+  onCard(sceneId: string, visual: JsonRecord): void;
   onNotice(text: string): void;
   onError(error: unknown): void;
 }
@@ -64,7 +64,7 @@ function StockDialog(props: BoardDialogsProps & { sceneId: string }) {
       usedStockKeys(state.projects, project.channelId, { projectId: project.id, clipId: clip.id }),
     [state.projects, project.channelId, project.id, clip.id],
   );
-  const visual = (scene.visual ?? {}) as Rec;
+  const visual = (scene.visual ?? {}) as JsonRecord;
   const frame = frameOf(ratio);
   const keyword = Array.isArray(scene.highlights) ? str(scene.highlights[0]) : "";
   const query = str(scene.query);
@@ -129,7 +129,7 @@ function StockDialog(props: BoardDialogsProps & { sceneId: string }) {
 }
 
 /** A card visual after its spec was edited: its label follows the template, never a fallback. */
-export function editedCard(visual: Rec, spec: CardSpec): Rec {
+export function editedCard(visual: JsonRecord, spec: CardSpec): JsonRecord {
   const seconds = Math.min(15, spec.durationSec);
   const { fallback: _gone, ...rest } = visual;
   return {
@@ -142,7 +142,7 @@ export function editedCard(visual: Rec, spec: CardSpec): Rec {
 
 function SceneCardDialog(props: BoardDialogsProps & { sceneId: string }) {
   const scene = props.scenes.find((s) => s.id === props.sceneId) ?? {};
-  const visual = (scene.visual ?? {}) as Rec;
+  const visual = (scene.visual ?? {}) as JsonRecord;
   const spec = normalizeCardSpec(visual.spec);
   if (!spec) return null;
   return (
@@ -164,7 +164,9 @@ function ScreenDialog(props: BoardDialogsProps & { sceneIds: readonly string[] }
   const { projectDir } = useStore();
   const [zoom, setZoom] = useState(true);
   const [frame, setFrame] = useState<FrameChoice>(
-    frameChoice(clip.voiceover?.screenFrame ?? (channel.rules as Rec | undefined)?.screenFrame),
+    frameChoice(
+      clip.voiceover?.screenFrame ?? (channel.rules as JsonRecord | undefined)?.screenFrame,
+    ),
   );
   // The chosen scenes' lines are the steps; the panel's AI fills in what each step does.
   const steps = useMemo<ScreenStep[]>(

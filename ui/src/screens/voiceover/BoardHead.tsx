@@ -14,9 +14,7 @@ import type { Channel, Clip, Open, Project } from "../../lib/project/types";
 import { paceLabel } from "../../lib/story/montage";
 import { Button } from "../../ui";
 import { clock } from "./boardRules";
-
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
 const PROVIDERS: Record<string, string> = { elevenlabs: "ElevenLabs", gemini: "Gemini" };
 
@@ -52,12 +50,14 @@ export function BoardSummary(props: {
   const { project, channel, clip, voice, estimate } = props;
   const flow = useFlow();
   const vo = clip.voiceover!;
-  const hasScreen = props.scenes.some((s) => isRecord(s.visual) && s.visual.source === "screen");
+  const hasScreen = props.scenes.some(
+    (s) => isJsonRecord(s.visual) && s.visual.source === "screen",
+  );
   const ownFrame = typeof vo.screenFrame === "string";
   const frame = frameChoice(
-    ownFrame ? vo.screenFrame : (channel.rules as Rec | undefined)?.screenFrame,
+    ownFrame ? vo.screenFrame : (channel.rules as JsonRecord | undefined)?.screenFrame,
   );
-  const montage = isRecord(vo.montage) ? vo.montage : undefined;
+  const montage = isJsonRecord(vo.montage) ? vo.montage : undefined;
   const voiceName =
     typeof channel.voice.voiceName === "string" && channel.voice.voiceName
       ? channel.voice.voiceName
@@ -135,7 +135,7 @@ export function VoiceBanner(props: { error: PageError; channel: Channel; onChoos
 export function AmbienceToggle({ project, clip }: { project: Project; clip: Clip }) {
   const flow = useFlow();
   const vo = clip.voiceover!;
-  const montage = isRecord(vo.montage) ? vo.montage : undefined;
+  const montage = isJsonRecord(vo.montage) ? vo.montage : undefined;
   if (!vo.fromFootage || vo.beatCut || montage?.role === "directions") return null;
   return (
     <label className="vo-board__ambience">

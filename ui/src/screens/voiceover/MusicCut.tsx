@@ -16,9 +16,7 @@ import { ErrorBox } from "../shared/StatusWidgets";
 import { clock } from "./boardRules";
 import { JobList } from "./JobList";
 import "./voiceover.css";
-
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
+import { isJsonRecord } from "../../lib/json/record";
 
 export interface ShotRow {
   label: string;
@@ -29,16 +27,16 @@ export interface ShotRow {
 /** Each scene's shots, or its picture held for its hold time. */
 export function shotRows(clip: Clip): ShotRow[] {
   const rows: ShotRow[] = [];
-  for (const scene of (clip.voiceover?.scenes ?? []).filter(isRecord)) {
-    const shots = Array.isArray(scene.shots) ? scene.shots.filter(isRecord) : [];
+  for (const scene of (clip.voiceover?.scenes ?? []).filter(isJsonRecord)) {
+    const shots = Array.isArray(scene.shots) ? scene.shots.filter(isJsonRecord) : [];
     const list =
       shots.length > 0
         ? shots
-        : isRecord(scene.visual)
+        : isJsonRecord(scene.visual)
           ? [{ visual: scene.visual, sec: scene.holdSec }]
           : [];
     for (const shot of list) {
-      const v = isRecord(shot.visual) ? shot.visual : {};
+      const v = isJsonRecord(shot.visual) ? shot.visual : {};
       rows.push({
         label: String(v.label ?? ""),
         start: v.kind === "image" ? null : typeof v.startSec === "number" ? v.startSec : 0,
@@ -55,7 +53,7 @@ export function songChanged(channel: Channel, clip: Clip): boolean {
   if (!cut) return false;
   const track = musicStatus(channel, clip).track;
   const file = track?.path ?? track?.file ?? null;
-  const cutFile = isRecord(cut.track) ? (cut.track.path ?? null) : null;
+  const cutFile = isJsonRecord(cut.track) ? (cut.track.path ?? null) : null;
   return file !== cutFile;
 }
 

@@ -19,9 +19,8 @@ import { channelBrandFonts } from "../../lib/fonts/brandFonts";
 import { SceneCards } from "../board/SceneCards";
 import { projectFileUrl } from "../preview/VoiceoverPreview";
 import { clock, sceneNeedsVoice } from "./boardRules";
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
 const str = (v: unknown): string => (typeof v === "string" ? v : "");
 
 const CardPreview = lazyChunk(() =>
@@ -90,14 +89,14 @@ export function SceneCard(props: SceneCardProps) {
   const [open, setOpen] = useState<"zoom" | "query" | "cards" | null>(null);
   const id = String(scene.id);
   const text = str(scene.text);
-  const visual = isRecord(scene.visual) ? scene.visual : undefined;
-  const voiceRec = isRecord(scene.voice) ? scene.voice : undefined;
+  const visual = isJsonRecord(scene.visual) ? scene.visual : undefined;
+  const voiceRec = isJsonRecord(scene.voice) ? scene.voice : undefined;
   const self = scene.selfVoice === true;
   const needs = sceneNeedsVoice(scene, props.keyOf);
   const stale = needs && !!voiceRec;
   const query = str(scene.query).trim();
-  const overlays = (Array.isArray(clip.cards) ? (clip.cards as Rec[]) : []).filter(
-    (c) => isRecord(c) && c.sceneId === id,
+  const overlays = (Array.isArray(clip.cards) ? (clip.cards as JsonRecord[]) : []).filter(
+    (c) => isJsonRecord(c) && c.sceneId === id,
   ).length;
   const sceneSec = timing ? timing.end - timing.start : 3;
   const label = T.scene(index + 1, str(scene.beat));
@@ -311,7 +310,7 @@ export function SceneCard(props: SceneCardProps) {
       </div>
       {open === "zoom" && visual && (
         <PictureZoom
-          visual={visual as Zoom & Rec}
+          visual={visual as Zoom & JsonRecord}
           {...(visual.kind === "image" && typeof visual.path === "string"
             ? { thumb: projectFileUrl(props.folder, visual.path) }
             : {})}
@@ -375,7 +374,7 @@ function VoicePlay(props: { url: string; seconds: number }) {
 }
 
 /** Label, credit, still, source, what it shows and the shots of the scene's picture. */
-function PictureLine({ visual, scene }: { visual: Rec | undefined; scene: Rec }) {
+function PictureLine({ visual, scene }: { visual: JsonRecord | undefined; scene: JsonRecord }) {
   if (!visual) {
     return (
       <span className="vo-scene__none" title={T.noPictureTitle}>
@@ -387,7 +386,7 @@ function PictureLine({ visual, scene }: { visual: Rec | undefined; scene: Rec })
   const extras = [credit, visual.still === true ? T.picture.still : ""].filter(Boolean);
   const source = T.sources[str(visual.source)];
   const shots = (Array.isArray(scene.shots) ? scene.shots : [])
-    .map((shot) => (isRecord(shot) && isRecord(shot.visual) ? str(shot.visual.label) : ""))
+    .map((shot) => (isJsonRecord(shot) && isJsonRecord(shot.visual) ? str(shot.visual.label) : ""))
     .filter(Boolean);
   return (
     <span className="vo-scene__picture-line">
@@ -409,7 +408,7 @@ function PictureLine({ visual, scene }: { visual: Rec | undefined; scene: Rec })
  * the image, or a frame of the video 0.2 s in, each with the scene's zoom around its focus.
  */
 function SceneThumb(props: {
-  visual: Rec | undefined;
+  visual: JsonRecord | undefined;
   folder: string | null;
   channel: Channel;
   ratio: Ratio;
@@ -435,7 +434,7 @@ function SceneThumb(props: {
   if (!path) return <div className="vo-thumb vo-thumb--none" />;
   const url = projectFileUrl(props.folder, path);
   const zoom = typeof v.zoom === "number" && v.zoom > 1 ? v.zoom : 1;
-  const focus = isRecord(v.focus) ? v.focus : { x: 0.5, y: 0.5 };
+  const focus = isJsonRecord(v.focus) ? v.focus : { x: 0.5, y: 0.5 };
   const style = {
     transform: `scale(${zoom})`,
     transformOrigin: `${Number(focus.x) * 100}% ${Number(focus.y) * 100}%`,

@@ -21,14 +21,13 @@ import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { saveAnimationStyle, sceneAnimations } from "../../app/sceneAnimations";
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
 const AnimationDialog = lazyChunk(() =>
   import("../board/AnimationDialog").then((m) => ({ default: m.AnimationDialog })),
 );
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-const textOf = (s: Rec | undefined) => (s && typeof s.text === "string" ? s.text : "");
+const textOf = (s: JsonRecord | undefined) => (s && typeof s.text === "string" ? s.text : "");
 
 /** The record key of a voice-over scene's animation. */
 export const animationKey = (projectId: string, clipId: string, sceneId: string): string =>
@@ -36,10 +35,10 @@ export const animationKey = (projectId: string, clipId: string, sceneId: string)
 
 /** The page a scene's animation was rendered from, when its picture is one. */
 export function sceneAnimationPage(
-  scene: Rec | undefined,
+  scene: JsonRecord | undefined,
 ): { path: string; htmlRelPath: string } | undefined {
-  const v = isRecord(scene?.visual) ? scene.visual : undefined;
-  const data = isRecord(v?.data) ? v.data : undefined;
+  const v = isJsonRecord(scene?.visual) ? scene.visual : undefined;
+  const data = isJsonRecord(v?.data) ? v.data : undefined;
   if (v?.source !== "animation" || typeof v.path !== "string") return undefined;
   if (typeof data?.htmlRelPath !== "string") return undefined;
   return { path: v.path, htmlRelPath: data.htmlRelPath };
@@ -49,7 +48,7 @@ export interface SceneContext {
   channel: Channel;
   project: Project;
   clip: Clip;
-  scenes: readonly Rec[];
+  scenes: readonly JsonRecord[];
   timings: readonly (SceneTiming | undefined)[];
   ratio: Ratio;
 }

@@ -5,10 +5,9 @@ import type { VoSceneRecord } from "../../flow/voiceover";
 import { mismatchAt, scriptPieces } from "../../flow/voiceoverRules";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import { estimateSpeech } from "../../lib/edl/voiceover";
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
-type Rec = Record<string, unknown>;
-const isRecord = (v: unknown): v is Rec => typeof v === "object" && v !== null && !Array.isArray(v);
-const textOf = (s: Rec) => (typeof s.text === "string" ? s.text : "");
+const textOf = (s: JsonRecord) => (typeof s.text === "string" ? s.text : "");
 
 export interface Completeness {
   noVoice: number;
@@ -19,15 +18,18 @@ export interface Completeness {
 }
 
 /** A scene to be voiced that has no voice, or a voice of other words or settings. */
-export function sceneNeedsVoice(scene: Rec, keyOf: ((text: string) => string) | null): boolean {
+export function sceneNeedsVoice(
+  scene: JsonRecord,
+  keyOf: ((text: string) => string) | null,
+): boolean {
   if (scene.selfVoice === true || !textOf(scene).trim()) return false;
-  const voice = isRecord(scene.voice) ? scene.voice : undefined;
+  const voice = isJsonRecord(scene.voice) ? scene.voice : undefined;
   if (!voice || typeof voice.path !== "string" || !voice.path) return true;
   return keyOf !== null && voice.key !== keyOf(textOf(scene));
 }
 
 export function completeness(
-  scenes: readonly Rec[],
+  scenes: readonly JsonRecord[],
   keyOf: ((text: string) => string) | null,
 ): Completeness {
   let noVoice = 0;
@@ -36,17 +38,17 @@ export function completeness(
   let started = false;
   for (const scene of scenes) {
     if (sceneNeedsVoice(scene, keyOf)) noVoice += 1;
-    if (!isRecord(scene.visual)) noPicture += 1;
-    if (!textOf(scene).trim() && !isRecord(scene.visual) && !(Number(scene.holdSec) > 0))
+    if (!isJsonRecord(scene.visual)) noPicture += 1;
+    if (!textOf(scene).trim() && !isJsonRecord(scene.visual) && !(Number(scene.holdSec) > 0))
       noText += 1;
-    if (isRecord(scene.voice) || isRecord(scene.visual)) started = true;
+    if (isJsonRecord(scene.voice) || isJsonRecord(scene.visual)) started = true;
   }
   return { noVoice, noPicture, noText, started };
 }
 
 /** The lines still to voice, their characters and their estimated seconds (one decimal). */
 export function voiceEstimate(
-  scenes: readonly Rec[],
+  scenes: readonly JsonRecord[],
   keyOf: ((text: string) => string) | null,
   speed: number,
 ): { lines: number; chars: number; sec: number } {
@@ -95,7 +97,7 @@ export function toggleSelection(
   return { chosen: next, last: { id, on } };
 }
 
-const freshId = (scenes: readonly Rec[]): string => {
+const freshId = (scenes: readonly JsonRecord[]): string => {
   const taken = new Set(scenes.map((s) => String(s.id)));
   let n = scenes.length + 1;
   while (taken.has(`s${n}`)) n += 1;
@@ -168,7 +170,7 @@ export type SelectionAction = "animation" | "card" | "replace" | "own" | "screen
  */
 export function selectionTargets(
   action: SelectionAction,
-  scenes: readonly Rec[],
+  scenes: readonly JsonRecord[],
   chosen: ReadonlySet<string>,
 ): { ids: string[]; skipped: number } {
   const picked = scenes.filter((s) => chosen.has(String(s.id)));
@@ -194,9 +196,12 @@ const KEPT_SOURCES = new Set(["animation", "screen", "own"]);
  * animation, a screen recording or the creator's footage. Of those, scenes without words are
  * skipped, since the AI has nothing to draw from.
  */
-export function allAnimationTargets(scenes: readonly Rec[]): { ids: string[]; skipped: number } {
+export function allAnimationTargets(scenes: readonly JsonRecord[]): {
+  ids: string[];
+  skipped: number;
+} {
   const open = scenes.filter(
-    (s) => !(isRecord(s.visual) && KEPT_SOURCES.has(String(s.visual.source))),
+    (s) => !(isJsonRecord(s.visual) && KEPT_SOURCES.has(String(s.visual.source))),
   );
   const usable = open.filter((s) => textOf(s).trim() !== "");
   return { ids: usable.map((s) => String(s.id)), skipped: open.length - usable.length };

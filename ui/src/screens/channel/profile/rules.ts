@@ -18,6 +18,7 @@ import {
   type Correction,
   type TermPair,
 } from "../../../lib/review/vocabulary";
+import { isJsonRecord } from "../../../lib/json/record";
 
 // ---------------------------------------------------------------------------------------------
 // Chips
@@ -54,9 +55,7 @@ export function channelCutLevel(rules: Open | undefined): LevelNumber {
 
 /** Stored tweaks, when they are an object. */
 export function storedTweaks(value: unknown): CutTweaks | undefined {
-  return value && typeof value === "object" && !Array.isArray(value)
-    ? (value as CutTweaks)
-    : undefined;
+  return isJsonRecord(value) ? (value as CutTweaks) : undefined;
 }
 
 const same = (a: unknown, b: unknown) =>
