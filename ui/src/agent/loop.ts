@@ -14,6 +14,7 @@ import type {
   ToolDefinition,
   ToolResult,
 } from "./types";
+import { isJsonRecord } from "../lib/json/record";
 
 export const MAX_ROUNDS = 16;
 export const POLL_MS = 1500;
@@ -165,8 +166,7 @@ export async function runTurn(input: TurnInput): Promise<TurnOutcome> {
       } else {
         result = await executor.call(call.name, call.args);
       }
-      const record =
-        result && typeof result === "object" ? (result as Record<string, unknown>) : null;
+      const record = isJsonRecord(result) ? result : null;
       if (record && typeof record.job_id === "string" && call.name !== "get_job_status") {
         let status: Record<string, unknown>;
         try {

@@ -5,6 +5,7 @@ import { performanceBlock } from "../social/performanceBlock";
 import { postingOn } from "../social/posting";
 import { effectiveSettings, type EffectiveSettings } from "./effective";
 import { sanitizePromptList, sanitizePromptText } from "./sanitize";
+import { isJsonRecord } from "../json/record";
 
 export interface ChannelContextOptions {
   /** Add the creator's topic and clip type. */
@@ -85,7 +86,7 @@ export function brandKitBlock(kit: unknown): string[] {
   if (typeof kit !== "object" || kit === null) return [];
   const { confirmedAt, rules } = kit as { confirmedAt?: unknown; rules?: unknown };
   if (typeof confirmedAt !== "number" || !(confirmedAt > 0)) return [];
-  const r = (typeof rules === "object" && rules !== null ? rules : {}) as Record<string, unknown>;
+  const r = isJsonRecord(rules) ? rules : {};
 
   const tone = sanitizePromptList(ruleItems(r.tone), 60, 6);
   const does = sanitizePromptList(ruleItems(r.do), 110, 8);

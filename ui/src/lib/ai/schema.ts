@@ -2,6 +2,7 @@
 // as "<path>: <problem>", the path starting at "$", so that the problems can go back to the model
 // verbatim. `describe` gives the type text that the prompt's schema section shows.
 import { graphemes } from "../thai/graphemes";
+import { isJsonRecord } from "../json/record";
 
 export type ParseResult<T> = { ok: true; value: T } | { ok: false; errors: string[] };
 
@@ -190,10 +191,8 @@ function listChecker<T>(item: Checker<T>, options: ListOptions = {}): Checker<T[
 function objectChecker<S extends Shape>(fields: S): Checker<ObjectOf<S>> {
   return checker(
     (value, path) => {
-      if (typeof value !== "object" || value === null || Array.isArray(value)) {
-        return fail(path, `expected object, got ${jsonTypeName(value)}`);
-      }
-      const record = value as Record<string, unknown>;
+      if (!isJsonRecord(value)) return fail(path, `expected object, got ${jsonTypeName(value)}`);
+      const record = value;
       const cleaned: Record<string, unknown> = {};
       const errors: string[] = [];
       for (const [name, field] of Object.entries(fields)) {

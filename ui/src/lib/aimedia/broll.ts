@@ -39,6 +39,7 @@ import { scoreStockVideos, orientationOf } from "../visuals/scoring";
 import { vetStockResult, VET_REJECT_LABELS, type VetReject } from "../visuals/vetting";
 import { hasThai } from "../visuals/words";
 import { runStep, type StepOptions } from "../writing/common";
+import { isJsonRecord } from "../json/record";
 
 export const BROLL_PLAN_TASK = { id: "broll-plan", version: 2 } as const;
 export const BROLL_CHECK_TASK = { id: "broll-check", version: 2 } as const;
@@ -474,8 +475,8 @@ function stockKeysIn(value: unknown, out: Set<string>): void {
     for (const item of value) stockKeysIn(item, out);
     return;
   }
-  if (typeof value !== "object" || value === null) return;
-  const record = value as Record<string, unknown>;
+  if (!isJsonRecord(value)) return;
+  const record = value;
   if (
     typeof record.key === "string" &&
     record.source !== "own" &&

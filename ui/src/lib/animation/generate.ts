@@ -67,6 +67,7 @@ import {
   themePalette,
   withPresetLook,
 } from "./theme";
+import { isJsonRecord } from "../json/record";
 
 export const ANIMATION_PROMPT_ID = "animation";
 export const ANIMATION_PROMPT_VERSION = 6;
@@ -882,8 +883,8 @@ export function animationBrollAsset(
 
 /** The render key and stored page of an animation visual or b-roll asset. */
 export function animationRef(value: unknown): { key: string; htmlRelPath: string } | undefined {
-  if (typeof value !== "object" || value === null) return undefined;
-  const v = value as Record<string, unknown>;
+  if (!isJsonRecord(value)) return undefined;
+  const v = value;
   const inner = (v.animation ?? (v.source === "animation" ? v.data : undefined)) as
     Record<string, unknown> | undefined;
   if (!inner || typeof inner.key !== "string" || typeof inner.htmlRelPath !== "string")

@@ -2,6 +2,7 @@
 // files, which carry one style to another channel or machine.
 import { thAnim } from "../../i18n/thAnim";
 import { checkAnimationSource } from "./check";
+import { isJsonRecord } from "../json/record";
 
 export const STYLE_FILE_KIND = "zorvik-animation-style";
 export const STYLE_FILE_EXT = "zorvik-style.json";
@@ -68,9 +69,8 @@ export function styleFromFile(text: string, id: string, createdAt: number): Save
   } catch {
     throw new Error(T.notStyleFile);
   }
-  if (typeof raw !== "object" || raw === null || Array.isArray(raw))
-    throw new Error(T.notStyleFile);
-  const r = raw as Record<string, unknown>;
+  if (!isJsonRecord(raw)) throw new Error(T.notStyleFile);
+  const r = raw;
   if (r.kind !== STYLE_FILE_KIND || typeof r.source !== "string") throw new Error(T.notStyleFile);
   const checked = checkAnimationSource(r.source);
   if (!checked.ok) throw new Error(T.unsafe(checked.errors[0] ?? ""));
@@ -83,8 +83,8 @@ export function resolveSavedStyles(list: unknown): SavedStyle[] {
   const out: SavedStyle[] = [];
   for (const entry of list) {
     if (out.length >= MAX_SAVED_STYLES) break;
-    if (typeof entry !== "object" || entry === null) continue;
-    const e = entry as Record<string, unknown>;
+    if (!isJsonRecord(entry)) continue;
+    const e = entry;
     if (typeof e.id !== "string" || typeof e.source !== "string") continue;
     if (!checkAnimationSource(e.source).ok) continue;
     const createdAt =

@@ -10,6 +10,7 @@ import type {
   StoryShot,
 } from "../project/types";
 import { thBoard } from "../../i18n/thBoard";
+import { isJsonRecord } from "../json/record";
 
 export const STORY_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
 
@@ -149,8 +150,8 @@ export function defaultHighlightChoice(
 
 /** A stored choice read back, or null when there is none that makes sense. */
 export function readHighlightChoice(value: unknown): HighlightChoice | null {
-  if (!value || typeof value !== "object") return null;
-  const v = value as Record<string, unknown>;
+  if (!isJsonRecord(value)) return null;
+  const v = value;
   const count =
     v.count === "auto"
       ? "auto"

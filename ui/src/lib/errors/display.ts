@@ -1,6 +1,7 @@
 // One display record for every failure the page shows: whatever was thrown becomes a Thai
 // message, and known codes gain a hint and a link to the screen that fixes them.
 import { DEFAULT_ERROR_MESSAGE, failureOf } from "./failure";
+import { isJsonRecord } from "../json/record";
 
 export { DEFAULT_ERROR_MESSAGE };
 
@@ -89,9 +90,5 @@ export function toDisplayError(
 
 /** A cancellation is the user's choice and is never shown as an error. */
 export function isCancelled(value: unknown): boolean {
-  return (
-    typeof value === "object" &&
-    value !== null &&
-    (value as Record<string, unknown>).code === "cancelled"
-  );
+  return isJsonRecord(value) && value.code === "cancelled";
 }

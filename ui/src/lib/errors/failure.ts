@@ -2,6 +2,7 @@
 // the hint, reason and detail it carries. The crash reporter reads no more than this; the page's
 // display record (display.ts) adds the hints and links of known codes.
 import { errorText } from "../../bridge/start";
+import { isJsonRecord } from "../json/record";
 
 export const DEFAULT_ERROR_MESSAGE = "เกิดข้อผิดพลาด ลองใหม่อีกครั้ง";
 
@@ -31,8 +32,8 @@ function detailOf(record: Record<string, unknown>): string | undefined {
 
 export function failureOf(value: unknown, fallback: string = DEFAULT_ERROR_MESSAGE): Failure {
   const failure: Failure = { code: "internal", message: errorText(value, fallback) };
-  if (typeof value === "object" && value !== null) {
-    const record = value as Record<string, unknown>;
+  if (isJsonRecord(value)) {
+    const record = value;
     if (typeof record.code === "string") failure.code = record.code;
     const hint = nonEmptyString(record.hint);
     const reason = nonEmptyString(record.reason);

@@ -5,6 +5,7 @@ import { crashBreadcrumb, crashReport, isInShell, type CrashReport } from "../..
 import { describeThrown } from "./describe";
 import { failureOf } from "./failure";
 import { sanitizeRoute } from "./route";
+import { isJsonRecord } from "../json/record";
 
 export type { CrashReport };
 
@@ -155,10 +156,7 @@ export class CrashReporter {
       const { reason } = event as PromiseRejectionEvent;
       // A rejection carrying an error code is an expected failure (no key, cancelled, offline)
       // unless the code itself is one of the program's faults.
-      const code =
-        typeof reason === "object" && reason !== null
-          ? (reason as Record<string, unknown>).code
-          : undefined;
+      const code = isJsonRecord(reason) ? reason.code : undefined;
       if (typeof code === "string" && !REPORTABLE_JOB_CODES.has(code)) return;
       this.reportException("unhandledrejection", reason);
     };

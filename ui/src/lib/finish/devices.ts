@@ -13,6 +13,7 @@ import type { VoScene } from "../edl/voiceover";
 import type { Channel, Clip } from "../project/types";
 import type { CaptionLook } from "../style";
 import { pxRectOf } from "./rect";
+import { isJsonRecord } from "../json/record";
 
 export type FrameChoice = "none" | "auto" | "phone" | "browser";
 
@@ -61,10 +62,7 @@ export function recordingScenes(scenes: readonly VoScene[]): RecordingScene[] {
   for (const scene of scenes) {
     const v = scene.visual;
     if (v?.kind !== "video" || v.source !== "screen" || typeof v.path !== "string") continue;
-    const data = (typeof v.data === "object" && v.data !== null ? v.data : {}) as Record<
-      string,
-      unknown
-    >;
+    const data = isJsonRecord(v.data) ? v.data : {};
     const screen = pxRectOf(v.screen);
     out.push({
       sceneId: scene.id,

@@ -1,6 +1,7 @@
 // Things that happen once per installation: for now the first saved export, which the export step
 // greets with its own banner.
 import { readPref, writePref } from "../analytics/prefs";
+import { isJsonRecord } from "../json/record";
 
 export const MILESTONES_PREF = "onboarding.milestones.v1";
 
@@ -12,8 +13,8 @@ export interface Milestones {
 export function readMilestones(): Milestones {
   try {
     const value: unknown = JSON.parse(readPref(MILESTONES_PREF) ?? "null");
-    if (typeof value !== "object" || value === null || Array.isArray(value)) return {};
-    const first = (value as Record<string, unknown>).firstExport;
+    if (!isJsonRecord(value)) return {};
+    const first = value.firstExport;
     return typeof first === "number" && Number.isFinite(first) ? { firstExport: first } : {};
   } catch {
     return {};

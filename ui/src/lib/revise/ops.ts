@@ -17,6 +17,7 @@ import { TIGHTNESS_LEVELS } from "../cut";
 import { thEdit } from "../../i18n/thEdit";
 import { thRevise } from "../../i18n/thRevise";
 import { LIMITS, clockText, type ClipDigest, type CueKind } from "./digest";
+import { isJsonRecord } from "../json/record";
 
 const id = schema.id;
 const text = (min: number, max: number, fit = false) => schema.string({ min, max, fit });
@@ -128,10 +129,10 @@ export function isOpName(value: unknown): value is OpName {
 export const opChecker: Checker<EditOp> = {
   optional: false,
   parse(value, path = "$"): ParseResult<EditOp> {
-    if (typeof value !== "object" || value === null || Array.isArray(value)) {
+    if (!isJsonRecord(value)) {
       return { ok: false, errors: [`${path}: expected object, got ${jsonTypeName(value)}`] };
     }
-    const name = (value as { op?: unknown }).op;
+    const name = value.op;
     if (!isOpName(name)) {
       return {
         ok: false,
