@@ -21,6 +21,7 @@ import { dataUrlBytes, decodeInPage, pictureDataUrl, type PictureDecoder } from 
 import { cleanSvgElement, svgDataUrl, withoutEventAttributes } from "./svg";
 import type { TextColor } from "./textColors";
 import { thBrand } from "../../i18n/thBrand";
+import { isJsonRecord } from "../json/record";
 
 const R = thBrand.reading;
 const N = thBrand.notes;
@@ -125,10 +126,9 @@ function jsonLdLogos(value: unknown, depth: number, out: string[]): void {
   for (const [key, child] of Object.entries(value as Record<string, unknown>)) {
     if (key === "logo") {
       if (typeof child === "string") out.push(child);
-      else if (child && typeof child === "object") {
-        const c = child as Record<string, unknown>;
-        if (typeof c.url === "string") out.push(c.url);
-        else if (typeof c.contentUrl === "string") out.push(c.contentUrl);
+      else if (isJsonRecord(child)) {
+        if (typeof child.url === "string") out.push(child.url);
+        else if (typeof child.contentUrl === "string") out.push(child.contentUrl);
       }
     }
     jsonLdLogos(child, depth + 1, out);

@@ -11,6 +11,7 @@ import { ToolContext, type ToolHost } from "./context";
 import { matchingFlowJob, toolJobStatus } from "./jobs";
 import { getCredits, getProject, listChannels, listProjects, listScenes } from "./read";
 import { findVisuals, setSceneText, setSceneVisual, synthesizeVoice } from "./scenes";
+import { isJsonRecord } from "../../lib/json/record";
 
 export type { ToolHost } from "./context";
 
@@ -84,7 +85,7 @@ export function createExecutor(host: ToolHost): Executor {
     async call(name, args) {
       const tool = Object.hasOwn(TOOLS, name) ? TOOLS[name] : undefined;
       if (!tool) fail(thMcp.unknownTool(name));
-      return tool!(ctx, args && typeof args === "object" ? args : {});
+      return tool!(ctx, isJsonRecord(args) ? args : {});
     },
   };
 }

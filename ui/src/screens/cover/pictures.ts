@@ -6,7 +6,7 @@ import type { TitleLines, TitleTemplate } from "../../lib/cover/templates";
 import { layoutTitle } from "../../lib/cover/title";
 import { normalizeBrandKit } from "../../lib/brandkit";
 import type { ChannelStyle } from "../../lib/project/types";
-import type { JsonRecord } from "../../lib/json/record";
+import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
 export type Picture = HTMLImageElement;
 
@@ -64,7 +64,7 @@ export function brandPictures(style: ChannelStyle): {
 } {
   const out: { logo?: { path?: string; src?: string }; mascots: BrandPicture[] } = { mascots: [] };
   const raw = style.brand?.logo as JsonRecord | undefined;
-  if (raw && typeof raw === "object") {
+  if (isJsonRecord(raw)) {
     const src = text(raw.src);
     const path = text(raw.path) ?? text(raw.file);
     if (src) out.logo = { src };

@@ -38,6 +38,7 @@ import type { BuiltTimeline, ExportKind } from "./editorExport";
 import { clipZoom, drawBranding } from "../../flow/renderDecor";
 import { captionExportFont, voiceoverTimeline } from "../../flow/voiceoverRender";
 import { thExport as T } from "../../i18n/thExport";
+import { isJsonRecord } from "../../lib/json/record";
 
 /** A footage item's transcript as the flow loads it. */
 export interface LoadedWords {
@@ -108,12 +109,7 @@ function builtDub(clip: Clip, lang: string): BuiltDub {
 function voiceFxSpans(clip: Clip): { effect: string }[] {
   const spans = (clip.voiceFx as { spans?: unknown } | undefined)?.spans ?? clip.voiceFx;
   return Array.isArray(spans)
-    ? spans.filter(
-        (s): s is { effect: string } =>
-          typeof s === "object" &&
-          s !== null &&
-          typeof (s as { effect?: unknown }).effect === "string",
-      )
+    ? spans.filter((s): s is { effect: string } => isJsonRecord(s) && typeof s.effect === "string")
     : [];
 }
 

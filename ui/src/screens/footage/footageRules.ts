@@ -2,6 +2,7 @@
 // whether the mode cards show, the transcription pill and the heading's counts.
 import { thFootage } from "../../i18n/thFootage";
 import type { FootageItem, Project, StoryMode } from "../../lib/project/types";
+import { isJsonRecord } from "../../lib/json/record";
 
 export const FOOTAGE_TEXTS = thFootage;
 
@@ -32,9 +33,7 @@ export function voiceOverRecommended(footage: readonly FootageItem[]): boolean {
 }
 
 const conceptKind = (concept: unknown): string | undefined =>
-  typeof concept === "object" && concept !== null
-    ? ((concept as Record<string, unknown>).kind as string | undefined)
-    : undefined;
+  isJsonRecord(concept) ? (concept.kind as string | undefined) : undefined;
 
 /** The voice mode the project uses now. */
 export function currentVoiceMode(project: Project): StoryMode {

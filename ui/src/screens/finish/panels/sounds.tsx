@@ -9,6 +9,7 @@ import { isBuiltinSound, readSoundRef, type SoundRef } from "../../../lib/sound"
 import type { ChannelAudio } from "../../../lib/finish";
 import { Button, OverlayPanel, Pill } from "../../../ui";
 import { SoundLibraryDialog } from "../../pickers/SoundLibraryDialog";
+import { isJsonRecord } from "../../../lib/json/record";
 
 const T = thFinish.sounds;
 
@@ -31,10 +32,7 @@ export function soundName(sound: SoundRef | string | null | undefined): string {
 
 /** The reference of a sound the library picked. */
 export function pickedRef(key: string, entry: unknown): SoundRef | undefined {
-  const fromEntry =
-    typeof entry === "object" && entry !== null
-      ? readSoundRef((entry as { ref?: unknown }).ref)
-      : undefined;
+  const fromEntry = isJsonRecord(entry) ? readSoundRef(entry.ref) : undefined;
   if (fromEntry) return fromEntry;
   const [kind, ...rest] = key.split(":");
   const value = rest.join(":");
