@@ -16,6 +16,7 @@
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
 #include "media/quick_hash.hpp"
 #include "media/tool_location.hpp"
 
@@ -77,7 +78,8 @@ core::Result<void> grab_still(const fs::path& program, const fs::path& video, co
   auto ran = media::run_ffmpeg(still_pass(
       program, kSnapshotStep, {"-ss", fmt::format("{:.3f}", std::clamp(time, 0.0, kLatestSeek))},
       media::media_input(video),
-      {"-frames:v", "1", "-vf", std::string(kStillScale), "-q:v", "3", out.string()}));
+      {"-frames:v", "1", "-vf", std::string(kStillScale), "-q:v", "3", "-update", "1", "-f",
+       "image2", media::ffmpeg_file_arg(out)}));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
@@ -86,7 +88,8 @@ core::Result<void> grab_still(const fs::path& program, const fs::path& video, co
   }
   ran = media::run_ffmpeg(still_pass(
       program, kSnapshotStep, {"-sseof", std::string(kLastFrameSeek)}, media::media_input(video),
-      {"-vf", std::string(kStillScale), "-q:v", "3", "-update", "1", out.string()}));
+      {"-vf", std::string(kStillScale), "-q:v", "3", "-update", "1", "-f", "image2",
+       media::ffmpeg_file_arg(out)}));
   if (!ran) {
     return std::unexpected(std::move(ran.error()));
   }
@@ -179,12 +182,12 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
     if (!part) {
       return std::unexpected(core::app_error_io(texts::kSaveReference, part.error()));
     }
-    auto ran = media::run_ffmpeg(
-        still_pass(*program, "reference", {}, media::media_input(source),
-                   {"-frames:v", "1", "-map_metadata", "-1", "-vf",
-                    "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio="
-                    "decrease,format=yuvj420p",
-                    "-q:v", "3", part->path().string()}));
+    auto ran = media::run_ffmpeg(still_pass(
+        *program, "reference", {}, media::media_input(source),
+        {"-frames:v", "1", "-map_metadata", "-1", "-vf",
+         "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio="
+         "decrease,format=yuvj420p",
+         "-q:v", "3", "-update", "1", "-f", "image2", media::ffmpeg_file_arg(part->path())}));
     if (!ran) {
       return std::unexpected(std::move(ran.error()));
     }

@@ -46,8 +46,9 @@ std::optional<std::filesystem::path> make_ai_frame(const std::filesystem::path& 
   run.args = media::ffmpeg_base_args();
   const auto door = media::media_input(*thumb);
   run.args.insert(run.args.end(), door.begin(), door.end());
-  run.args.insert(run.args.end(), {"-vf", media::jpeg_frame_filter("scale='min(384,iw)':-2"),
-                                   "-frames:v", "1", "-q:v", "5", media::ffmpeg_file_arg(frame)});
+  run.args.insert(run.args.end(),
+                  {"-vf", media::jpeg_frame_filter("scale='min(384,iw)':-2"), "-frames:v", "1",
+                   "-q:v", "5", "-update", "1", "-f", "image2", media::ffmpeg_file_arg(frame)});
   run.step = "broll-ai-frame";
   run.cancel = core::CancelFlag();  // nothing sets it: the deadline stops a hung run
   run.stderr_keep = 4096;

@@ -13,6 +13,7 @@
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/image_checks.hpp"
 #include "media/tool_location.hpp"
 
 #include <fmt/format.h>
@@ -39,11 +40,13 @@ constexpr std::size_t kBakeStdoutLimit = 65'536;
 
 enum class PictureKind { jpeg = 1, png };
 
+// A cover is a JPEG or a PNG, told by the one picture sniffer; a WebP is no cover.
 std::optional<PictureKind> picture_kind(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xD8\xFF")) {
+  const auto mime = media::sniff_image_mime(bytes);
+  if (mime == "image/jpeg") {
     return PictureKind::jpeg;
   }
-  if (bytes.starts_with("\x89PNG\r\n\x1A\n")) {
+  if (mime == "image/png") {
     return PictureKind::png;
   }
   return std::nullopt;

@@ -345,7 +345,8 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
           args.end(),
           {"-vf", media::jpeg_frame_filter("scale='if(gt(iw,ih),-2,360)':'if(gt(iw,ih),360,-2)'")});
     }
-    args.insert(args.end(), {"-frames:v", "1", "-q:v", "4", "-f", "image2", temp.string()});
+    args.insert(args.end(), {"-frames:v", "1", "-q:v", "4", "-update", "1", "-f", "image2",
+                             media::ffmpeg_file_arg(temp)});
 
     media::FfmpegRun run;
     run.program = *ffmpeg;

@@ -5,6 +5,7 @@
 #include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/image_checks.hpp"
 
 #include <algorithm>
 
@@ -14,11 +15,6 @@ namespace {
 
 // Reading a file: its protocol alone, so nothing it names (a "subfile:", an address) is reached.
 constexpr std::string_view kFileProtocol = "file";
-
-bool bytes_at(std::string_view bytes, std::size_t offset, std::string_view expected) {
-  return bytes.size() >= offset + expected.size() &&
-         bytes.substr(offset, expected.size()) == expected;
-}
 
 // The demuxer of a picture of each kind, each reading the one stream it is given.
 std::optional<std::string_view> picture_demuxer(std::string_view kind) {
@@ -50,53 +46,11 @@ const std::string_view kMediaDemuxers =
     "mov,matroska,avi,mpegts,mxf,flv,asf,mpeg,mp3,wav,aac,flac,ogg,aiff,"
     "png_pipe,jpeg_pipe,webp_pipe,bmp_pipe,tiff_pipe,gif";
 
-std::optional<std::string> recognise_picture(std::string_view b) {
-  const std::size_t n = b.size();
-  if (n >= 4) {
-    if (bytes_at(b, 0, "\x89PNG"))
-      return "png";
-    if (bytes_at(b, 0, "\xFF\xD8\xFF"))
-      return "jpg";
-    if (bytes_at(b, 0, "GIF8"))
-      return "gif";
-    if (bytes_at(b, 0, std::string_view("II*\x00", 4)) ||
-        bytes_at(b, 0, std::string_view("MM\x00*", 4)))
-      return "tiff";
+std::optional<std::string> recognise_picture(std::string_view bytes) {
+  if (const auto kind = picture_signature_kind(bytes)) {
+    return std::string(*kind);
   }
-  if (n >= 4 && n <= 12) {
-    if (bytes_at(b, 0, "BM"))
-      return "bmp";
-    if (bytes_at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
-      return "ico";
-  }
-  if (n >= 13) {
-    if (bytes_at(b, 0, "RIFF") && bytes_at(b, 8, "WEBP"))
-      return "webp";
-    if (bytes_at(b, 0, "BM"))
-      return "bmp";
-    if (bytes_at(b, 0, std::string_view("\x00\x00\x01\x00", 4)))
-      return "ico";
-    if (bytes_at(b, 4, "ftyp") && (bytes_at(b, 8, "avif") || bytes_at(b, 8, "avis")))
-      return "avif";
-    if (bytes_at(b, 4, "ftyp")) {
-      for (const std::string_view brand :
-           {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"}) {
-        if (bytes_at(b, 8, brand)) {
-          return "heif";
-        }
-      }
-    }
-  }
-  if (n == 3) {
-    if (bytes_at(b, 0, "\xFF\xD8\xFF"))
-      return "jpg";
-    if (bytes_at(b, 0, "BM"))
-      return "bmp";
-  }
-  if (n == 2 && bytes_at(b, 0, "BM")) {
-    return "bmp";
-  }
-  std::string head = core::ascii_lower(core::utf8_lossy(b.substr(0, kPictureHeadBytes)));
+  std::string head = core::ascii_lower(core::utf8_lossy(bytes.substr(0, kPictureHeadBytes)));
   std::string_view rest = head;
   while (rest.starts_with("\xEF\xBB\xBF")) {
     rest.remove_prefix(3);

@@ -25,8 +25,9 @@ using InputArgs = std::vector<std::string>;
 // another file or address (no playlist, concat script, image sequence or manifest).
 extern const std::string_view kMediaDemuxers;
 
-// The kind of picture its first bytes show ("png", "jpg", "gif", "bmp", "ico", "webp", "avif",
-// "svg", "tiff" or "heif"), or none.
+// The kind of picture its first bytes show: the kind of the signature they hold
+// (`picture_signature_kind`: "png", "jpg", "gif", "tiff", "bmp", "ico", "webp", "avif" or
+// "heif"), else "svg" for markup that opens an SVG, or none.
 std::optional<std::string> recognise_picture(std::string_view bytes);
 
 // How many first bytes `recognise_picture` wants to see.

@@ -83,7 +83,8 @@ std::vector<std::string> cue_position_args(const fs::path& image, const fs::path
               {"-filter_complex",
                fmt::format("[1:v]{}format=rgba[c];[0:v][c]overlay={}:{}:format=auto,format=rgba[o]",
                            size, overlay.x.value_or(0), overlay.y.value_or(0)),
-               "-map", "[o]", "-frames:v", "1", media::ffmpeg_file_arg(cue)});
+               "-map", "[o]", "-frames:v", "1", "-update", "1", "-f", "image2",
+               media::ffmpeg_file_arg(cue)});
   return args;
 }
 
@@ -129,7 +130,8 @@ core::Result<fs::path> image_layer_pass(const std::vector<const Overlay*>& items
   auto blank_args = media::ffmpeg_base_args();
   const auto canvas = media::lavfi_input(transparent_canvas(width, height));
   blank_args.insert(blank_args.end(), canvas.begin(), canvas.end());
-  blank_args.insert(blank_args.end(), {"-frames:v", "1", media::ffmpeg_file_arg(blank)});
+  blank_args.insert(blank_args.end(), {"-frames:v", "1", "-update", "1", "-f", "image2",
+                                       media::ffmpeg_file_arg(blank)});
 
   // Each picture is a short ffmpeg run of its own, most of it start-up: they run side by side,
   // bounded by the processors, and the first failure in list order is the one reported.

@@ -8,6 +8,7 @@
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
+#include "media/ffmpeg_text.hpp"
 #include "media/preview_frames.hpp"
 #include "media/tool_location.hpp"
 #include "screenrec/frame_card.hpp"
@@ -199,7 +200,8 @@ std::vector<std::string> poster_args(const std::filesystem::path& video,
   args.insert(args.end(), {"-ss", media::seek_text(time)});
   const auto door = media::media_input(video);
   args.insert(args.end(), door.begin(), door.end());
-  args.insert(args.end(), {"-frames:v", "1", "-q:v", "3", poster.string()});
+  args.insert(args.end(), {"-frames:v", "1", "-q:v", "3", "-update", "1", "-f", "image2",
+                           media::ffmpeg_file_arg(poster)});
   return args;
 }
 

@@ -132,6 +132,9 @@ TEST_F(CoverTest, SaveChecksItsPathAndPicture) {
       {"render/cover.png", jpeg_url, "นามสกุลไฟล์ไม่ตรงกับชนิดรูป"},
       {"render/cover.jpg", "data:image/jpeg;base64,/9j/4A", "ข้อมูลรูปไม่ถูกต้อง (base64)"},
       {"render/cover.jpg", "data:,aGVsbG8=", "ข้อมูลไม่ใช่รูป JPG / PNG"},
+      {"render/cover.jpg",
+       "data:image/webp;base64," + core::base64_encode(std::string("RIFF\x10\0\0\0WEBPVP8 ", 16)),
+       "ข้อมูลไม่ใช่รูป JPG / PNG"},
   };
   for (const auto& c : cases) {
     const auto saved = cover_save(project().string(), c.rel, c.url);

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace zorvik::library {
@@ -220,6 +221,22 @@ class LibraryThumbTest : public ChannelLibraryTest {
     }
     return {width, height};
   }
+  // The picture shrunk to one pixel, as red, green and blue.
+  std::tuple<int, int, int> mean_rgb(const fs::path& picture) {
+    core::SubprocessOptions options;
+    options.program = "ffmpeg";
+    options.args = {"-v", "error", "-i",       picture.string(), "-vf",   "scale=1:1", "-frames:v",
+                    "1",  "-f",    "rawvideo", "-pix_fmt",       "rgb24", "pipe:1"};
+    options.stdout_options = core::OutputOptions::captured();
+    const auto ran = core::run(options);
+    if (!ran || ran->stdout_text.size() != 3) {
+      return {-1, -1, -1};
+    }
+    const auto byte = [&](std::size_t i) {
+      return static_cast<unsigned char>(ran->stdout_text[i]);
+    };
+    return {byte(0), byte(1), byte(2)};
+  }
 };
 
 TEST_F(LibraryThumbTest, PreviewsOfVideoShortVideoAndAudio) {
@@ -255,6 +272,33 @@ TEST_F(LibraryThumbTest, PreviewsOfVideoShortVideoAndAudio) {
   const auto broken = add_library_file(data(), "c", picked("broken.mp4", "not a video"));
   ASSERT_TRUE(broken);
   EXPECT_EQ(library_thumb(data(), broken->path).error(), "ทำภาพตัวอย่างของไฟล์นี้ไม่ได้");
+}
+
+// ffmpeg reads "%d" in a picture's output name as a frame number: a data folder or a file whose
+// name holds one still gets its preview at that name, a real JPEG of the picture.
+TEST_F(LibraryThumbTest, PreviewsUnderNamesHoldingFramePatterns) {
+  const auto red = generated(
+      "red%d.png", {"-f", "lavfi", "-i", "color=c=red:s=64x48", "-frames:v", "1", "-update", "1"});
+  for (const char* folder : {"100%d", "at%03d"}) {
+    const fs::path root = temp_.path() / folder / "data";
+    const auto item = add_library_file(root, "c", red);
+    ASSERT_TRUE(item) << item.error();
+    const auto thumb = library_thumb(root, item->path);
+    ASSERT_TRUE(thumb) << folder << ": " << thumb.error();
+    EXPECT_EQ(*thumb, fs::path(item->path.string() + ".thumb.jpg"));
+    std::ifstream in(*thumb, std::ios::binary);
+    const std::string head(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(head.starts_with("\xFF\xD8\xFF")) << folder;
+    // Measured under a plain name, which the probe cannot take for a sequence.
+    const fs::path measured = temp_.path() / "measured.jpg";
+    fs::copy_file(*thumb, measured, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(picture_size(measured), std::make_pair(480, 360)) << folder;
+    const auto [r, g, b] = mean_rgb(measured);
+    EXPECT_TRUE(r > 200 && g < 60 && b < 60) << folder << ": " << r << "," << g << "," << b;
+    for (const auto& entry : fs::directory_iterator(item->path.parent_path())) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+  }
 }
 
 // Previews of different files begun together each show their own file.

@@ -99,5 +99,24 @@ TEST_F(MediaTest, FullFramePicturesAreUsedAsTheyAreAndOthersRedrawn) {
   EXPECT_TRUE(refused.error().message.starts_with("สร้างโฟลเดอร์ซับไตเติล"));
 }
 
+// ffmpeg reads "%d" in a picture's output name as a frame number; the layer pictures of a render
+// whose work folder holds one are still written at their own names.
+TEST_F(MediaTest, LayerPicturesUnderAFramePatternFolderKeepTheirNames) {
+  const fs::path full = dir() / "full.png";
+  media::testing::run_real_ffmpeg({"-f", "lavfi", "-i", "color=c=red@0.5:s=160x90,format=rgba",
+                                   "-frames:v", "1", full.string()});
+  Overlay placed;
+  placed.file = full.string();
+  placed.kind = OverlayKind::caption;
+  placed.start_in_output = 1;
+  placed.duration = 1;
+  placed.w = 80;
+  const fs::path work = dir() / "work%d" / "at%03d";
+  const auto list = image_layer_pass({&placed}, dir(), work, "caps", 160, 90, core::CancelFlag());
+  ASSERT_TRUE(list) << list.error().message;
+  EXPECT_TRUE(is_full_frame_png(work / "caps" / "blank.png", 160, 90));
+  EXPECT_TRUE(is_full_frame_png(work / "caps" / "cue_00000.png", 160, 90));
+}
+
 }  // namespace
 }  // namespace zorvik::render

@@ -82,8 +82,8 @@ std::vector<std::string> rgba_to_png_args(const fs::path& raw, WorkSize size, co
               {"-pix_fmt", "rgba", "-s", fmt::format("{}x{}", size.width, size.height)});
   const auto door = media::own_input(raw, media::OwnFormat::rawvideo);
   args.insert(args.end(), door.begin(), door.end());
-  args.insert(args.end(),
-              {"-frames:v", "1", "-c:v", "png", "-pix_fmt", "rgba", media::ffmpeg_file_arg(png)});
+  args.insert(args.end(), {"-frames:v", "1", "-c:v", "png", "-pix_fmt", "rgba", "-update", "1",
+                           "-f", "image2", media::ffmpeg_file_arg(png)});
   return args;
 }
 
