@@ -1,11 +1,14 @@
 // The page's one job board: the tracker's state behind a subscription, the set of jobs the user
 // cancelled, the abort handle of each job's AI request, and `track` for work that runs outside
-// the flow's own operations. Every flow step asks `throwIfCancelled` between its awaits.
+// the flow's own operations. Every flow step asks `throwIfCancelled` between its awaits; the
+// back-end command a job runs is followed through `follow`, which hears a cancel again at the
+// command's first report.
 import { jobCancelledError, normalizeError } from "../bridge/errors";
-import { newJobId } from "../bridge/jobs";
+import { newJobId, type ProgressEvent } from "../bridge/jobs";
 import { trackJobs } from "../lib/errors/crashReports";
 import type { ScriptLine } from "../lib/project/types";
 import type { RevisionPlan } from "../lib/revise";
+import { followJob, type JobFollow, sendJobCancel } from "./follow";
 import {
   dismissJob,
   EMPTY_JOBS,
@@ -60,10 +63,7 @@ export class JobBoard {
 
   constructor(options: JobBoardOptions = {}) {
     this.#now = options.now ?? Date.now;
-    // The media client travels with the screens that start jobs, not with the page's start.
-    this.#cancelCommand =
-      options.cancelCommand ??
-      ((jobId) => import("../bridge/media").then((media) => media.mediaCancel(jobId)));
+    this.#cancelCommand = options.cancelCommand ?? sendJobCancel;
     this.#observe = options.observe ?? ((jobs) => trackJobs(Object.values(jobs)));
   }
 
@@ -127,8 +127,25 @@ export class JobBoard {
     const job = this.#view.jobs[id];
     this.#cancelled.add(id);
     this.#aborts.get(id)?.abort();
-    void this.#cancelCommand(id).catch(() => undefined);
+    this.#sendCancel(id);
     if (job && !SELF_ENDING_KINDS.has(job.kind)) this.fail(id, jobCancelledError());
+  }
+
+  /**
+   * Follows the back-end command that runs under the job's id: its reports go to `onProgress`,
+   * and a cancel made before its first report is sent again then (the first may have found the
+   * job not registered yet).
+   */
+  follow(id: string, onProgress?: (event: ProgressEvent) => void): JobFollow {
+    return followJob(id, {
+      ...(onProgress ? { onProgress } : {}),
+      cancelled: () => this.#cancelled.has(id),
+      resend: () => this.#sendCancel(id),
+    });
+  }
+
+  #sendCancel(id: string): void {
+    void this.#cancelCommand(id).catch(() => undefined);
   }
 
   isCancelled(id: string): boolean {

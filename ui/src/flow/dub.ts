@@ -9,9 +9,8 @@
 // the translated captions and renders the cut with both; the file and its facts live in the dub.
 import { pageError } from "../bridge/errors";
 import { filesEnsureDir } from "../bridge/files";
-import { onJobProgress } from "../bridge/jobs";
-import { mediaRender } from "../bridge/media";
-import type { VoiceProvider } from "../bridge/voice";
+import { mediaBuildDub, mediaProbe, mediaRender } from "../bridge/media";
+import { type VoiceProvider, voiceSynthesize } from "../bridge/voice";
 import { thDub } from "../i18n/thDub";
 import { thEdit } from "../i18n/thEdit";
 import { thFlow } from "../i18n/thFlow";
@@ -36,6 +35,7 @@ import {
   type DubWord,
   freeTextBudget,
   storyboardFingerprint,
+  type DubBackEnd,
   synthesizeDub,
   translateDub,
 } from "../lib/dub";
@@ -148,14 +148,7 @@ export function createDubRender(
     });
     const { jobId } = job;
     let rendering = false;
-    // A cancel that went out before the back end registered the job is sent once more on its
-    // first report.
-    let cancelResent = false;
-    const unlisten = onJobProgress(jobId, (progress) => {
-      if (!cancelResent && board.isCancelled(jobId)) {
-        cancelResent = true;
-        board.cancel(jobId);
-      }
+    const following = board.follow(jobId, (progress) => {
       // The mix of the voice track reports under the same job; only the render moves the bar.
       if (!rendering) return;
       board.progress(jobId, {
@@ -196,6 +189,18 @@ export function createDubRender(
       board.throwIfCancelled(jobId);
 
       const lines = segments.filter((segment) => segment.text?.trim()).length;
+      // Each line's voice, the mix and the render register the job's id anew.
+      const commands: DubBackEnd = {
+        synthesize: (request) => {
+          following.nextCommand();
+          return voiceSynthesize(request);
+        },
+        probe: mediaProbe,
+        buildDub: (...args) => {
+          following.nextCommand();
+          return mediaBuildDub(...args);
+        },
+      };
       const voiced = await synthesizeDub(
         {
           projectDir: dir,
@@ -216,6 +221,7 @@ export function createDubRender(
             pct: (VOICED_PCT * done) / Math.max(1, count),
             message,
           }),
+        commands,
       );
       board.throwIfCancelled(jobId);
       const voiceTrack = { path: voiced.path, placements: voiced.placements };
@@ -283,6 +289,7 @@ export function createDubRender(
       if (channel) kept.finishKey = finishKey(channel, clip);
       if (check) kept.check = check;
       job.launching({ clipId, ratio, lang, outPath, record: kept });
+      following.nextCommand();
       const result = await mediaRender(dir, edl, outPath, { quality: "final" }, jobId);
       board.throwIfCancelled(jobId);
 
@@ -311,7 +318,7 @@ export function createDubRender(
     } catch (thrown) {
       job.fail(thrown);
     } finally {
-      unlisten();
+      following.stop();
     }
   };
 }

@@ -3,7 +3,6 @@
 import type { RunningJob } from "../bridge/commands.gen";
 import { openDialog } from "../bridge/dialog";
 import { normalizeError, pageError } from "../bridge/errors";
-import { onJobProgress } from "../bridge/jobs";
 import { linkImportFetch } from "../bridge/linkImport";
 import { mediaAllowProject } from "../bridge/assets";
 import { mediaCheckSources, mediaImport, mediaRelink } from "../bridge/mediaSources";
@@ -123,24 +122,15 @@ export async function runJob<T>(
   }
 }
 
-/**
- * Forwards a back-end job's progress events to the board while `body` runs. A cancel that went
- * out before the back end registered the job is lost there; the job's first report says it is
- * registered, so the cancel is sent once more.
- */
+/** Forwards a back-end job's progress events to the board while `body` runs. */
 async function withProgress<T>(board: JobBoard, jobId: string, body: () => Promise<T>) {
-  let cancelResent = false;
-  const unlisten = onJobProgress(jobId, (progress) => {
-    if (!cancelResent && board.isCancelled(jobId)) {
-      cancelResent = true;
-      board.cancel(jobId);
-    }
-    board.progress(jobId, { phase: progress.phase, pct: progress.pct, message: progress.message });
-  });
+  const following = board.follow(jobId, (progress) =>
+    board.progress(jobId, { phase: progress.phase, pct: progress.pct, message: progress.message }),
+  );
   try {
     return await body();
   } finally {
-    unlisten();
+    following.stop();
   }
 }
 

@@ -8,7 +8,7 @@ import { isInShell } from "../bridge";
 import { matteSegment, type MatteSegment } from "../bridge/broll";
 import { cancelledError, pageError } from "../bridge/errors";
 import { filesEnsureDir, filesKeepRender, filesRemoveRenders } from "../bridge/files";
-import { onJobProgress, type ProgressEvent } from "../bridge/jobs";
+import type { ProgressEvent } from "../bridge/jobs";
 import { mediaProbe, mediaRender } from "../bridge/media";
 import { thEdit } from "../i18n/thEdit";
 import { thRender } from "../i18n/thRender";
@@ -253,16 +253,10 @@ function createClipRender(
     });
     const { jobId } = job;
     // The cut-outs and the render run one after the other under this job's id, so a cancel
-    // reaches whichever runs. One that was registered only after the cancel went out hears it
-    // again at its first report.
+    // reaches whichever runs; each registers the id anew.
     let renderFrom = PREPARED_PCT;
     let follow: ((event: ProgressEvent) => void) | null = null;
-    let cancelResent = false;
-    const unlisten = onJobProgress(jobId, (progress) => {
-      if (board.isCancelled(jobId) && !cancelResent) {
-        cancelResent = true;
-        board.cancel(jobId);
-      }
+    const following = board.follow(jobId, (progress) => {
       if (follow) return follow(progress);
       board.progress(jobId, {
         phase: shownPhase(progress.phase),
@@ -270,9 +264,7 @@ function createClipRender(
         message: progress.message,
       });
     });
-    const commandStarts = () => {
-      cancelResent = false;
-    };
+    const commandStarts = () => following.nextCommand();
     try {
       if (!channel) throw notFoundError();
       const plan = await planOf(project, channel, clip, ratio);
@@ -379,7 +371,7 @@ function createClipRender(
     } catch (thrown) {
       job.fail(thrown);
     } finally {
-      unlisten();
+      following.stop();
     }
   };
 }

@@ -325,14 +325,7 @@ export class TranscriptionQueue {
         : next;
     });
     let shownPct = 0;
-    // A cancel that went out before the back end registered the transcription is lost there;
-    // its first report says it is registered, so the cancel is sent once more.
-    let cancelResent = false;
-    const unlisten = onJobProgress(jobId, (progress) => {
-      if (!cancelResent && board.isCancelled(jobId)) {
-        cancelResent = true;
-        board.cancel(jobId);
-      }
+    const following = board.follow(jobId, (progress) => {
       board.progress(jobId, {
         phase: progress.phase,
         pct: progress.pct,
@@ -435,7 +428,7 @@ export class TranscriptionQueue {
       }
       board.fail(jobId, error);
     } finally {
-      unlisten();
+      following.stop();
       if (this.#jobs.get(itemId) === jobId) this.#jobs.delete(itemId);
     }
   }

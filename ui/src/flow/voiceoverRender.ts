@@ -5,7 +5,6 @@ import type { ExportTimeline as BridgeTimeline } from "../bridge/commands.gen";
 import { pageError } from "../bridge/errors";
 import { filesEnsureDir, filesWritePng } from "../bridge/files";
 import { pageFontDataUrl } from "../bridge/animation";
-import { onJobProgress } from "../bridge/jobs";
 import { mediaRender } from "../bridge/media";
 import { thEdit } from "../i18n/thEdit";
 import { thVoiceover as T } from "../i18n/thVoiceover";
@@ -249,20 +248,13 @@ export async function renderVoiceover(
     usage: false,
   });
   const { jobId } = job;
-  // A cancel that went out before the back end registered the render is lost there; the
-  // render's first report says it is registered, so the cancel is sent once more.
-  let cancelResent = false;
-  const unlisten = onJobProgress(jobId, (progress) => {
-    if (!cancelResent && board.isCancelled(jobId)) {
-      cancelResent = true;
-      board.cancel(jobId);
-    }
+  const following = board.follow(jobId, (progress) =>
     board.progress(jobId, {
       phase: progress.phase === "matte" ? "compose" : progress.phase,
       pct: PREPARED_PCT + ((100 - PREPARED_PCT) * progress.pct) / 100,
       message: progress.message,
-    });
-  });
+    }),
+  );
   try {
     if (!clip?.voiceover) throw pageError("not_found", T.notFound);
     const channel = channelOf(host, project);
@@ -466,7 +458,7 @@ export async function renderVoiceover(
   } catch (thrown) {
     job.fail(thrown);
   } finally {
-    unlisten();
+    following.stop();
   }
 }
 

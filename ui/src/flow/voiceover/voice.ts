@@ -1,7 +1,6 @@
 // The voice of a voice-over clip: which provider and voice speak it, and each line voiced and
 // stored on its scene the moment it is ready.
 import { pageError } from "../../bridge/errors";
-import { onJobProgress } from "../../bridge/jobs";
 import { mediaProbe } from "../../bridge/media";
 import { secretHas } from "../../bridge/secrets";
 import { voiceSynthesize } from "../../bridge/voice";
@@ -102,18 +101,10 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
           options.started?.(jobId);
           const cancelOuter = () => board.cancel(jobId);
           signal?.addEventListener("abort", cancelOuter, { once: true });
-          // A cancel that went out before the back end registered the call is lost there; the
-          // call's first report says it is registered, so the cancel is sent once more.
-          let resent = false;
-          const unlisten = onJobProgress(jobId, () => {
-            if (!resent && board.isCancelled(jobId)) {
-              resent = true;
-              board.cancel(jobId);
-            }
-          });
+          const following = board.follow(jobId);
           stopFollowing = () => {
             signal?.removeEventListener("abort", cancelOuter);
-            unlisten();
+            following.stop();
           };
           const config = await voiceConfig(projectId, clipId);
           const scenes = sceneList(clip.voiceover);
@@ -135,6 +126,8 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
               message: T.voice.progress(done, chosen.length),
             });
             const text = sceneText(scene);
+            // Each line's call registers the job's id anew.
+            following.nextCommand();
             const [line] = await voiceSynthesize({
               projectDir: dir,
               lines: [{ id: voiceLineId(clipId, String(scene.id)), text }],
@@ -146,7 +139,6 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
               language: "th",
               jobId,
             });
-            resent = false;
             if (!line) throw pageError("internal", T.voice.missingLine(String(scene.id)));
             board.throwIfCancelled(jobId);
             let duration = line.durationSec;

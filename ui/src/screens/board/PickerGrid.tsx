@@ -2,7 +2,6 @@
 // AI's verdict while its answer shows, its author's page, and the button that downloads it (with
 // its progress and a cancel while it comes).
 import { licenceBadge, type BrollResult } from "../../bridge/broll";
-import { mediaCancel } from "../../bridge/media";
 import type { PickerAiHit } from "../../lib/aimedia/pickerAi";
 import { thPicker as T } from "../../i18n/thPicker";
 import { stockKey } from "../../lib/visuals/scoring";
@@ -63,11 +62,7 @@ function PickerCard(props: {
       ) : download?.key === key ? (
         <div className="broll-picker__progress">
           <progress max={100} value={download.pct} />
-          <Button
-            size="sm"
-            variant="ghost"
-            onClick={() => void mediaCancel(download.jobId).catch(() => undefined)}
-          >
+          <Button size="sm" variant="ghost" onClick={picker.cancelDownload}>
             {T.cancel}
           </Button>
         </div>

@@ -2,8 +2,9 @@
 // at a time with its progress, and the AI's search (its module loaded on demand, a later run or
 // closing the picker dropping an earlier answer).
 import { useEffect, useMemo, useRef, useState } from "react";
-import { newJobId, normalizeError, onJobProgress, type PageError } from "../../bridge";
+import { newJobId, normalizeError, type PageError } from "../../bridge";
 import { brollDownload, brollSearch, type BrollResult } from "../../bridge/broll";
+import { BackendJob } from "../../flow/follow";
 import { thPicker as T } from "../../i18n/thPicker";
 import {
   PickerSearch,
@@ -48,6 +49,7 @@ export function useBrollPicker(props: BrollPickerProps) {
   const [download, setDownload] = useState<{ key: string; jobId: string; pct: number } | null>(
     null,
   );
+  const downloading = useRef<BackendJob | null>(null);
   const [error, setError] = useState<{ code: string; message: string } | null>(null);
   const { orientation = "portrait", minDurationSec = 3 } = props;
   const searcher = useMemo(
@@ -140,9 +142,10 @@ export function useBrollPicker(props: BrollPickerProps) {
     const key = stockKey(result);
     setDownload({ key, jobId, pct: 0 });
     setError(null);
-    const stop = onJobProgress(jobId, (p) =>
+    const job = new BackendJob(jobId, (p) =>
       setDownload((d) => (d?.jobId === jobId ? { ...d, pct: p.pct } : d)),
     );
+    downloading.current = job;
     try {
       const still = !!props.still && (result.kind ?? "video") === "image";
       const downloaded = await brollDownload(props.projectDir, result, jobId, props.output, still);
@@ -157,10 +160,13 @@ export function useBrollPicker(props: BrollPickerProps) {
       const failure = normalizeError(e);
       if (failure.code !== "cancelled") setError(failure);
     } finally {
-      stop();
+      job.stop();
+      if (downloading.current === job) downloading.current = null;
       setDownload(null);
     }
   };
+
+  const cancelDownload = () => downloading.current?.cancel();
 
   return {
     sources,
@@ -182,6 +188,7 @@ export function useBrollPicker(props: BrollPickerProps) {
     run,
     more,
     choose,
+    cancelDownload,
   };
 }
 

@@ -61,10 +61,9 @@ function harness() {
   const deps: StabilizerDeps = {
     stabilize: (_dir, hash, mode, jobId) =>
       new Promise((settle, fail) => calls.push({ hash, mode, jobId, settle, fail })),
-    cancel: async (jobId) => cancelled.push(jobId),
-    progress: (jobId, handler) => {
+    follow: (jobId, handler) => {
       progress.set(jobId, handler);
-      return () => progress.delete(jobId);
+      return { cancel: () => cancelled.push(jobId), stop: () => progress.delete(jobId) };
     },
     store: (id, stab) => (stored[id] = stab),
   };

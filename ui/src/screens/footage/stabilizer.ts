@@ -4,8 +4,9 @@
 // (changing the mode asks again).
 import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { normalizeError } from "../../bridge/errors";
-import { newJobId, onJobProgress } from "../../bridge/jobs";
-import { mediaCancel, mediaStabilize, type StabilizeResult } from "../../bridge/media";
+import { newJobId } from "../../bridge/jobs";
+import { mediaStabilize, type StabilizeResult } from "../../bridge/media";
+import { BackendJob } from "../../flow/follow";
 import { thFootage } from "../../i18n/thFootage";
 import { stabilizeMode, stabilizeNeedsAnalysis } from "../../lib/output/plan";
 import type { FootageItem } from "../../lib/project/types";
@@ -38,25 +39,30 @@ export function stabilizeCandidate(
   );
 }
 
+/** A followed job: its cancel, and the end of the following once its command has answered. */
+export interface FollowedStabilize {
+  cancel(): void;
+  stop(): void;
+}
+
 export interface StabilizerDeps {
   stabilize: (dir: string, hash: string, mode: "auto" | "on", jobId: string) => Promise<unknown>;
-  cancel: (jobId: string) => Promise<unknown>;
-  progress: (jobId: string, handler: (phase: string, pct: number) => void) => () => void;
+  follow: (jobId: string, handler: (phase: string, pct: number) => void) => FollowedStabilize;
   /** Keeps the analysis on the clip (the runner never writes the project itself). */
   store: (itemId: string, stab: Record<string, unknown>) => void;
 }
 
-const defaultDeps = (store: StabilizerDeps["store"]): StabilizerDeps => ({
+/** The runner's calls through the shell. */
+export const stabilizerDeps = (store: StabilizerDeps["store"]): StabilizerDeps => ({
   stabilize: mediaStabilize,
-  cancel: mediaCancel,
-  progress: (jobId, handler) => onJobProgress(jobId, (p) => handler(p.phase, p.pct)),
+  follow: (jobId, handler) => new BackendJob(jobId, (p) => handler(p.phase, p.pct)),
   store,
 });
 
 export class Stabilizer {
   #state: StabilizeState = { running: null, errors: {} };
   #listeners = new Set<() => void>();
-  #jobId: string | null = null;
+  #job: { id: string; followed: FollowedStabilize } | null = null;
   #closed = false;
 
   constructor(
@@ -86,16 +92,16 @@ export class Stabilizer {
     const mode = stabilizeMode(item, channelRule) as "auto" | "on";
     const key = failureKey(item, channelRule);
     const jobId = newJobId("stab");
-    this.#jobId = jobId;
     this.#set({ ...this.#state, running: { id: item.id, pct: 0 } });
-    const stop = this.deps.progress(jobId, (phase, pct) => {
+    const followed = this.deps.follow(jobId, (phase, pct) => {
       const running = this.#state.running;
-      if (phase !== "stabilize" || this.#jobId !== jobId || !running) return;
+      if (phase !== "stabilize" || this.#job?.id !== jobId || !running) return;
       this.#set({ ...this.#state, running: { ...running, pct: Math.round(pct) } });
     });
+    this.#job = { id: jobId, followed };
     const finish = (errors: StabilizeState["errors"]) => {
-      stop();
-      if (this.#jobId === jobId) this.#jobId = null;
+      followed.stop();
+      if (this.#job?.id === jobId) this.#job = null;
       this.#set({ running: null, errors });
     };
     this.deps.stabilize(this.folder, item.media.hash, mode, jobId).then(
@@ -126,7 +132,7 @@ export class Stabilizer {
   /** Leaving the screen: the running job is cancelled and nothing new starts. */
   close(): void {
     this.#closed = true;
-    if (this.#jobId) void this.deps.cancel(this.#jobId).catch(() => undefined);
+    this.#job?.followed.cancel();
   }
 }
 
@@ -141,7 +147,7 @@ export function useStabilizer(
   store: StabilizerDeps["store"],
 ): StabilizeState {
   const runner = useMemo(
-    () => (folder && enabled ? new Stabilizer(folder, defaultDeps(store)) : null),
+    () => (folder && enabled ? new Stabilizer(folder, stabilizerDeps(store)) : null),
     [folder, enabled],
   );
   useEffect(() => (runner ? () => runner.close() : undefined), [runner]);

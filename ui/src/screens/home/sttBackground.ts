@@ -3,9 +3,10 @@
 // Whisper needs item by item, reports one percentage over all of them, honours a cancel between
 // items and remembers for the rest of the session that the user cancelled it, so that it never
 // starts again by itself until the page is reloaded.
-import { errorText, newJobId, normalizeError, onJobProgress } from "../../bridge";
+import { errorText, newJobId, normalizeError } from "../../bridge";
 import type { SttStatus } from "../../bridge/commands.gen";
-import { mediaCancel, sttDownloadModel } from "../../bridge/media";
+import { sttDownloadModel } from "../../bridge/media";
+import { BackendJob } from "../../flow/follow";
 import { thHome } from "../../i18n/thHome";
 import { batchPercent, installList, installSizeMb } from "../settings/sttRules";
 
@@ -21,7 +22,7 @@ export const AUTO_START_MIN_FREE_MB = 5000;
 let current: BackgroundDownload = { state: "idle", pct: 0 };
 let cancelRequested = false;
 let userCancelled = false;
-let runningJob: string | null = null;
+let runningJob: BackendJob | null = null;
 const listeners = new Set<(state: BackgroundDownload) => void>();
 
 function set(next: BackgroundDownload): void {
@@ -57,15 +58,15 @@ export async function startBackgroundDownload(status: SttStatus): Promise<void> 
     for (const item of items) {
       if (cancelRequested) break;
       const jobId = newJobId("sttdl");
-      runningJob = jobId;
-      const stop = onJobProgress(jobId, (progress) => {
+      const job = new BackendJob(jobId, (progress) => {
         if (current.state !== "running") return;
         set({ state: "running", pct: batchPercent(finished, item.sizeMb, progress.pct, total) });
       });
+      runningJob = job;
       try {
         await sttDownloadModel(item.id, jobId);
       } finally {
-        stop();
+        job.stop();
         runningJob = null;
       }
       finished += item.sizeMb;
@@ -86,7 +87,7 @@ export function cancelBackgroundDownload(): void {
   if (current.state !== "running") return;
   cancelRequested = true;
   userCancelled = true;
-  if (runningJob) void mediaCancel(runningJob).catch(() => undefined);
+  runningJob?.cancel();
 }
 
 /**

@@ -2,9 +2,9 @@
 // the speaker in front (one rendering at a time, the ready ones played in place of the plain
 // b-roll), the proxy status line, and proxies asked for first while the preview plays.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
-import { assetUrl, isInShell, normalizeError, onJobProgress } from "../../bridge";
-import { mediaCancel } from "../../bridge/media";
+import { assetUrl, isInShell, normalizeError } from "../../bridge";
 import { mattePreview } from "../../bridge/broll";
+import { BackendJob } from "../../flow/follow";
 import { thBoard } from "../../i18n/thBoard";
 import { clipBrollEntries } from "../../lib/broll/layers";
 import type { CutRange } from "../../lib/cut/types";
@@ -78,11 +78,26 @@ export function usePreviewServices(input: PreviewServicesInput): PreviewServices
   const [states, setStates] = useState<ReadonlyMap<string, MatteState>>(NO_STATES);
   useEffect(() => {
     if (!inShell || !folder) return;
+    // Each preview's job is followed until its command answers: the queue stops listening to a
+    // preview it drops before cancelling it, and that cancel may still need sending again.
+    const followed = new Map<string, BackendJob>();
     const made = new MatteQueue({
-      preview: (request, jobId) => mattePreview(folder, request, jobId),
-      cancel: (jobId) => void mediaCancel(jobId).catch(() => undefined),
-      onProgress: (jobId, handler) =>
-        onJobProgress(jobId, (progress) => handler(progress.pct, progress.message)),
+      preview: (request, jobId) =>
+        mattePreview(folder, request, jobId).finally(() => {
+          followed.get(jobId)?.stop();
+          followed.delete(jobId);
+        }),
+      cancel: (jobId) => followed.get(jobId)?.cancel(),
+      onProgress: (jobId, handler) => {
+        let listening = true;
+        const job = new BackendJob(jobId, (progress) => {
+          if (listening) handler(progress.pct, progress.message);
+        });
+        followed.set(jobId, job);
+        return () => {
+          listening = false;
+        };
+      },
       isCancelled: (error) => normalizeError(error).code === "cancelled",
       errorText: (error) => normalizeError(error).message,
     });

@@ -2,8 +2,7 @@
 // job, each in its own hook over a shared error line and a "still mounted" flag.
 import { type KeyboardEvent, type RefObject, useEffect, useRef, useState } from "react";
 import { errorText, pageError } from "../../bridge/errors";
-import { newJobId, onJobProgress } from "../../bridge/jobs";
-import { mediaCancel } from "../../bridge/media";
+import { newJobId } from "../../bridge/jobs";
 import {
   screenrecCheckUrl,
   screenrecExploreAct,
@@ -21,6 +20,7 @@ import {
   type ScreenLayout,
   type ScreenStep,
 } from "../../bridge/screenrec";
+import { BackendJob } from "../../flow/follow";
 import { thScreenrec } from "../../i18n/thScreenrec";
 import { isCancelled, type DisplayError } from "../../lib/errors/display";
 import { actionLabel, readySteps, tidyStep } from "../../lib/screenrec/steps";
@@ -375,6 +375,7 @@ function useRecording(
   const [confirm, setConfirm] = useState("");
   const [result, setResult] = useState<RecordResult | null>(null);
   const cancelRecording = useRef(false);
+  const followed = useRef<BackendJob | null>(null);
 
   const record = async () => {
     setError(null);
@@ -395,7 +396,7 @@ function useRecording(
       const jobId = newJobId("screenrec");
       cancelRecording.current = false;
       setJob(() => ({ id: jobId, pct: 0, message: T.record.starting }));
-      const stop = onJobProgress(jobId, (progress) => {
+      const following = new BackendJob(jobId, (progress) => {
         if (!mounted.current) return;
         setJob((current) =>
           current && current.id === jobId
@@ -403,6 +404,7 @@ function useRecording(
             : current,
         );
       });
+      followed.current = following;
       try {
         let toRecord = ready.steps;
         if (prepareSteps) {
@@ -432,7 +434,8 @@ function useRecording(
         if (mounted.current) setResult(recorded);
         onRecorded?.(recorded.video, recorded);
       } finally {
-        stop();
+        following.stop();
+        if (followed.current === following) followed.current = null;
       }
     } catch (failure) {
       if (!mounted.current) return;
@@ -452,7 +455,7 @@ function useRecording(
 
   const cancelJob = () => {
     cancelRecording.current = true;
-    if (job) void mediaCancel(job.id).catch(() => undefined);
+    followed.current?.cancel();
   };
 
   /** Turning the real switch either way asks for the host again. */

@@ -2,9 +2,8 @@
 // graphics switch. Downloads of several items run one after another under fresh job ids, with
 // one percentage over all of them; "ยกเลิก" stops the batch after the item that runs.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, newJobId, normalizeError, onJobProgress } from "../../bridge";
+import { errorText, newJobId, normalizeError } from "../../bridge";
 import {
-  mediaCancel,
   sttDeleteModel,
   sttDownloadModel,
   sttSetEngine,
@@ -13,6 +12,7 @@ import {
   sttStatus,
   type SttStatus,
 } from "../../bridge/media";
+import { BackendJob } from "../../flow/follow";
 import { thSettings } from "../../i18n/thSettings";
 import { Button } from "../../ui";
 import { SettingRow, Switch, Tag, Tip } from "./parts";
@@ -46,7 +46,7 @@ export function SttCard({ onEngine }: { onEngine?: (engine: SttEngine) => void }
   const [batch, setBatch] = useState<Batch | null>(null);
   const [whisperOpen, setWhisperOpen] = useState(false);
   const [advanced, setAdvanced] = useState(false);
-  const running = useRef<{ cancelled: boolean; jobId: string | null } | null>(null);
+  const running = useRef<{ cancelled: boolean; job: BackendJob | null } | null>(null);
   const alive = useRef(true);
 
   const reload = useCallback(async () => {
@@ -66,14 +66,14 @@ export function SttCard({ onEngine }: { onEngine?: (engine: SttEngine) => void }
       const current = running.current;
       if (current) {
         current.cancelled = true;
-        if (current.jobId) void mediaCancel(current.jobId).catch(() => {});
+        current.job?.cancel();
       }
     };
   }, [reload]);
 
   const download = async (items: readonly SttItem[], origin: string) => {
     if (running.current || items.length === 0) return;
-    const run = { cancelled: false, jobId: null as string | null };
+    const run = { cancelled: false, job: null as BackendJob | null };
     running.current = run;
     setError(null);
     const total = installSizeMb(items);
@@ -82,7 +82,6 @@ export function SttCard({ onEngine }: { onEngine?: (engine: SttEngine) => void }
       for (const item of items) {
         if (run.cancelled) break;
         const jobId = newJobId("sttdl");
-        run.jobId = jobId;
         const show = (pct: number) =>
           alive.current &&
           setBatch({
@@ -91,12 +90,13 @@ export function SttCard({ onEngine }: { onEngine?: (engine: SttEngine) => void }
             pct: batchPercent(finished, item.sizeMb, pct, total),
           });
         show(0);
-        const stop = onJobProgress(jobId, (progress) => show(progress.pct));
+        const job = new BackendJob(jobId, (progress) => show(progress.pct));
+        run.job = job;
         try {
           const next = await sttDownloadModel(item.id, jobId);
           if (alive.current) setStatus(next);
         } finally {
-          stop();
+          job.stop();
         }
         finished += item.sizeMb;
       }
@@ -115,7 +115,7 @@ export function SttCard({ onEngine }: { onEngine?: (engine: SttEngine) => void }
     const run = running.current;
     if (!run) return;
     run.cancelled = true;
-    if (run.jobId) void mediaCancel(run.jobId).catch(() => {});
+    run.job?.cancel();
   };
 
   const act = async (work: () => Promise<SttStatus>) => {
