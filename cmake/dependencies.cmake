@@ -21,6 +21,8 @@ pkg_check_modules(WOFF2DEC REQUIRED IMPORTED_TARGET libwoff2dec)
 find_package(ZLIB REQUIRED)
 # The desktop shell: a GTK 3 window around a WebKitGTK 4.1 web view (X11 for its window tests).
 pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+# The display's own connection, asked why GTK could not open it.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 if(ZORVIK_BUILD_TESTS)

@@ -29,8 +29,8 @@ namespace {
 
 // One run per data folder on the desktop session: a start whose folder already has a run
 // raises that run's window and ends here, before it touches the folder. Without a display the
-// shell stops the start later, as it always has; without a session bus the folder's lock
-// decides alone.
+// shell stops the start later with the same answer (the display is opened once for both), as it
+// always has; without a session bus the folder's lock decides alone.
 std::shared_ptr<shell::SingleInstance> claim_data_folder(const shell::ShellConfig& config) {
   const auto base = core::data_base_folder();
   if (!base) {
@@ -39,7 +39,7 @@ std::shared_ptr<shell::SingleInstance> claim_data_folder(const shell::ShellConfi
   auto claim = shell::SingleInstance::claim(
       config, shell::application_id_for(config.identifier, *base / config.identifier));
   if (!claim) {
-    if (claim.error() != shell::kNoDisplay) {
+    if (!claim.error().starts_with(shell::kNoDisplay)) {
       std::fprintf(stderr, "zorvik: %s; only the data folder's lock keeps runs apart\n",
                    claim.error().c_str());
     }

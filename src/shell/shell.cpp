@@ -634,8 +634,8 @@ Builder& Builder::single_instance(std::shared_ptr<SingleInstance> instance) {
 }
 
 std::expected<std::unique_ptr<App>, std::string> Builder::build(ShellConfig config) {
-  if (!init_gtk(config)) {
-    return std::unexpected(std::string(kNoDisplay));
+  if (auto display = init_gtk(config); !display) {
+    return std::unexpected(display.error());
   }
   auto core = std::make_shared<ShellCore>();
   core->config = std::move(config);

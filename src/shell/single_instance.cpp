@@ -3,9 +3,16 @@
 #include "core/sha256.hpp"
 
 #include <gtk/gtk.h>
+#include <xcb/xcb.h>
 
+#include <array>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace zorvik::shell {
@@ -57,21 +64,99 @@ std::string application_id_for(std::string_view bundle_identifier,
   return id.size() <= 255 ? id : "app." + id.substr(id.size() - 251);
 }
 
-bool init_gtk(const ShellConfig& config) {
+namespace {
+
+// What the X connection itself says when GTK could not open the display, for the message.
+std::string x_connection_fault(const char* display) {
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(display, &screen);
+  const int fault = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  switch (fault) {
+    case 0:
+      return "the display answers now, but did not while GTK opened it";
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return "the display name cannot be read";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return "the display has no such screen";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      return "out of memory";
+    default:
+      return "no X server accepted the connection";
+  }
+}
+
+// The variable's value, or null when it is unset or empty.
+const char* named_display(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+std::string display_fault() {
+  const char* x_display = named_display("DISPLAY");
+  if (x_display != nullptr) {
+    return std::string(kNoDisplay) + " (DISPLAY=" + x_display + ": " +
+           x_connection_fault(x_display) + ")";
+  }
+  if (const char* wayland_display = named_display("WAYLAND_DISPLAY")) {
+    return std::string(kNoDisplay) + " (WAYLAND_DISPLAY=" + wayland_display + ")";
+  }
+  return std::string(kNoDisplay) + " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+}
+
+// GTK's display, opened once for the whole run: the single-instance claim and the window use the
+// same connection, so a claim can never be skipped for want of a display that the window then
+// finds. On a busy machine a display server that is up can still refuse one connection, so a named
+// display is tried a few times before the run is told it has none.
+struct DisplayState {
+  std::mutex mutex;
+  std::optional<std::expected<void, std::string>> opened;
+};
+
+DisplayState& display_state() {
+  static DisplayState state;
+  return state;
+}
+
+constexpr std::array kRetryDelays = {std::chrono::milliseconds(100), std::chrono::milliseconds(200),
+                                     std::chrono::milliseconds(400), std::chrono::milliseconds(800),
+                                     std::chrono::milliseconds(1600)};
+
+std::expected<void, std::string> open_gtk_display() {
+  if (gtk_init_check(nullptr, nullptr) != FALSE) {
+    return {};
+  }
+  if (named_display("DISPLAY") != nullptr || named_display("WAYLAND_DISPLAY") != nullptr) {
+    for (const auto delay : kRetryDelays) {
+      std::this_thread::sleep_for(delay);
+      if (gtk_init_check(nullptr, nullptr) != FALSE) {
+        return {};
+      }
+    }
+  }
+  return std::unexpected(display_fault());
+}
+
+}  // namespace
+
+std::expected<void, std::string> init_gtk(const ShellConfig& config) {
+  auto& state = display_state();
+  std::lock_guard lock(state.mutex);
+  if (state.opened) {
+    return *state.opened;
+  }
   if (g_get_prgname() == nullptr && !config.package_name.empty()) {
     g_set_prgname(config.package_name.c_str());
   }
   if (!config.product_name.empty()) {
     gdk_set_program_class(config.product_name.c_str());
   }
-  if (gtk_init_check(nullptr, nullptr) == FALSE) {
-    return false;
-  }
+  state.opened = open_gtk_display();
   // The installed icon (the desktop entry's), for the window and the task switcher.
-  if (!config.package_name.empty()) {
+  if (*state.opened && !config.package_name.empty()) {
     gtk_window_set_default_icon_name(config.package_name.c_str());
   }
-  return true;
+  return *state.opened;
 }
 
 SingleInstance::SingleInstance(GtkApplication* application, InstanceRole role)
@@ -89,8 +174,8 @@ std::expected<std::shared_ptr<SingleInstance>, std::string> SingleInstance::clai
   if (!g_application_id_is_valid(application_id.c_str())) {
     return std::unexpected("not a valid application id: " + application_id);
   }
-  if (!init_gtk(config)) {
-    return std::unexpected(std::string(kNoDisplay));
+  if (auto display = init_gtk(config); !display) {
+    return std::unexpected(display.error());
   }
   GtkApplication* application =
       gtk_application_new(application_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);

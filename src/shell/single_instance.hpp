@@ -60,11 +60,13 @@ class SingleInstance {
   std::function<void()> activated_;
 };
 
-// The error of a start without a display (Builder::build, SingleInstance::claim).
+// The start of the error of a start without a display (Builder::build, SingleInstance::claim);
+// the rest says which display was named and what its connection said.
 inline constexpr std::string_view kNoDisplay = "cannot open the display";
 
 // GTK's own start with the program's name and class (the window's WM_CLASS, which the desktop
-// entry's StartupWMClass names). False when the display cannot be opened.
-bool init_gtk(const ShellConfig& config);
+// entry's StartupWMClass names), done once per process: later calls give the first one's answer.
+// The error, when the display cannot be opened, starts with kNoDisplay.
+std::expected<void, std::string> init_gtk(const ShellConfig& config);
 
 }  // namespace zorvik::shell

@@ -89,7 +89,10 @@ TEST(ZorvikRoles, NearMissesOfTheSwitchesStartTheApplication) {
     EXPECT_NE(outcome.status, 0) << argument;
     EXPECT_NE(outcome.status, 2) << argument;
     EXPECT_EQ(outcome.out, "") << argument;
-    EXPECT_EQ(outcome.err, "error while running Zorvik: cannot open the display\n") << argument;
+    EXPECT_EQ(outcome.err,
+              "error while running Zorvik: cannot open the display (neither DISPLAY nor "
+              "WAYLAND_DISPLAY is set)\n")
+        << argument;
     EXPECT_TRUE(
         fs::exists(home.path() / "data" / "com.velquorin.zorvik" / "crash" / "session.json"))
         << argument;
