@@ -191,6 +191,13 @@ check log "log lines through core's log (use core::log)" \
   '(fmt|std)::print\(stderr' \
   src/core/log.cpp 'tests/*' 'bench/*' 'tools/*'
 
+# A speech service's audio becomes a spoken line only through the voice's one door
+# (voice/speech_audio.hpp), which checks its format first: each provider's own reader had let a
+# rate of 0, 65,535 channels or a page in place of MP3 through as a line of 0.0 s.
+check speech-audio "spoken lines made only by the speech door (use voice::wav_speech / mp3_speech)" \
+  'SpokenAudio(\{| [a-z_]+ ?[;={])|mp3_duration\(' \
+  src/voice/speech_audio.cpp src/voice/speech_audio.hpp 'tests/*'
+
 # Layers. Every folder of src/ stands on one of three tiers; an include names its own folder, a
 # lower tier, or a pair of features listed below:
 # - the floors, libraries any feature may build on. Each includes only the floors listed beside

@@ -97,7 +97,8 @@ void sleep_preview_wait(std::chrono::milliseconds wait) {
 core::Result<std::filesystem::path> fetch_broll_preview(const std::filesystem::path& folder,
                                                         const BrollResult& hit,
                                                         std::string_view kind, bool refresh,
-                                                        const PreviewWait& wait) {
+                                                        const PreviewWait& wait,
+                                                        std::chrono::milliseconds deadline) {
   auto target_of = preview_target(hit, kind);
   if (!target_of) {
     return std::unexpected(std::move(target_of.error()));
@@ -126,9 +127,11 @@ core::Result<std::filesystem::path> fetch_broll_preview(const std::filesystem::p
   }
   core::remove_quietly(target);
 
+  const auto until = std::chrono::steady_clock::now() + deadline;
   const StockFetch fetch{.domains = *domains,
                          .refusal_message = texts::kPreviewLinkNotAllowed,
-                         .cap_bytes = target_of->cap_bytes};
+                         .cap_bytes = target_of->cap_bytes,
+                         .deadline = until};
   for (int attempt = 1;; ++attempt) {
     auto fetched = fetch_stock_file(target_of->link, target, fetch);
     if (fetched && !media_head_matches(target, kind)) {
@@ -139,7 +142,9 @@ core::Result<std::filesystem::path> fetch_broll_preview(const std::filesystem::p
     if (fetched) {
       return target;
     }
-    if (attempt == kPreviewAttempts || !worth_retrying(fetched.error())) {
+    // A deadline already spent is no reason for another attempt.
+    if (attempt == kPreviewAttempts || !worth_retrying(fetched.error()) ||
+        std::chrono::steady_clock::now() >= until) {
       return std::unexpected(std::move(fetched.error()));
     }
     wait(kPreviewRetryStep * attempt);

@@ -29,11 +29,16 @@ bool media_head_matches(const std::filesystem::path& file, std::string_view kind
 using PreviewWait = std::function<void(std::chrono::milliseconds)>;
 void sleep_preview_wait(std::chrono::milliseconds wait);
 
+// A preview is looked at while the page waits: the fetch, its attempts included, ends by then.
+inline constexpr std::chrono::milliseconds kPreviewFetchDeadline = std::chrono::seconds(120);
+
 // The file of `kind` ("thumb" or "video") of the hit in `folder`, fetched unless a good copy is
-// there and `refresh` is off. The folder is made when missing.
+// there and `refresh` is off. The folder is made when missing. A host that has not sent the
+// whole file by `deadline` ends the fetch with `timeout`, leaving no file.
 core::Result<std::filesystem::path> fetch_broll_preview(
     const std::filesystem::path& folder, const BrollResult& hit, std::string_view kind,
-    bool refresh, const PreviewWait& wait = sleep_preview_wait);
+    bool refresh, const PreviewWait& wait = sleep_preview_wait,
+    std::chrono::milliseconds deadline = kPreviewFetchDeadline);
 
 // The command: the hit checked, the folder chosen (`project_dir` given and not blank: the
 // project's broll/preview, reached without leaving the project; else the cache folder's

@@ -1,6 +1,7 @@
 #include "broll/search.hpp"
 
 #include "broll/broll_texts.hpp"
+#include "catalogue/catalogue_reply.hpp"
 #include "catalogue/stock_text.hpp"
 #include "core/ascii_text.hpp"
 #include "core/core_errors.hpp"
@@ -199,16 +200,16 @@ core::Result<SearchPage> StockSearch::exchange(const StockProvider& client,
   for (const auto& [name, value] : request.headers) {
     service.headers.push_back({name, value});
   }
-  auto sent = core::http::service_send(**http, std::move(service));
+  // A body past the 4 MiB the client reads is cut there and handed on like any other: the
+  // client finds it unreadable, as it finds any reply it cannot read.
+  auto sent = catalogue_send(std::move(*http), std::move(service), kMaxSearchBodyBytes);
   if (!sent) {
-    // A reply too large to read is told as a network failure, as any broken transfer is.
-    return std::unexpected(core::http::service_error_to_app(sent.error(), core::errors::network(),
-                                                            core::http::kMaxServiceReplyBytes));
+    return std::unexpected(std::move(sent.error()));
   }
   ProviderReply reply;
   reply.status = static_cast<std::uint16_t>(sent->head.status);
   reply.rate_limit_remaining = rate_limit_count(sent->head.header("x-ratelimit-remaining"));
-  reply.body = core::cut_at_char_boundary(std::move(sent->body), kMaxSearchBodyBytes);
+  reply.body = std::move(sent->body);
   return client.parse_search_reply(query, reply);
 }
 

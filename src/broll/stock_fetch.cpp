@@ -17,7 +17,8 @@ core::Status fetch_stock_file(std::string_view link, const std::filesystem::path
   const core::DownloadOptions options{.cap_bytes = fetch.cap_bytes,
                                       .report = fetch.report,
                                       .redirects = &rule,
-                                      .cancel = fetch.cancel};
+                                      .cancel = fetch.cancel,
+                                      .deadline = fetch.deadline};
   auto downloaded = core::download_file(**client, link, target, options);
   if (!downloaded) {
     return std::unexpected(std::move(downloaded.error()));

@@ -8,8 +8,10 @@
 #include "core/cancel.hpp"
 #include "core/download.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -21,6 +23,8 @@ struct StockFetch {
   std::uint64_t cap_bytes = 0;
   core::DownloadReport report{};
   core::CancelFlag cancel{};
+  // The download ends by then with `timeout`, however slowly its host sends (none: no limit).
+  std::optional<std::chrono::steady_clock::time_point> deadline{};
 };
 
 core::Status fetch_stock_file(std::string_view link, const std::filesystem::path& target,

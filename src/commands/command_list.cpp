@@ -166,7 +166,7 @@ constexpr Row kRows[] = {
     {"music_add",                    long_running, app_error,    "result:object, jobId?:path"},
     {"music_allow",                  long_running, app_error,    "path:path"},
     {"music_beats",                  long_running, app_error,    "path:path"},
-    {"music_preview",                long_running, app_error,    "result:object"},
+    {"music_preview",                long_running, app_error,    "result:object, jobId?:path"},
     {"music_search",                 long_running, app_error,    "query:object"},
     {"sfx_builtin",                  long_running, app_error,    "sound:path"},
     {"sfx_local_prepare",            long_running, app_error,    "path:path"},

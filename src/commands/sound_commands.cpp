@@ -47,19 +47,13 @@ struct MusicSearchArgs {
   }
 };
 
-struct MusicResultArgs {
-  MusicResult result;
-  static constexpr auto fields() {
-    return std::tuple(arg::object("result", &MusicResultArgs::result));
-  }
-};
-
-struct MusicAddArgs {
+// A hit and the job that fetches it (`music_add`, `music_preview`).
+struct MusicJobArgs {
   MusicResult result;
   std::optional<std::string> job_id;
   static constexpr auto fields() {
-    return std::tuple(arg::object("result", &MusicAddArgs::result),
-                      arg::path("jobId", &MusicAddArgs::job_id));
+    return std::tuple(arg::object("result", &MusicJobArgs::result),
+                      arg::path("jobId", &MusicJobArgs::job_id));
   }
 };
 
@@ -91,15 +85,25 @@ core::Result<MusicSearchPage> on_music_search(const MusicSearchArgs& args) {
   return MusicSearch::shared().search(args.query);
 }
 
-core::Result<std::string> on_music_preview(const MusicResultArgs& args) {
-  return music_preview(args.result);
+core::Result<std::string> on_music_preview(const MusicJobArgs& args, CallContext& call) {
+  // A page that names the preview's job may stop it with `media_cancel`; one that names none
+  // gets a preview bounded by its deadline alone (two previews of one track share a download).
+  if (!args.job_id) {
+    return music_preview(args.result);
+  }
+  const auto job =
+      commands::open_job(call.events(), commands::JobId::as_given(*args.job_id), std::nullopt);
+  if (!job) {
+    return std::unexpected(job.error());
+  }
+  return music_preview(args.result, PreviewRun{.cancel = job->context().cancel});
 }
 
 core::Result<std::string> on_music_allow(const SoundPathArgs& args) {
   return music_allow(args.path);
 }
 
-core::Result<AddedTrack> on_music_add(const MusicAddArgs& args, CallContext& call) {
+core::Result<AddedTrack> on_music_add(const MusicJobArgs& args, CallContext& call) {
   auto library = music_library_folder(args.result.kind);
   if (!library) {
     return std::unexpected(std::move(library.error()));
@@ -129,9 +133,9 @@ void register_sound_commands(commands::CommandRegistry& registry) {
   registry.add_long<NoArgs, LocalScanResult>("sfx_local_scan", on_local_scan);
   registry.add_long<SoundPathArgs, std::string>("sfx_local_prepare", on_local_prepare);
   registry.add_long<MusicSearchArgs, MusicSearchPage>("music_search", on_music_search);
-  registry.add_long<MusicResultArgs, std::string>("music_preview", on_music_preview);
+  registry.add_long<MusicJobArgs, std::string>("music_preview", on_music_preview);
   registry.add_long<SoundPathArgs, std::string>("music_allow", on_music_allow);
-  registry.add_long<MusicAddArgs, AddedTrack>("music_add", on_music_add);
+  registry.add_long<MusicJobArgs, AddedTrack>("music_add", on_music_add);
   registry.add_long<SoundPathArgs, BeatGrid>("music_beats", on_music_beats);
 }
 

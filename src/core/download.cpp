@@ -189,6 +189,13 @@ Result<DownloadResult> run_download(const http::Client& client, std::string_view
       .prepare = [&](const std::string&, int) -> std::optional<http::Hop> {
         http::Request request;
         request.cancel = options.cancel;
+        if (options.deadline) {
+          // What is left of the deadline is this hop's limit; one already passed still sends
+          // the hop, which then times out at once.
+          const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+              *options.deadline - std::chrono::steady_clock::now());
+          request.total_timeout = std::max(left, std::chrono::milliseconds(1));
+        }
         return http::Hop{&client, std::move(request)};
       },
       .redirects =

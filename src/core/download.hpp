@@ -47,6 +47,9 @@ struct DownloadOptions {
   const http::RedirectRule* redirects = nullptr;
   // Setting it stops the download within one piece (`cancelled`).
   CancelFlag cancel{};
+  // When set, the whole download, every redirect hop and the body included, ends by then with
+  // `timeout`: a host that sends a byte now and then cannot hold it past the deadline.
+  std::optional<std::chrono::steady_clock::time_point> deadline{};
 };
 
 // `too_large`, "ไฟล์ใหญ่เกินกำหนด (สูงสุด {limit / 1,000,000} MB)", detail "{actual} bytes".

@@ -29,7 +29,7 @@ bool playable_extension(const fs::path& file) {
 
 }  // namespace
 
-core::Result<std::string> music_preview(const MusicResult& result, const TrackRetryWait& wait) {
+core::Result<std::string> music_preview(const MusicResult& result, const PreviewRun& run) {
   auto folder = music_preview_dir();
   if (!folder) {
     return std::unexpected(std::move(folder.error()));
@@ -38,15 +38,16 @@ core::Result<std::string> music_preview(const MusicResult& result, const TrackRe
   if (!stem) {
     return std::unexpected(std::move(stem.error()));
   }
-  const core::CancelFlag nobody_cancels;
-  auto held = lock_track(*folder / *stem, nobody_cancels);
+  // The track's lock is held across the download: a preview that ends by its deadline or its
+  // cancel lets the next caller of the same track in.
+  auto held = lock_track(*folder / *stem, run.cancel);
   if (!held) {
     return std::unexpected(std::move(held.error()));
   }
   auto copy = find_cached_track(*folder, *stem);
   if (!copy) {
-    auto downloaded =
-        download_track(result.audio_url, *folder, *stem, nobody_cancels, nullptr, wait);
+    auto downloaded = download_track(result.audio_url, *folder, *stem, run.cancel, nullptr,
+                                     run.wait, run.deadline);
     if (!downloaded) {
       return std::unexpected(std::move(downloaded.error()));
     }

@@ -5,17 +5,29 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/cancel.hpp"
 #include "sound/music_tracks.hpp"
 #include "sound/openverse_audio.hpp"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace zorvik::sound {
 
+// A preview is listened to while the page waits: the whole download, its retries included, ends
+// by this deadline.
+inline constexpr std::chrono::milliseconds kPreviewDeadline = std::chrono::seconds(120);
+
+struct PreviewRun {
+  // The call's job: a set flag ends the wait for the track's lock and the download at once.
+  core::CancelFlag cancel{};
+  std::chrono::milliseconds deadline = kPreviewDeadline;
+  TrackRetryWait wait = sleep_track_retry;
+};
+
 // The preview copy's path.
-core::Result<std::string> music_preview(const MusicResult& result,
-                                        const TrackRetryWait& wait = sleep_track_retry);
+core::Result<std::string> music_preview(const MusicResult& result, const PreviewRun& run = {});
 
 // `path` unchanged once its file is open to the page. `not_found` for a missing file or a folder,
 // `invalid_request` "รองรับเฉพาะไฟล์เสียง .mp3 .wav .m4a .aac .ogg .flac" for any other file.

@@ -3,6 +3,7 @@
 #include "catalogue/licence.hpp"
 #include "catalogue/pacing.hpp"
 #include "core/ascii_text.hpp"
+#include "core/core_errors.hpp"
 #include "core/file_copy.hpp"
 #include "core/http.hpp"
 #include "core/http_redirect.hpp"
@@ -88,16 +89,37 @@ core::KeyedLocks& track_locks() {
   return locks;
 }
 
+using Until = std::optional<std::chrono::steady_clock::time_point>;
+
+// What is left of the download's deadline for one request (none: no limit); a deadline already
+// passed is `timeout` before anything is sent.
+core::Result<std::chrono::milliseconds> time_left(const Until& until) {
+  if (!until) {
+    return std::chrono::milliseconds(0);
+  }
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+  if (left <= std::chrono::milliseconds(0)) {
+    return std::unexpected(core::errors::http_timeout());
+  }
+  return left;
+}
+
 // The reply's head with its body still to read, redirects followed only to the audio hosts.
 core::Result<core::http::OpenedReply> open_track(
     const std::shared_ptr<const core::http::Client>& client, std::string url,
-    const core::CancelFlag& cancel) {
+    const core::CancelFlag& cancel, const Until& until) {
   const core::http::RedirectRule rule{
       .domains = kOpenverseAudioDomains,
       .refusal = core::app_error_new("invalid_request", std::string(texts::kTrackLinkNotAllowed))};
   for (int hops = 0;; ++hops) {
+    const auto left = time_left(until);
+    if (!left) {
+      return std::unexpected(left.error());
+    }
+    // The exchange's own limit covers its body: a trickle ends when the deadline does.
     core::http::ServiceRequest request{
-        .method = core::http::Method::get, .url = url, .timeout = std::chrono::milliseconds(0)};
+        .method = core::http::Method::get, .url = url, .timeout = *left};
     auto opened = core::http::service_open(client, std::move(request), cancel);
     if (!opened) {
       return std::unexpected(transport_error(opened.error().transport));
@@ -116,8 +138,8 @@ core::Result<core::http::OpenedReply> open_track(
 class TrackAttempt {
  public:
   TrackAttempt(const fs::path& folder, std::string_view stem, const core::CancelFlag& cancel,
-               const core::JobProgress* progress)
-      : folder_(folder), stem_(stem), cancel_(cancel), progress_(progress) {}
+               const core::JobProgress* progress, const Until& until)
+      : folder_(folder), stem_(stem), cancel_(cancel), progress_(progress), until_(until) {}
 
   core::Result<fs::path> run(std::string_view url) {
     if (!core::http::https_host_allowed(url, kOpenverseAudioDomains)) {
@@ -133,7 +155,7 @@ class TrackAttempt {
     if (!client) {
       return std::unexpected(std::move(client.error()));
     }
-    auto opened = open_track(*client, std::string(url), cancel_);
+    auto opened = open_track(*client, std::string(url), cancel_, until_);
     if (!opened) {
       return std::unexpected(std::move(opened.error()));
     }
@@ -231,6 +253,7 @@ class TrackAttempt {
   std::string_view stem_;
   const core::CancelFlag& cancel_;
   const core::JobProgress* progress_;
+  const Until& until_;
 };
 
 }  // namespace
@@ -276,14 +299,24 @@ void sleep_track_retry(std::chrono::milliseconds wait) {
 
 core::Result<fs::path> download_track(std::string_view url, const fs::path& folder,
                                       std::string_view stem, const core::CancelFlag& cancel,
-                                      const core::JobProgress* progress,
-                                      const TrackRetryWait& wait) {
+                                      const core::JobProgress* progress, const TrackRetryWait& wait,
+                                      std::chrono::milliseconds deadline) {
+  const Until until = deadline > std::chrono::milliseconds(0)
+                          ? Until(std::chrono::steady_clock::now() + deadline)
+                          : std::nullopt;
   for (int attempt = 1;; ++attempt) {
-    auto track = TrackAttempt(folder, stem, cancel, progress).run(url);
+    auto track = TrackAttempt(folder, stem, cancel, progress, until).run(url);
     if (track || attempt == kTrackDownloadAttempts || !worth_retrying(track.error())) {
       return track;
     }
+    // A deadline spent, or a cancel during the wait, is no reason for another attempt.
+    if (!time_left(until)) {
+      return track;
+    }
     wait(kTrackRetryStep * attempt);
+    if (cancel.is_set()) {
+      return std::unexpected(cancelled_error());
+    }
   }
 }
 

@@ -42,12 +42,12 @@ void sleep_track_retry(std::chrono::milliseconds wait);
 
 // Downloads the audio file at `url` into `folder` as `<stem>.<type>` through `<stem>.part`;
 // answers the track file's path. Progress (phase "download", 5 to 95) goes to `progress` when
-// one is given.
-core::Result<std::filesystem::path> download_track(std::string_view url,
-                                                   const std::filesystem::path& folder,
-                                                   std::string_view stem,
-                                                   const core::CancelFlag& cancel,
-                                                   const core::JobProgress* progress,
-                                                   const TrackRetryWait& wait = sleep_track_retry);
+// one is given. A `deadline` above zero bounds the whole download, every attempt and redirect
+// included: a host that sends a byte now and then ends it with `timeout` once it passes.
+core::Result<std::filesystem::path> download_track(
+    std::string_view url, const std::filesystem::path& folder, std::string_view stem,
+    const core::CancelFlag& cancel, const core::JobProgress* progress,
+    const TrackRetryWait& wait = sleep_track_retry,
+    std::chrono::milliseconds deadline = std::chrono::milliseconds(0));
 
 }  // namespace zorvik::sound

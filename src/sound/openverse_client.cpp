@@ -1,6 +1,7 @@
 #include "sound/openverse_client.hpp"
 
 #include "catalogue/catalogue_hosts.hpp"
+#include "catalogue/catalogue_reply.hpp"
 #include "catalogue/stock_text.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"
@@ -82,13 +83,15 @@ core::Result<std::string> OpenverseAudioClient::get(const std::string& url) {
                                      .url = url,
                                      .headers = {{"Accept", "application/json"}},
                                      .timeout = kOpenverseTimeout};
-  // One byte over the limit is enough to know the body would be cut, and so unreadable.
-  const core::http::ReplyLimits limits{.max_body_bytes = kMaxOpenverseReplyBytes + 1};
-  auto sent = core::http::service_send(**http, std::move(request), {}, limits);
+  auto sent = broll::catalogue_send(std::move(*http), std::move(request), kMaxOpenverseReplyBytes);
   if (!sent) {
-    return std::unexpected(core::http::service_error_to_app(
-        sent.error(), core::app_error_new("provider_error", std::string(texts::kUnreadableReply)),
-        kMaxOpenverseReplyBytes));
+    return std::unexpected(std::move(sent.error()));
+  }
+  // A body cut at the limit cannot be read as the page it claims to be.
+  if (sent->cut && sent->head.status == 200) {
+    return std::unexpected(core::error_with_detail(
+        core::app_error_new("provider_error", std::string(texts::kUnreadableReply)),
+        "the reply is over " + std::to_string(kMaxOpenverseReplyBytes) + " bytes"));
   }
   const auto retry_after = broll::rate_limit_count(sent->head.header("retry-after"));
   const int status = sent->head.status;

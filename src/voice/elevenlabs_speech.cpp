@@ -4,12 +4,12 @@
 #include "core/base64.hpp"
 #include "core/record.hpp"
 #include "rorov/exchange.hpp"
+#include "voice/speech_audio.hpp"
 #include "voice/voice_provider.hpp"
 #include "voice/voice_texts.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,10 +101,6 @@ std::optional<Alignment> whole_alignment(const std::optional<TimestampLists>& li
 
 }  // namespace
 
-double mp3_duration(std::size_t bytes) {
-  return std::round(static_cast<double>(bytes) * 8.0 / 128'000.0 * 1000.0) / 1000.0;
-}
-
 ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings,
                                            const core::CancelFlag& cancel) {
   const SpeechRequestBody body{settings.text, settings.model, settings.language,
@@ -130,14 +126,16 @@ ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSetti
     return std::unexpected(decode_error());
   }
   auto audio = core::base64_decode_lenient(*read->audio_base64);
-  if (!audio || audio->empty()) {
+  if (!audio) {
     return std::unexpected(decode_error());
   }
-  const double duration = mp3_duration(audio->size());
-  return SpokenAudio{.bytes = std::move(*audio),
-                     .duration_sec = duration,
-                     .alignment = whole_alignment(read->alignment),
-                     .charged_mc = std::nullopt};
+  // Base64 that decodes to something other than MP3 (a page, a JSON error) is no line.
+  auto spoken = mp3_speech(std::move(*audio));
+  if (!spoken) {
+    return std::unexpected(decode_error());
+  }
+  spoken->alignment = whole_alignment(read->alignment);
+  return std::move(*spoken);
 }
 
 }  // namespace zorvik::voice

@@ -14,7 +14,4 @@ namespace zorvik::voice {
 ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings,
                                            const core::CancelFlag& cancel = {});
 
-// Seconds of MP3 at a constant 128 kbit/s, rounded to the millisecond.
-double mp3_duration(std::size_t bytes);
-
 }  // namespace zorvik::voice

@@ -7,6 +7,7 @@
 #include "core/http_service.hpp"
 #include "core/json.hpp"
 #include "core/number_text.hpp"
+#include "voice/speech_audio.hpp"
 #include "voice/voice_provider.hpp"
 #include "voice/voice_texts.hpp"
 #include "voice/wav_audio.hpp"
@@ -215,6 +216,8 @@ std::optional<std::chrono::milliseconds> gemini_retry_delay(std::string_view bod
 
 ai::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
                                               const std::optional<std::string>& mime_type) {
+  // Audio that holds not one millisecond of sound is no audio, as an empty `data` is not.
+  const auto no_sound = [] { return gemini_tts_error(ai::AiErrorKind::of(Type::decode)); };
   if (audio.starts_with("RIFF")) {
     const auto wav = read_wav(audio);
     if (!wav) {
@@ -222,16 +225,15 @@ ai::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
           gemini_tts_error(ai::AiErrorKind::internal(std::string(texts::kGeminiWavUnreadable))));
     }
     const WavFormat& format = wav->format;
-    if ((format.tag != 1 && format.tag != 0xFFFE) || format.sample_rate == 0 ||
-        format.channels == 0 || format.bits != 16) {
+    if (!usable_speech_wav(format)) {
       return std::unexpected(gemini_tts_error(ai::AiErrorKind::internal(
           fmt::format(texts::kGeminiUnsupportedWav, format.tag, format.bits))));
     }
-    const std::string samples = mix_to_mono(wav->data, format.channels);
-    return SpokenAudio{.bytes = mono_wav(samples, format.sample_rate),
-                       .duration_sec = mono_duration(samples.size(), format.sample_rate),
-                       .alignment = std::nullopt,
-                       .charged_mc = std::nullopt};
+    auto spoken = wav_speech(mix_to_mono(wav->data, format.channels), format.sample_rate);
+    if (!spoken) {
+      return std::unexpected(no_sound());
+    }
+    return std::move(*spoken);
   }
   const std::string type =
       core::ascii_lower(core::trim_ascii_space(mime_type.value_or("audio/L16")));
@@ -240,11 +242,15 @@ ai::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
         ai::AiErrorKind::internal(fmt::format(texts::kGeminiUnsupportedType, type))));
   }
   const std::uint32_t rate = pcm_rate(type);
-  const std::string_view samples = audio.substr(0, audio.size() - audio.size() % 2);
-  return SpokenAudio{.bytes = mono_wav(samples, rate),
-                     .duration_sec = mono_duration(samples.size(), rate),
-                     .alignment = std::nullopt,
-                     .charged_mc = std::nullopt};
+  if (!usable_speech_rate(rate)) {
+    return std::unexpected(gemini_tts_error(
+        ai::AiErrorKind::internal(fmt::format(texts::kGeminiUnsupportedType, type))));
+  }
+  auto spoken = wav_speech(audio, rate);
+  if (!spoken) {
+    return std::unexpected(no_sound());
+  }
+  return std::move(*spoken);
 }
 
 ai::AiResult<SpokenAudio> gemini_speak(std::string_view key, const LineSettings& settings,

@@ -10,7 +10,7 @@
 #include "rorov/identity.hpp"
 #include "rorov/session.hpp"
 #include "rorov/tickets.hpp"
-#include "voice/elevenlabs_speech.hpp"
+#include "voice/speech_audio.hpp"
 #include "voice/voice_texts.hpp"
 
 #include <nlohmann/json.hpp>
@@ -171,8 +171,8 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
         ai::AiError{texts::kRelaySignedOutCode, std::string(texts::kRelaySignedOut)});
   }
 
-  SpokenAudio spoken;
-  spoken.charged_mc = 0;
+  std::string audio;
+  std::uint64_t charged_mc = 0;
   for (const auto& chunk : chunks) {
     if (cancel.is_set()) {
       return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::cancelled)));
@@ -203,15 +203,16 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
       }
       if (rorov::is_success(reply->status)) {
         const auto type = rorov::find_header(reply->headers, "content-type");
-        if (reply->body.empty() ||
+        // Each chunk is checked on its own: MP3 after a chunk that is not would still pass.
+        if (!is_mp3_audio(reply->body) ||
             (type && core::ascii_lower(*type).find("json") != std::string::npos)) {
           return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::decode)));
         }
-        *spoken.charged_mc += rorov::header_u64(reply->headers, "x-rorov-charged-mc").value_or(0);
+        charged_mc += rorov::header_u64(reply->headers, "x-rorov-charged-mc").value_or(0);
         if (const auto left = rorov::header_u64(reply->headers, "x-rorov-budget-left-mc")) {
           rorov::cache_ticket(session, base, "tts", *model, ticket->token, *left);
         }
-        spoken.bytes.append(reply->body);
+        audio.append(reply->body);
         break;
       }
       if (rorov::ticket_rejected(reply->status, core::utf8_lossy(reply->body))) {
@@ -224,8 +225,12 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
     }
   }
   rorov::clear_account_status_cache(session);
-  spoken.duration_sec = mp3_duration(spoken.bytes.size());
-  return spoken;
+  auto spoken = mp3_speech(std::move(audio));
+  if (!spoken) {
+    return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::decode)));
+  }
+  spoken->charged_mc = charged_mc;
+  return std::move(*spoken);
 }
 
 }  // namespace zorvik::voice

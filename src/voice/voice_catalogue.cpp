@@ -3,6 +3,7 @@
 #include "aicore/provider_facts.hpp"
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
+#include "core/http_url.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace zorvik::voice {
 
@@ -27,6 +29,12 @@ using Type = ai::AiErrorKind::Type;
 
 // The voices file is a list of at most 500 voices; a file far beyond that is not ours.
 constexpr std::uint64_t kMaxCacheBytes = 8 * 1024 * 1024;
+// What a page is asked for, and so the most of its voices that are read.
+constexpr std::size_t kVoicesPageSize = 100;
+// A name, label or category of an account's voice is a few words; a longer one is cut, so 500
+// voices always make a cache its reader takes.
+constexpr std::size_t kMaxVoiceTextChars = 100;
+constexpr std::size_t kMaxPreviewUrlBytes = 2048;
 
 struct GeminiRow {
   std::string_view name;
@@ -191,6 +199,25 @@ bool is_curated_id(std::string_view id) {
          });
 }
 
+std::optional<std::string> short_text(std::optional<std::string> text) {
+  if (!text) {
+    return std::nullopt;
+  }
+  return core::utf8_truncate_with_ellipsis(core::utf8_lossy(*text), kMaxVoiceTextChars);
+}
+
+// A sample the page plays: an https address with a host and no user name, of a sane length.
+std::optional<std::string> checked_preview(std::optional<std::string> url) {
+  if (!url || url->size() > kMaxPreviewUrlBytes) {
+    return std::nullopt;
+  }
+  const auto parts = core::http::parse_url(*url);
+  if (!parts || parts->scheme != "https" || parts->has_user_info) {
+    return std::nullopt;
+  }
+  return url;
+}
+
 std::string lower_name(std::string_view name) {
   return core::unicode_lower(core::utf8_lossy(name));
 }
@@ -223,7 +250,9 @@ ai::AiResult<std::vector<Voice>> fetch_account_voices(std::string_view key) {
     if (!read) {
       return std::unexpected(ai::ai_error(ai::AiErrorKind::of(Type::decode), kElevenLabsName));
     }
-    for (const auto& element : read->voices) {
+    // A page holds the 100 voices asked for; more would pass the listing's 500.
+    const std::size_t count = std::min(read->voices.size(), kVoicesPageSize);
+    for (const auto& element : std::span(read->voices).first(count)) {
       if (auto voice = voice_from_api(element)) {
         voices.push_back(std::move(*voice));
       }
@@ -333,17 +362,18 @@ std::optional<Voice> voice_from_api(const nlohmann::json& value) {
     return std::nullopt;
   }
   auto read = record::read<ApiVoice>(value);
-  if (!read || !read->voice_id) {
+  // The id is sent back in a request's path: one speech would not take ("../../etc") is no voice.
+  if (!read || !read->voice_id || !is_voice_id(*read->voice_id)) {
     return std::nullopt;
   }
   Voice voice;
   voice.id = *read->voice_id;
-  voice.name = read->name.value_or(voice.id);
-  voice.gender = std::move(read->labels.gender);
-  voice.age = std::move(read->labels.age);
-  voice.accent = std::move(read->labels.accent);
-  voice.category = std::move(read->category);
-  voice.preview_url = std::move(read->preview_url);
+  voice.name = *short_text(read->name.value_or(voice.id));
+  voice.gender = short_text(std::move(read->labels.gender));
+  voice.age = short_text(std::move(read->labels.age));
+  voice.accent = short_text(std::move(read->labels.accent));
+  voice.category = short_text(std::move(read->category));
+  voice.preview_url = checked_preview(std::move(read->preview_url));
   voice.thai_verified = read->thai_verified;
   return voice;
 }
@@ -404,9 +434,15 @@ ai::AiResult<std::vector<Voice>> voice_list(const std::optional<std::string>& pr
     return std::unexpected(std::move(voices.error()));
   }
   sort_voices(*voices);
-  // The listing stands without its cache: a cache that cannot be written only costs a fetch.
+  // The listing stands without its cache: a cache that cannot be written only costs a fetch. One
+  // its reader would refuse is not written, and an older one does not stay to answer for it.
   const VoiceCache cache{context.unix_secs(), *voices, digest};
-  (void)core::write_file_replace(file, record::write(cache).dump());
+  const std::string text = record::write(cache).dump();
+  if (text.size() <= kMaxCacheBytes) {
+    (void)core::write_file_replace(file, text);
+  } else {
+    core::remove_quietly(file);
+  }
   return std::move(*voices);
 }
 

@@ -59,7 +59,9 @@ std::vector<Voice> curated_voice_list();
 // Thai-verified voices first, then by the fully lower-cased names, byte by byte; stable.
 void sort_voices(std::vector<Voice>& voices);
 
-// One element of an ElevenLabs voices page, or none when it has no usable `voice_id`.
+// One element of an ElevenLabs voices page, or none when its `voice_id` is missing or fails the
+// voice-identifier rule (`is_voice_id`). Its texts are cut to 100 characters; a `preview_url`
+// that is not an https address with a host is left out.
 std::optional<Voice> voice_from_api(const nlohmann::json& value);
 
 // The cached voices when the file reads, was written with the same key, is younger than a day

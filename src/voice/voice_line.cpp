@@ -152,7 +152,8 @@ std::optional<SynthesizedLine> reuse_line(const files::FolderBeneath& folder,
     return std::nullopt;
   }
   auto meta = record::read_text<LineMeta>(*text);
-  if (!meta) {
+  // A line of no length was kept before replies were checked for sound: it is spoken again.
+  if (!meta || !(meta->duration_sec > 0)) {
     return std::nullopt;
   }
   return SynthesizedLine{.id = {},

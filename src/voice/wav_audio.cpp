@@ -1,7 +1,6 @@
 #include "voice/wav_audio.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zorvik::voice {
 
@@ -17,12 +16,6 @@ std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
 std::uint16_t read_u16(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-void put_u32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    out.push_back(static_cast<char>((value >> shift) & 0xFFu));
-  }
 }
 
 void put_u16(std::string& out, std::uint16_t value) {
@@ -84,34 +77,6 @@ std::string mix_to_mono(std::string_view samples, std::uint16_t channels) {
     put_u16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(sum / channels)));
   }
   return out;
-}
-
-std::string mono_wav(std::string_view samples, std::uint32_t sample_rate) {
-  const auto size = static_cast<std::uint32_t>(samples.size());
-  std::string out;
-  out.reserve(44 + samples.size());
-  out.append("RIFF");
-  put_u32(out, 36 + size);
-  out.append("WAVEfmt ");
-  put_u32(out, 16);
-  put_u16(out, 1);
-  put_u16(out, 1);
-  put_u32(out, sample_rate);
-  put_u32(out, sample_rate * 2);
-  put_u16(out, 2);
-  put_u16(out, 16);
-  out.append("data");
-  put_u32(out, size);
-  out.append(samples);
-  return out;
-}
-
-double mono_duration(std::size_t sample_bytes, std::uint32_t sample_rate) {
-  if (sample_rate == 0) {
-    return 0;
-  }
-  const double seconds = static_cast<double>(sample_bytes / 2) / sample_rate;
-  return std::round(seconds * 1000.0) / 1000.0;
 }
 
 }  // namespace zorvik::voice

@@ -1,5 +1,6 @@
-// RIFF/WAVE bytes: reading the format and the samples of a file a provider sent, mixing 16-bit
-// frames down to one channel, and writing mono 16-bit PCM behind the plain 44-byte header.
+// RIFF/WAVE bytes: reading the format and the samples of a file a provider sent, and mixing
+// 16-bit frames down to one channel. Whether the format is one a line may be made of, and the
+// mono file written from it, are the speech door's (voice/speech_audio.hpp).
 #pragma once
 
 #include <cstddef>
@@ -30,11 +31,5 @@ std::optional<WavView> read_wav(std::string_view bytes);
 // Interleaved 16-bit little-endian frames of `channels` samples mixed to one: each frame's sum
 // divided by the channel count, rounded toward zero; a partial frame at the end is dropped.
 std::string mix_to_mono(std::string_view samples, std::uint16_t channels);
-
-// The 44-byte header of mono 16-bit PCM at `sample_rate`, then `samples`.
-std::string mono_wav(std::string_view samples, std::uint32_t sample_rate);
-
-// Seconds of `sample_bytes` of mono 16-bit audio, rounded to the millisecond (0 at rate 0).
-double mono_duration(std::size_t sample_bytes, std::uint32_t sample_rate);
 
 }  // namespace zorvik::voice

@@ -137,6 +137,24 @@ TEST_F(PreviewTest, ServerFailuresAreRetriedByTheirKind) {
   EXPECT_FALSE(fs::exists(core::part_path(folder() / "pexels-i123-thumb.jpg")));
 }
 
+// A host that sends a byte now and then (200 bytes, one every 50 ms: ten seconds at least) is cut
+// off by the fetch's deadline, its attempts included, and leaves no file or part file.
+TEST_F(PreviewTest, ATrickleEndsAtTheDeadline) {
+  std::vector<std::string> bytes;
+  for (const char c : FakeMediaHost::jpeg(32, 24).substr(0, 200)) {
+    bytes.emplace_back(1, c);
+  }
+  media_.script("/slow.jpg", {media_.server().paced(bytes, 50ms)});
+  const auto slow = fetch_broll_preview(
+      folder(), hit(FakeMediaHost::url("images.pexels.com", "/slow.jpg"), "", "I123"), "thumb",
+      false, [this](std::chrono::milliseconds wait) { waits_.push_back(wait); }, 1s);
+  ASSERT_FALSE(slow);
+  EXPECT_STREQ(slow.error().code, "timeout");
+  EXPECT_EQ(media_.requests_of("/slow.jpg"), 1u) << "the deadline covers every attempt";
+  EXPECT_FALSE(fs::exists(folder() / "pexels-i123-thumb.jpg"));
+  EXPECT_FALSE(fs::exists(core::part_path(folder() / "pexels-i123-thumb.jpg")));
+}
+
 TEST_F(PreviewTest, SizeCapsStopBeforeOrWhileWriting) {
   media_.serve("/huge.jpg", std::string(kThumbMaxBytes + 1, 'x'), "image/jpeg");
   const auto declared =

@@ -151,6 +151,32 @@ TEST_F(SearchTest, ARefusalIsRetriedOnceOnlyWhenTheCatalogueFailed) {
   EXPECT_EQ(pexels_.requests().size(), 6u);
 }
 
+// A reply far past what a client reads (33 MiB here) is the catalogue's own unreadable answer:
+// not a connection that failed, and not asked for again.
+TEST_F(SearchTest, AnOversizedReplyIsTheCataloguesUnreadableAnswer) {
+  store_key("key.pexels", pexels_.key());
+  store_key("key.pixabay", pixabay_.key());
+  const std::string huge = R"({"videos":[)" + std::string(33 * 1024 * 1024, ' ');
+  const struct {
+    const char* source;
+    fakes::ProviderFake* fake;
+    const char* message;
+  } cases[] = {
+      {"pexels", &pexels_, "อ่านผลค้นหาจาก Pexels ไม่ได้ ลองใหม่อีกครั้ง"},
+      {"pixabay", &pixabay_, "อ่านผลค้นหาจาก Pixabay ไม่ได้ ลองใหม่อีกครั้ง"},
+      {"openverse", &openverse_, "อ่านผลค้นหาจาก Openverse ไม่ได้ ลองใหม่อีกครั้ง"},
+      {"wikimedia", &wikimedia_, "อ่านผลค้นหาจาก Wikimedia Commons ไม่ได้ ลองใหม่อีกครั้ง"},
+  };
+  for (const auto& c : cases) {
+    c.fake->script({{200, huge}});
+    const auto result = search("oversized", c.source);
+    ASSERT_FALSE(result) << c.source;
+    EXPECT_STREQ(result.error().code, "decode") << c.source;
+    EXPECT_EQ(result.error().message, c.message);
+    EXPECT_EQ(c.fake->requests().size(), 1u) << c.source << " is not asked again";
+  }
+}
+
 TEST_F(SearchTest, KeysAndQueriesAreCheckedBeforeAnyRequest) {
   const struct {
     std::string query;

@@ -139,6 +139,11 @@ TEST_F(MusicAdd, TheCurrentRulesDecide) {
        MusicKind::sfx,
        "not_sfx",
        "รายการนี้ไม่ใช่เสียงประกอบ (เช่น เพลงหรือเสียงพูด) จึงไม่เพิ่มให้"},
+      // An item past the 2 MiB a reply is read to is Openverse's unreadable answer.
+      {{{"description", std::string(3 * 1024 * 1024, 'x')}},
+       MusicKind::music,
+       "provider_error",
+       "Openverse ตอบกลับในรูปแบบที่อ่านไม่ได้ ลองใหม่อีกครั้ง"},
   };
   for (const auto& c : cases) {
     json base = c.kind == MusicKind::sfx ? sound : json::object();

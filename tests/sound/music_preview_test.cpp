@@ -55,6 +55,27 @@ TEST_F(MusicPreview, DownloadedOnceThenReused) {
   EXPECT_STREQ(elsewhere.error().code, "invalid_request");
 }
 
+// A host that sends a byte now and then (200 bytes, one every 50 ms: ten seconds at least) is cut
+// off by the preview's deadline, retries included, and leaves no copy or part file.
+TEST_F(MusicPreview, ATrickleEndsAtTheDeadline) {
+  const std::string head = FakeMediaHost::tone("mp3", 0.3).substr(0, 200);
+  std::vector<std::string> bytes;
+  for (const char c : head) {
+    bytes.emplace_back(1, c);
+  }
+  media_.script("/p/slow.mp3", {media_.server().paced(bytes, std::chrono::milliseconds(50))});
+  const std::string url = FakeMediaHost::url("cdn.freesound.org", "/p/slow.mp3");
+  const auto slow = music_preview(hit(testing::kTrackId, url),
+                                  PreviewRun{.cancel = {},
+                                             .deadline = std::chrono::seconds(1),
+                                             .wait = [](std::chrono::milliseconds) {}});
+  ASSERT_FALSE(slow);
+  EXPECT_STREQ(slow.error().code, "timeout");
+  EXPECT_EQ(media_.requests_of("/p/slow.mp3"), 1u) << "the deadline covers every attempt";
+  const fs::path folder = cache_dir() / "music-preview";
+  EXPECT_FALSE(fs::exists(folder) && !fs::is_empty(folder));
+}
+
 TEST_F(MusicPreview, OnlyRealAudioFilesAreOpened) {
   const fs::path song = temp() / "songs" / "Song.MP3";
   write(song, "ID3");

@@ -206,6 +206,14 @@ TEST_F(MusicSearching, RefusedAndUnreadableReplies) {
   EXPECT_STREQ(unreadable.error().code, "provider_error");
   EXPECT_EQ(unreadable.error().message, "Openverse ตอบกลับในรูปแบบที่อ่านไม่ได้ ลองใหม่อีกครั้ง");
   EXPECT_TRUE(unreadable.error().detail);
+  // A page past the 2 MiB a reply is read to is as unreadable, and asked for once.
+  const std::size_t asked = audio_requests().size();
+  openverse_.script({{200, R"({"results":[)" + std::string(33 * 1024 * 1024, ' ')}});
+  const auto oversized = search_.search(query("oversized"));
+  ASSERT_FALSE(oversized);
+  EXPECT_STREQ(oversized.error().code, "provider_error");
+  EXPECT_EQ(oversized.error().message, "Openverse ตอบกลับในรูปแบบที่อ่านไม่ได้ ลองใหม่อีกครั้ง");
+  EXPECT_EQ(audio_requests().size(), asked + 1);
   // Failures are not cached.
   openverse_.respond(200, json::object());
   EXPECT_FALSE(search_.search(query("broken"))->cached);

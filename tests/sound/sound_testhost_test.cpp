@@ -1,13 +1,19 @@
 // The music and sound commands end to end through the real test host, the Openverse fake and
 // the audio hosts routed under their real names.
+#include "core/record.hpp"
 #include "fakes/stock/fake_catalogues.hpp"
 #include "fakes/stock/fake_media_host.hpp"
 #include "fakes/testhost_process.hpp"
+#include "sound/openverse_audio.hpp"
 #include "sound/sound_pack.hpp"
 #include "sound/sound_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace zorvik::sound {
 namespace {
@@ -94,6 +100,48 @@ TEST(SoundThroughTestHost, SearchAddBeatsSyntheticAndLocalSounds) {
             (sounds / "song.mp3").string());
   EXPECT_EQ(host.invoke("music_allow", {{"path", (sounds / "song.mp3").string()}})["value"],
             (sounds / "song.mp3").string());
+}
+
+// A preview the page names a job for stops at `media_cancel` while its host holds the body, and
+// keeps no copy; without a job a preview of a track that answers is as before.
+TEST(SoundThroughTestHost, APreviewStopsAtItsCancel) {
+  fakes::FakeOpenverse openverse;
+  fakes::FakeMediaHost media;
+  std::promise<void> arrived;
+  std::once_flag told;
+  const auto stalled = media.server().stall(FakeMediaHost::tone("mp3", 1).substr(0, 100));
+  media.script("/track/slow.mp3",
+               {[&](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
+                 std::call_once(told, [&] { arrived.set_value(); });
+                 stalled(request, response);
+               }});
+  std::vector<std::string> args = routes_of(media.server());
+  auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH,
+                                                .temp_prefix = "sound-host",
+                                                .route_to = &openverse.server(),
+                                                .setup = true,
+                                                .args = args});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  const json item = testing::audio_item(
+      {{"url", FakeMediaHost::url("prod-1.storage.jamendo.com", "/track/slow.mp3")}});
+  const json hit = core::record::write(
+      music_result_from_raw(broll::read_openverse_result<RawAudio>(item).value(), MusicKind::music)
+          .value());
+  json answer;
+  std::thread call([&] {
+    answer = host.invoke("music_preview", {{"result", hit}, {"jobId", "preview-1"}});
+  });
+  arrived.get_future().wait();
+  const json cancelled = host.invoke("media_cancel", {{"jobId", "preview-1"}});
+  call.join();
+  media.server().release_held();
+  EXPECT_EQ(cancelled["ok"], true) << cancelled.dump();
+  ASSERT_EQ(answer["ok"], false) << answer.dump();
+  EXPECT_EQ(answer["error"]["code"], "cancelled") << answer.dump();
+  for (const auto& entry : fs::recursive_directory_iterator(host.root())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("openverse-")) << entry.path();
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The voice list: the built-in Gemini and relay lists, the account's voices page by page, and
 // the day-long cache tied to the key it was fetched with.
 #include "core/record.hpp"
+#include "core/utf8.hpp"
 #include "voice/voice_catalogue.hpp"
 #include "voice_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -111,6 +113,70 @@ TEST_F(Catalogue, AccountVoicesArePagedSortedAndCachedForADay) {
   store_key("key.elevenlabs", "another-key");
   EXPECT_FALSE(voice_list(std::nullopt, false, context())) << "the fake refuses that key";
   EXPECT_EQ(list_calls(eleven_), 16u);
+}
+
+// A provider that sends more than it was asked for gets the list the picker is promised: 100
+// voices a page and 500 in all, names cut, ids a request could not carry and previews that are
+// not https left out, and a cache small enough for its own reader to answer the next listing.
+TEST_F(Catalogue, AnOverflowingAccountIsCutToTheList) {
+  set_mode(ai::AiMode::custom);
+  store_key("key.elevenlabs", eleven_.key());
+  const auto page = [](std::vector<json> voices, int number) {
+    return json{{"voices", std::move(voices)},
+                {"has_more", true},
+                {"next_page_token", "p" + std::to_string(number + 1)}};
+  };
+  for (int p = 0; p < 5; ++p) {
+    std::vector<json> voices;
+    for (int i = 0; i < 300; ++i) {
+      voices.push_back(fakes::FakeElevenLabs::api_voice(
+          "v" + std::to_string(p) + "x" + std::to_string(i), "n" + std::to_string(p * 1000 + i)));
+    }
+    eleven_.queue(fakes::FakeElevenLabs::Route::voices, 200, page(std::move(voices), p));
+  }
+  const auto wide = voice_list(std::nullopt, false, context());
+  ASSERT_TRUE(wide) << wide.error().message;
+  EXPECT_EQ(wide->size(), 500u);
+  EXPECT_EQ(list_calls(eleven_), 5u);
+  EXPECT_TRUE(std::ranges::none_of(*wide, [](const Voice& v) { return v.id == "v0x100"; }))
+      << "a page is read to the 100 voices it was asked for";
+
+  const std::string long_text(20'000, 'n');
+  for (int p = 0; p < 5; ++p) {
+    std::vector<json> voices;
+    for (int i = 0; i < 100; ++i) {
+      json voice = fakes::FakeElevenLabs::api_voice("w" + std::to_string(p * 100 + i), long_text);
+      voice["labels"]["gender"] = long_text;
+      voice["preview_url"] =
+          "https://storage.googleapis.com/previews/" + std::to_string(i) + ".mp3";
+      voices.push_back(std::move(voice));
+    }
+    if (p == 0) {
+      voices[0]["voice_id"] = "../../etc";
+      voices[1]["preview_url"] = "http://storage.googleapis.com/plain.mp3";
+      voices[2]["preview_url"] = "https://user:secret@storage.googleapis.com/x.mp3";
+    }
+    eleven_.queue(fakes::FakeElevenLabs::Route::voices, 200, page(std::move(voices), p));
+  }
+  const auto listed = voice_list(std::nullopt, true, context());
+  ASSERT_TRUE(listed) << listed.error().message;
+  EXPECT_EQ(listed->size(), 499u) << "500 less the id that names folders";
+  std::size_t no_preview = 0;
+  for (const Voice& voice : *listed) {
+    EXPECT_NE(voice.id, "../../etc");
+    EXPECT_EQ(voice.name, std::string(99, 'n') + "…");
+    ASSERT_TRUE(voice.gender);
+    EXPECT_EQ(core::utf8_length(*voice.gender), 100u);
+    no_preview += voice.preview_url ? 0 : 1;
+  }
+  EXPECT_EQ(no_preview, 2u) << "the http and the user-name previews";
+
+  // The next listing is answered by the cache that listing wrote.
+  const std::size_t calls = list_calls(eleven_);
+  const auto again = voice_list(std::nullopt, false, context());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->size(), 499u);
+  EXPECT_EQ(list_calls(eleven_), calls);
 }
 
 TEST_F(Catalogue, CacheRules) {

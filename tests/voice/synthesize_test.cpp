@@ -112,7 +112,9 @@ TEST_F(Synthesize, ElevenLabsTimingIsKeptOnlyWhenWholeAndBadRepliesWriteNothing)
   EXPECT_EQ(blank_key.error().code, std::string("no_key")) << "a key of spaces is no key";
   store_key("key.elevenlabs", eleven_.key());
 
-  const std::string audio = core::base64_encode(std::string(16'000, 'm'));
+  std::string mp3 = fakes::speech_mp3();
+  mp3.resize(16'000, '\0');
+  const std::string audio = core::base64_encode(mp3);
   const auto reply = [&](json characters, json starts, json ends) {
     return json{{"audio_base64", audio},
                 {"alignment",
@@ -405,6 +407,113 @@ TEST_F(Synthesize, GeminiGivesUpAfterFourAttemptsOrALongRetryDelay) {
   const auto voice = voice_synthesize(request, context());
   ASSERT_FALSE(voice);
   EXPECT_EQ(voice.error().message, "Gemini ไม่รู้จักเสียงนี้ เลือกเสียงอื่นแล้วลองใหม่");
+}
+
+// A WAV file of 16-bit samples with the header fields given as they are.
+std::string wav_file(std::uint16_t channels, std::uint32_t rate, std::string_view samples) {
+  const auto u32 = [](std::uint32_t value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                       static_cast<char>((value >> 16) & 0xFF),
+                       static_cast<char>((value >> 24) & 0xFF)};
+  };
+  const auto u16 = [](std::uint16_t value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+  };
+  const auto size = static_cast<std::uint32_t>(samples.size());
+  return "RIFF" + u32(36 + size) + "WAVEfmt " + u32(16) + u16(1) + u16(channels) + u32(rate) +
+         u32(rate * 2u * channels) + u16(static_cast<std::uint16_t>(channels * 2)) + u16(16) +
+         "data" + u32(size) + std::string(samples);
+}
+
+// Audio that is no speech fails its line with the provider's text for a bad reply and keeps no
+// file, so the next request speaks the line instead of answering a line of 0.0 s from the cache.
+TEST_F(Synthesize, AudioThatIsNoSpeechIsRefusedAndNeverKept) {
+  set_mode(ai::AiMode::custom);
+  store_key("key.gemini", gemini_.key());
+  store_key("key.elevenlabs", eleven_.key());
+  const std::string samples = fakes::speech_pcm(24000, 0.1);
+  const std::string page = "<html><body>Service busy</body></html>";
+  const auto gemini_reply = [](std::string_view audio, std::string_view type) {
+    return fakes::FakeGemini::speech_reply(audio, type);
+  };
+  const std::string unsupported = "เกิดข้อผิดพลาดในแอป: Gemini ส่งเสียงรูปแบบที่ยังไม่รองรับ ";
+  struct Case {
+    std::string provider;
+    std::function<void()> answer;
+    std::string code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"gemini", [&] { gemini_.queue_speech(200, gemini_reply(samples, "audio/L16;rate=0")); },
+       "internal", unsupported + "(audio/l16;rate=0)"},
+      {"gemini",
+       [&] { gemini_.queue_speech(200, gemini_reply(samples, "audio/L16;rate=4294967295")); },
+       "internal", unsupported + "(audio/l16;rate=4294967295)"},
+      {"gemini",
+       [&] { gemini_.queue_speech(200, gemini_reply(wav_file(1, 4294967295u, samples), "")); },
+       "internal", unsupported + "(format 1, 16 bit)"},
+      {"gemini", [&] { gemini_.queue_speech(200, gemini_reply(wav_file(1, 0, samples), "")); },
+       "internal", unsupported + "(format 1, 16 bit)"},
+      {"gemini",
+       [&] { gemini_.queue_speech(200, gemini_reply(wav_file(65535, 24000, samples), "")); },
+       "internal", unsupported + "(format 1, 16 bit)"},
+      {"gemini", [&] { gemini_.queue_speech(200, gemini_reply(wav_file(1, 24000, ""), "")); },
+       "decode", "อ่านคำตอบจาก Gemini ไม่ได้ ลองใหม่อีกครั้ง"},
+      {"gemini", [&] { gemini_.queue_speech(200, gemini_reply("x", "audio/L16;rate=24000")); },
+       "decode", "อ่านคำตอบจาก Gemini ไม่ได้ ลองใหม่อีกครั้ง"},
+      {"elevenlabs",
+       [&] {
+         eleven_.queue(fakes::FakeElevenLabs::Route::speech, 200,
+                       json{{"audio_base64", core::base64_encode(page)}});
+       },
+       "decode", "อ่านคำตอบจาก ElevenLabs ไม่ได้ ลองใหม่อีกครั้ง"},
+      {"elevenlabs",
+       [&] {
+         const std::string bare_tag("ID3\x04\x00\x00\x00\x00\x00\x00", 10);
+         eleven_.queue(fakes::FakeElevenLabs::Route::speech, 200,
+                       json{{"audio_base64", core::base64_encode(bare_tag)}});
+       },
+       "decode", "อ่านคำตอบจาก ElevenLabs ไม่ได้ ลองใหม่อีกครั้ง"},
+  };
+  int line = 0;
+  for (const auto& c : cases) {
+    c.answer();
+    auto request = request_for(project(), {{"N1", "ทดสอบ " + std::to_string(++line)}},
+                               c.provider == "gemini" ? "Kore" : "EXAVITQu4vr4xnSDxMaL");
+    request.provider = c.provider;
+    const auto failed = voice_synthesize(request, context());
+    ASSERT_FALSE(failed) << c.message;
+    EXPECT_EQ(failed.error().code, c.code) << c.message;
+    EXPECT_EQ(failed.error().message, c.message);
+    EXPECT_FALSE(fs::exists(project() / "voice") && !fs::is_empty(project() / "voice"))
+        << c.message;
+    // The provider now answers with speech: the line is spoken, not found in the cache.
+    const auto spoken = voice_synthesize(request, context());
+    ASSERT_TRUE(spoken) << c.message << ": " << spoken.error().message;
+    EXPECT_FALSE((*spoken)[0].cached);
+    EXPECT_GT((*spoken)[0].duration_sec, 0);
+    fs::remove_all(project() / "voice");
+  }
+
+  // The relay passing on a page in place of MP3 fails the line the same way.
+  sign_in_to_rorov();
+  set_mode(ai::AiMode::rorov);
+  rorov_.speak_next(page);
+  const auto relayed = voice_synthesize(request_for(project(), {{"R1", "สวัสดี"}}), context());
+  ASSERT_FALSE(relayed);
+  EXPECT_EQ(relayed.error().code, std::string("decode"));
+  EXPECT_EQ(relayed.error().message, "อ่านคำตอบจาก Rorov AI ไม่ได้ ลองใหม่อีกครั้ง");
+  EXPECT_FALSE(fs::exists(project() / "voice") && !fs::is_empty(project() / "voice"));
+
+  // A line of no length kept before these checks is spoken again rather than answered.
+  const auto first = voice_synthesize(request_for(project(), {{"R1", "สวัสดี"}}), context());
+  ASSERT_TRUE(first) << first.error().message;
+  std::ofstream(fs::path((*first)[0].path).replace_extension(".json"), std::ios::trunc)
+      << R"({"durationSec":0.0,"alignment":null})";
+  const auto again = voice_synthesize(request_for(project(), {{"R1", "สวัสดี"}}), context());
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_FALSE((*again)[0].cached);
+  EXPECT_GT((*again)[0].duration_sec, 0);
 }
 
 TEST_F(Synthesize, RelayLinesAreChunkedTicketedAndCharged) {

@@ -72,6 +72,11 @@ void FakeRorov::fail_next(std::string suffix, int status, json body, int count) 
   failures_.push_back({std::move(suffix), status, std::move(body), count});
 }
 
+void FakeRorov::speak_next(std::string bytes) {
+  const std::lock_guard lock(mutex_);
+  spoken_next_.push_back(std::move(bytes));
+}
+
 void FakeRorov::redirect_next(std::string suffix, int status, std::string location) {
   const std::lock_guard lock(mutex_);
   failures_.push_back({std::move(suffix), status, json::object(), 1, std::move(location)});
@@ -332,6 +337,7 @@ void FakeRorov::route() {
                  const std::string authorization = request.get_header_value("authorization");
                  const json body = parsed(request.body);
                  std::optional<std::uint64_t> left;
+                 std::optional<std::string> audio;
                  {
                    const std::lock_guard lock(mutex_);
                    if (!authorization.starts_with("Bearer ") ||
@@ -340,6 +346,10 @@ void FakeRorov::route() {
                      return;
                    }
                    left = budget_left_mc_;
+                   if (!spoken_next_.empty()) {
+                     audio = std::move(spoken_next_.front());
+                     spoken_next_.erase(spoken_next_.begin());
+                   }
                  }
                  if (!body.is_object() || !body.contains("text") || !body["text"].is_string() ||
                      body.value("format", "") != "mp3_44100_128") {
@@ -355,7 +365,7 @@ void FakeRorov::route() {
                    response.set_header("x-rorov-budget-left-mc", std::to_string(*left));
                  }
                  response.status = 200;
-                 response.set_content(speech_mp3(), "audio/mpeg");
+                 response.set_content(audio ? *audio : speech_mp3(), "audio/mpeg");
                }));
 
   // Profile pictures: a PNG, an SVG, an oversize one and a redirect to another host.

@@ -56,6 +56,9 @@ class FakeRorov {
   bool wait_until_held(int count = 1) const;
   // Relayed streams end with a usage event carrying these numbers; none when not set.
   void set_usage(std::optional<std::uint64_t> charged_mc, std::optional<std::uint64_t> budget_left);
+  // The next relayed speech is answered 200 with these bytes as "audio/mpeg" instead of MP3 (a
+  // relay passing on whatever the speech service gave it).
+  void speak_next(std::string bytes);
   // The text the relayed model answers, in pieces.
   void set_answer(std::vector<std::string> pieces);
   // Forgets every issued ticket (as after a restart of the service's store).
@@ -88,6 +91,7 @@ class FakeRorov {
   std::vector<std::string> device_tokens_;
   std::set<std::string> tickets_;
   std::vector<Failure> failures_;
+  std::vector<std::string> spoken_next_;  // guarded by mutex_
   std::optional<std::uint64_t> charged_mc_ = 95;
   std::optional<std::uint64_t> budget_left_mc_ = 4'000;
   std::vector<std::string> answer_ = {"สวัสดี", " ครับ"};

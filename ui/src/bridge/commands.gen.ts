@@ -202,7 +202,7 @@ export interface CommandArgs {
   music_add: { result: MusicResultInput; jobId?: string | null };
   music_allow: { path: string };
   music_beats: { path: string };
-  music_preview: { result: MusicResultInput };
+  music_preview: { result: MusicResultInput; jobId?: string | null };
   music_search: { query: MusicQuery };
   sfx_builtin: { sound: string };
   sfx_local_prepare: { path: string };
