@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <exception>
 #include <system_error>
-#include <thread>
 
 namespace zorvik::social {
 namespace {
@@ -77,8 +76,8 @@ std::chrono::milliseconds retry_delay(const SocialClient& client, unsigned n) {
   return client.timings().retry_base * (std::int64_t{1} << n);
 }
 
-void wait_delay(std::chrono::milliseconds delay) {
-  std::this_thread::sleep_for(delay);
+bool wait_delay(const UploadJob& upload, std::chrono::milliseconds delay) {
+  return upload.cancel().wait_for(delay);
 }
 
 }  // namespace zorvik::social
