@@ -1,6 +1,7 @@
 #include "social/post_runner.hpp"
 
 #include "core/beneath.hpp"
+#include "core/test_point.hpp"
 #include "social/client/social_client.hpp"
 #include "social/tiktok/tiktok_upload.hpp"
 #include "social/youtube/youtube_upload.hpp"
@@ -77,6 +78,7 @@ std::chrono::milliseconds retry_delay(const SocialClient& client, unsigned n) {
 }
 
 bool wait_delay(const UploadJob& upload, std::chrono::milliseconds delay) {
+  core::test_point(kPostWaitsPoint);
   return upload.cancel().wait_for(delay);
 }
 

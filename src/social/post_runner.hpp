@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zorvik::social {
 
@@ -43,5 +44,8 @@ std::chrono::milliseconds retry_delay(const SocialClient& client, unsigned n);
 
 // Waits out a retry or poll delay, or until the job is cancelled; whether it was.
 bool wait_delay(const UploadJob& upload, std::chrono::milliseconds delay);
+
+// Test point: a posting job about to wait out a delay.
+inline constexpr std::string_view kPostWaitsPoint = "social.post.waits";
 
 }  // namespace zorvik::social
