@@ -161,5 +161,66 @@ TEST_F(TokenRefreshTest, TwoTasksFindingTheSameSetDueMakeOneTokenRequest) {
   EXPECT_EQ(stored_tokens(id)->refresh, first->refresh);
 }
 
+// A posting job cancelled while its renewal waits behind another's gives up the wait at once; the
+// other renewal goes on and the set it stores is the connection's.
+TEST_F(TokenRefreshTest, ACancelledRenewalStopsWaitingForTheLock) {
+  const std::string id = connect_directly(SocialPlatform::tiktok, "", 1);
+  std::mutex mutex;
+  std::condition_variable reached;
+  int waiting = 0;
+  int renewing = 0;
+  core::testing::on_test_point([&](std::string_view point) {
+    std::lock_guard lock(mutex);
+    waiting += point == kRefreshWaitsPoint ? 1 : 0;
+    renewing += point == kRefreshRenewsPoint ? 1 : 0;
+    reached.notify_all();
+  });
+  core::testing::pause_at(std::string(kRefreshRenewsPoint));
+
+  SocialResult<TokenSet> holder = std::unexpected(SocialError{});
+  std::thread a([&] {
+    holder = refresh_social_token(*client_, id, SocialPlatform::tiktok, false, no_cancel());
+  });
+  {
+    std::unique_lock lock(mutex);
+    reached.wait(lock, [&] { return renewing == 1; });
+  }
+  core::CancelSource cancel;
+  SocialResult<TokenSet> cancelled = std::unexpected(SocialError{});
+  bool gave_up = false;
+  std::thread b([&] {
+    cancelled = refresh_social_token(*client_, id, SocialPlatform::tiktok, false, cancel.flag());
+    std::lock_guard lock(mutex);
+    gave_up = true;
+    reached.notify_all();
+  });
+  {
+    std::unique_lock lock(mutex);
+    reached.wait(lock, [&] { return waiting == 2; });
+  }
+  cancel.set();
+  bool gave_up_while_held = false;
+  int renewals_while_held = 0;
+  {
+    // The first still holds the lock: only a wait that watches the cancel can end now.
+    std::unique_lock lock(mutex);
+    gave_up_while_held =
+        reached.wait_for(lock, fakes::FakeSocial::kConditionLimit, [&] { return gave_up; });
+    renewals_while_held = renewing;
+  }
+  core::testing::resume(kRefreshRenewsPoint);
+  a.join();
+  b.join();
+  core::testing::on_test_point({});
+
+  EXPECT_TRUE(gave_up_while_held);
+  EXPECT_EQ(renewals_while_held, 1);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().code, "social_cancelled");
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(fake_.tiktok_token_requests(), 1);
+  EXPECT_EQ(stored_tokens(id)->access, holder->access);
+}
+
 }  // namespace
 }  // namespace zorvik::social
