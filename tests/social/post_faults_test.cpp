@@ -228,7 +228,7 @@ TEST_F(PostFaultsTest, ACancelWhileAChunkIsSentSlowlyStopsTheSending) {
   fake_.stop_holding();
 
   ASSERT_TRUE(trickling);
-  EXPECT_EQ(running.job->state, "cancelled");
+  ASSERT_EQ(running.job->state, "cancelled");
   EXPECT_EQ(running.job->error->message, kTikTokCancelled);
   ASSERT_TRUE(fake_.wait_broken_off(1));
   EXPECT_LT(fake_.broken_off_bytes(), size);
