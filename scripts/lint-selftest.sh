@@ -74,6 +74,9 @@ expect fails layers src/core/probe.cpp '#include "media/probe.hpp"'
 expect fails layers src/web/guard.cpp '#include "screenrec/layout.hpp"'
 expect fails layers src/sound/music_tracks.cpp '#include "broll/search.hpp"'
 expect fails layers src/render/edl.cpp '#include "commands/command_table.hpp"'
+expect fails social-wait src/social/post_runner.cpp '  std::this_thread::sleep_for(delay);'
+expect fails social-cancel src/social/youtube/youtube_upload.cpp '      kChunkTimeout, no_cancel());'
+expect fails social-cancel src/social/tiktok/tiktok_upload.cpp '  auto reply = send_social_request(client, request, kChunkTimeout, core::CancelFlag{});'
 
 # The same lines where their rule allows them.
 expect passes - src/core/atomic_file.cpp '  if (::rename(temp.c_str(), target.c_str()) != 0) {'
@@ -93,6 +96,8 @@ expect passes - src/media/ffmpeg_runner.cpp '  return {"-hide_banner", "-nostdin
 expect passes - src/media/ffmpeg_input.cpp '  return {"-f", "lavfi", "-i", std::string(graph)};'
 expect passes - tests/matte/run_test.cpp '  fmt::print(stderr, "fixture ready\n");'
 expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
+expect passes - src/social/youtube/youtube_stats.cpp '        kApiTimeout, no_cancel());'
+expect passes - src/sound/preview.cpp '  std::this_thread::sleep_for(delay);'
 
 # And the repository as it stands.
 if ! output="$(bash "$lint" 2>&1)"; then

@@ -198,6 +198,31 @@ check speech-audio "spoken lines made only by the speech door (use voice::wav_sp
   'SpokenAudio(\{| [a-z_]+ ?[;={])|mp3_duration\(' \
   src/voice/speech_audio.cpp src/voice/speech_audio.hpp 'tests/*'
 
+# check_within FOLDER RULE HINT PATTERN ALLOWED... : as `check`, over the files of FOLDER only.
+check_within() {
+  local folder="$1"
+  shift
+  [ -d "$folder" ] || return 0
+  local saved=("${folders[@]}")
+  folders=("$folder")
+  check "$@"
+  folders=("${saved[@]}")
+}
+
+# A posting job stops at once when it is cancelled: every request, token renewal and wait of
+# social publishing takes a cancel flag (the compiler holds the parameter). The waits go through
+# the job's cancellable wait, never a plain sleep; and only the commands that answer at once
+# (sign-in, revoke, statistics, creator info, the post check and the start before its job
+# exists) send with `no_cancel()` or a flag of their own making, never the job's flows or the
+# helpers they pass their flag through.
+check_within src/social social-wait "a posting job's waits watch its cancel (use wait_delay)" \
+  '(^|[^_[:alnum:]])(sleep_for|sleep_until|usleep|nanosleep)[[:space:]]*\('
+check_within src/social social-cancel "the posting job's requests take the job's cancel (pass upload.cancel() or the caller's flag)" \
+  '(^|[^_[:alnum:]])(no_cancel[[:space:]]*\(|CancelFlag[[:space:]]*(\(\)|\{\}))' \
+  src/social/client/social_http.hpp src/social/accounts.cpp src/social/oauth/connect.cpp \
+  src/social/tiktok/creator_info.cpp src/social/tiktok/tiktok_stats.cpp \
+  src/social/youtube/youtube_stats.cpp src/social/posts.cpp src/social/tiktok/publish_status.cpp
+
 # Layers. Every folder of src/ stands on one of three tiers; an include names its own folder, a
 # lower tier, or a pair of features listed below:
 # - the floors, libraries any feature may build on. Each includes only the floors listed beside

@@ -26,7 +26,7 @@ void revoke_grant(const SocialClient& client, const TokenSet& tokens) {
         social_request(core::http::Method::post, client.endpoints().google_revoke,
                        {{"content-type", "application/x-www-form-urlencoded"}},
                        "token=" + percent_encode(token)),
-        kApiTimeout);
+        kApiTimeout, no_cancel());
     return;
   }
   const auto& key = client.config().tiktok_client_key;
@@ -40,7 +40,7 @@ void revoke_grant(const SocialClient& client, const TokenSet& tokens) {
       client,
       social_request(core::http::Method::post, broker_url(client, "/tiktok/revoke"),
                      {{"content-type", "application/json"}}, body.dump()),
-      kApiTimeout);
+      kApiTimeout, no_cancel());
 }
 
 }  // namespace

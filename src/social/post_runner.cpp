@@ -1,6 +1,7 @@
 #include "social/post_runner.hpp"
 
 #include "core/beneath.hpp"
+#include "core/test_point.hpp"
 #include "social/client/social_client.hpp"
 #include "social/tiktok/tiktok_upload.hpp"
 #include "social/youtube/youtube_upload.hpp"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <exception>
 #include <system_error>
-#include <thread>
 
 namespace zorvik::social {
 namespace {
@@ -77,8 +77,9 @@ std::chrono::milliseconds retry_delay(const SocialClient& client, unsigned n) {
   return client.timings().retry_base * (std::int64_t{1} << n);
 }
 
-void wait_delay(std::chrono::milliseconds delay) {
-  std::this_thread::sleep_for(delay);
+bool wait_delay(const UploadJob& upload, std::chrono::milliseconds delay) {
+  core::test_point(kPostWaitsPoint);
+  return upload.cancel().wait_for(delay);
 }
 
 }  // namespace zorvik::social

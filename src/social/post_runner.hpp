@@ -1,7 +1,8 @@
 // The posting job: the background task `social_post_start` spawns for one accepted request. It
 // runs the platform's upload (youtube/youtube_upload.hpp, tiktok/tiktok_upload.hpp), raises the
-// job's live byte count as the platform confirms bytes, watches its cancel flag at the flows'
-// check points, and writes the outcome into the `PostJob` once, at the end.
+// job's live byte count as the platform confirms bytes, and writes the outcome into the `PostJob`
+// once, at the end. Its cancel flag reaches every request, token renewal and wait of the flows,
+// so a cancel ends the one under way at once and nothing more is sent.
 #pragma once
 
 #include "social/posts.hpp"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zorvik::social {
 
@@ -22,7 +24,9 @@ struct UploadJob {
   std::shared_ptr<const SocialClient> client;
   std::shared_ptr<PostJob> job;
 
-  bool cancelled() const { return job->cancel.load(); }
+  bool cancelled() const { return job->cancel.flag().is_set(); }
+  // What every request and wait of the job watches.
+  core::CancelFlag cancel() const { return job->cancel.flag(); }
   // The bytes the platform has confirmed; the last value written wins.
   void report_sent(std::uint64_t bytes) const { job->live_sent.store(bytes); }
 };
@@ -38,7 +42,10 @@ SocialResult<std::string> read_file_range(const UploadJob& upload, std::uint64_t
 // The retry base times 2^n.
 std::chrono::milliseconds retry_delay(const SocialClient& client, unsigned n);
 
-// Waits out a retry or poll delay.
-void wait_delay(std::chrono::milliseconds delay);
+// Waits out a retry or poll delay, or until the job is cancelled; whether it was.
+bool wait_delay(const UploadJob& upload, std::chrono::milliseconds delay);
+
+// Test point: a posting job about to wait out a delay.
+inline constexpr std::string_view kPostWaitsPoint = "social.post.waits";
 
 }  // namespace zorvik::social

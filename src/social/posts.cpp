@@ -8,6 +8,7 @@
 #include "core/utf8.hpp"
 #include "social/accounts.hpp"
 #include "social/client/social_client.hpp"
+#include "social/client/social_http.hpp"
 #include "social/oauth/token_refresh.hpp"
 #include "social/post_runner.hpp"
 #include "storage/data_dir.hpp"
@@ -179,7 +180,8 @@ SocialResult<std::string> social_post_start(std::shared_ptr<const SocialClient> 
     return std::unexpected(std::move(file.error()));
   }
   // The token is only proven usable here; the job obtains its own before each request.
-  if (auto tokens = refresh_social_token(*client, request.connection_id, request.platform, false);
+  if (auto tokens = refresh_social_token(*client, request.connection_id, request.platform, false,
+                                         no_cancel());
       !tokens) {
     return std::unexpected(std::move(tokens.error()));
   }
@@ -219,7 +221,7 @@ std::optional<PostStatus> social_post_status(std::string_view job_id) {
 
 void social_post_cancel(std::string_view job_id) {
   if (const auto job = find_post_job(job_id)) {
-    job->cancel.store(true);
+    job->cancel.set();
   }
 }
 

@@ -5,6 +5,7 @@
 // and stay in the registry, with their final state, until the process ends.
 #pragma once
 
+#include "core/cancel.hpp"
 #include "core/record.hpp"
 #include "social/social_error.hpp"
 
@@ -63,7 +64,8 @@ struct PostJob {
   std::uint64_t total = 0;
   // Bytes the platform has confirmed so far (the job is its one writer).
   std::atomic<std::uint64_t> live_sent{0};
-  std::atomic<bool> cancel{false};
+  // Set by `social_post_cancel`; the job's requests and waits watch its flag and end at once.
+  core::CancelSource cancel{};
 
   std::mutex mutex;
   std::string state = "uploading";  // then "processing", "done", "failed" or "cancelled"

@@ -139,6 +139,10 @@ SocialError network_error() {
   return social_failure("social_network", "เชื่อมต่ออินเทอร์เน็ตไม่ได้ · ตรวจการเชื่อมต่อแล้วลองอีกครั้ง", true);
 }
 
+SocialError request_cancelled_error() {
+  return social_failure("social_cancelled", "ยกเลิกการโพสต์แล้ว");
+}
+
 SocialError rate_error() {
   return social_failure("social_rate", "ส่งคำขอถี่เกินไป · รอสักครู่แล้วลองอีกครั้ง", true);
 }

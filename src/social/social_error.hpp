@@ -69,6 +69,8 @@ SocialError youtube_connect_scope_error();
 // Transport.
 SocialError request_timeout_error();
 SocialError network_error();
+// A request the posting job's cancel stopped; each flow answers with its own cancel message.
+SocialError request_cancelled_error();
 
 // What the platforms' replies say (the classifiers of social_http.hpp choose among these).
 SocialError rate_error();

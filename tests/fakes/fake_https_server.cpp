@@ -168,6 +168,43 @@ void play(const FakeResponse& fake, const std::shared_ptr<const FakeRequest>& re
   response.body = fake.body;
 }
 
+// Reads a PUT body into `request` through the library's reader, telling `watch` of each piece;
+// false when the client went away before the body's end.
+bool read_put_body(httplib::Request& request, const httplib::ContentReader& content_reader,
+                   const FakeHttpsServer::BodyWatch& watch) {
+  const FakeRequest head = watch ? to_fake(request) : FakeRequest{};
+  FakeHttpsServer::BodyProgress progress;
+  bool complete = false;
+  if (request.is_multipart_form_data()) {
+    auto part_at = request.files.end();
+    complete = content_reader(
+        [&](const httplib::MultipartFormData& part) {
+          part_at = request.files.emplace(part.name, part);
+          return true;
+        },
+        [&](const char* data, std::size_t length) {
+          if (part_at != request.files.end()) {
+            part_at->second.content.append(data, length);
+          }
+          return true;
+        });
+  } else {
+    complete = content_reader([&](const char* data, std::size_t length) {
+      request.body.append(data, length);
+      progress.received = request.body.size();
+      if (watch) {
+        watch(head, progress);
+      }
+      return true;
+    });
+  }
+  if (!complete && watch) {
+    progress.ended = true;
+    watch(head, progress);
+  }
+  return complete;
+}
+
 }  // namespace
 
 std::string RecordedRequest::header(const std::string& name) const {
@@ -194,9 +231,19 @@ FakeHttpsServer::FakeHttpsServer(std::vector<std::string> host_names,
     dispatch(*fake_request, fake_response);
     play(fake_response, fake_request, response);
   };
+  // PUT bodies are read here, piece by piece, so that a test can watch and pace an upload.
+  const httplib::Server::HandlerWithContentReader put_dispatcher =
+      [this, dispatcher](const httplib::Request& request, httplib::Response& response,
+                         const httplib::ContentReader& content_reader) {
+        auto read = request;
+        if (!read_put_body(read, content_reader, body_watch())) {
+          return;
+        }
+        dispatcher(read, response);
+      };
   server.Get(".*", dispatcher)
       .Post(".*", dispatcher)
-      .Put(".*", dispatcher)
+      .Put(".*", put_dispatcher)
       .Patch(".*", dispatcher)
       .Delete(".*", dispatcher)
       .Options(".*", dispatcher);
@@ -275,6 +322,16 @@ void FakeHttpsServer::release_held() {
     ++releases_;
   }
   stopping_changed_.notify_all();
+}
+
+void FakeHttpsServer::watch_put_bodies(BodyWatch watch) {
+  std::lock_guard lock(mutex_);
+  body_watch_ = std::move(watch);
+}
+
+FakeHttpsServer::BodyWatch FakeHttpsServer::body_watch() const {
+  std::lock_guard lock(mutex_);
+  return body_watch_;
 }
 
 void FakeHttpsServer::dispatch(FakeRequest& request, FakeResponse& response) {

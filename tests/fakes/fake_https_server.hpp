@@ -163,6 +163,19 @@ class FakeHttpsServer {
   // Lets every reply held right now go (each gives up and closes its connection).
   void release_held();
 
+  // Watches PUT bodies as they arrive: called with the request (its body not yet read) after
+  // each piece, with the bytes read so far and `ended` false, on the thread that reads; it may
+  // hold there to read slowly. Called once more with `ended` true and `complete` false when the
+  // client went away before the body's end (no handler runs then, and nothing is recorded).
+  // Set it before the first request.
+  struct BodyProgress {
+    std::size_t received = 0;
+    bool ended = false;
+    bool complete = false;
+  };
+  using BodyWatch = std::function<void(const FakeRequest& head, const BodyProgress& progress)>;
+  void watch_put_bodies(BodyWatch watch);
+
   // Ready-made replies.
   static Handler reply(int status, std::string body,
                        std::string content_type = "application/octet-stream");
@@ -194,6 +207,7 @@ class FakeHttpsServer {
   };
   struct Library;  // the HTTP library's server, in fake_https_server.cpp
   void dispatch(FakeRequest& request, FakeResponse& response);
+  BodyWatch body_watch() const;
 
   std::vector<std::string> host_names_;
   std::filesystem::path ca_file_;
@@ -208,6 +222,7 @@ class FakeHttpsServer {
   std::uint64_t releases_ = 0;             // guarded by mutex_; counts release_held calls
   std::vector<Route> routes_;              // guarded by mutex_
   std::vector<RecordedRequest> recorded_;  // guarded by mutex_
+  BodyWatch body_watch_;                   // guarded by mutex_
 };
 
 // Sends the fakes' host names to them and trusts their CA until it goes out of scope. All the

@@ -42,7 +42,9 @@ class PostsTest : public SocialTest {
     auto job = std::make_shared<PostJob>();
     job->id = "post-test";
     job->total = file->size;
-    job->cancel = cancelled;
+    if (cancelled) {
+      job->cancel.set();
+    }
     social_upload_job(
         UploadJob{std::move(request), file->root, file->path, file->size, client_, job});
     return job;
@@ -364,7 +366,7 @@ TEST_F(PostsTest, APostCheckFollowsTikTokAndAsksYouTubeNothing) {
   for (const auto& c : cases) {
     fake_.set_publish_outcome(0, c.data);
     fake_.fail_next("/v2/post/publish/status/fetch/", 401, json::object());
-    EXPECT_EQ(tiktok_publish_status(*client_, id, publish_id, "").error(), c.error);
+    EXPECT_EQ(tiktok_publish_status(*client_, id, publish_id, "", no_cancel()).error(), c.error);
   }
 }
 

@@ -35,10 +35,11 @@ class SocialTest : public zorvik::testing::StoreTest {
   }
 
   std::shared_ptr<const SocialClient> make_client(
-      BrowserOpener opener, std::chrono::milliseconds oauth_wait = std::chrono::seconds(60)) {
+      BrowserOpener opener, std::chrono::milliseconds oauth_wait = std::chrono::seconds(60),
+      std::chrono::milliseconds retry_base = std::chrono::milliseconds(1)) {
     auto client = SocialClient::build(SocialClientParts{
         .config = social::testing::test_oauth_config(),
-        .timings = {.retry_base = std::chrono::milliseconds(1), .oauth_wait = oauth_wait},
+        .timings = {.retry_base = retry_base, .oauth_wait = oauth_wait},
         .open_in_browser = std::move(opener),
     });
     EXPECT_TRUE(client) << (client ? "" : client.error());

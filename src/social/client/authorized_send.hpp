@@ -18,6 +18,7 @@ SocialResult<SocialResponse> send_with_renewal(const SocialClient& client,
                                                std::string_view connection_id,
                                                SocialPlatform platform,
                                                const TokenRequestBuilder& build,
-                                               std::chrono::milliseconds timeout);
+                                               std::chrono::milliseconds timeout,
+                                               const core::CancelFlag& cancel);
 
 }  // namespace zorvik::social

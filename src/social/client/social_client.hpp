@@ -116,8 +116,9 @@ class SocialClient {
   const SocialTimings& timings() const { return parts_.timings; }
   const SocialKeyStore& key_store() const { return *parts_.key_store; }
   const core::http::Client& http() const { return *http_; }
-  // Serialises every token renewal of every connection (token_refresh.hpp).
-  std::mutex& refresh_lock() const { return refresh_lock_; }
+  // Serialises every token renewal of every connection (token_refresh.hpp); timed, so that a
+  // waiting renewal can give up when its job is cancelled.
+  std::timed_mutex& refresh_lock() const { return refresh_lock_; }
   bool open_in_browser(const std::string& address) const;
 
   SocialClient(const SocialClient&) = delete;
@@ -128,7 +129,7 @@ class SocialClient {
 
   SocialClientParts parts_;
   std::shared_ptr<const core::http::Client> http_;
-  mutable std::mutex refresh_lock_;
+  mutable std::timed_mutex refresh_lock_;
 };
 
 // Whether direct posting is switched on (the build's `social_live`).

@@ -19,12 +19,13 @@ std::string text_or_empty(const nlohmann::json& value, std::string_view pointer)
 
 SocialResult<SocialResponse> send_social_request(const SocialClient& client,
                                                  core::http::ServiceRequest request,
-                                                 std::chrono::milliseconds timeout) {
+                                                 std::chrono::milliseconds timeout,
+                                                 const core::CancelFlag& cancel) {
   request.timeout = timeout;
   core::http::ReplyLimits limits;
   // The platforms' error bodies are small JSON documents: keep them whole for the classifiers.
   limits.error_body_bytes = std::nullopt;
-  auto reply = core::http::service_send(client.http(), std::move(request), {}, limits);
+  auto reply = core::http::service_send(client.http(), std::move(request), cancel, limits);
   if (!reply) {
     return std::unexpected(transport_error(reply.error()));
   }
@@ -32,9 +33,13 @@ SocialResult<SocialResponse> send_social_request(const SocialClient& client,
 }
 
 SocialError transport_error(const core::http::ServiceError& error) {
-  if (error.kind == core::http::ServiceError::Kind::transport &&
-      error.transport.kind == core::http::TransportError::Kind::timeout) {
-    return request_timeout_error();
+  if (error.kind == core::http::ServiceError::Kind::transport) {
+    if (error.transport.kind == core::http::TransportError::Kind::timeout) {
+      return request_timeout_error();
+    }
+    if (error.transport.kind == core::http::TransportError::Kind::cancelled) {
+      return request_cancelled_error();
+    }
   }
   return network_error();
 }

@@ -3,6 +3,7 @@
 // `check_tiktok_reply` for TikTok's Open API and `google_error` for Google's APIs.
 #pragma once
 
+#include "core/cancel.hpp"
 #include "core/http.hpp"
 #include "core/http_service.hpp"
 #include "core/percent_encoding.hpp"
@@ -30,11 +31,21 @@ inline constexpr std::chrono::milliseconds kChunkTimeout = std::chrono::seconds(
 
 // Sends `request` on the client's HTTP client with `timeout` as the limit of the whole exchange
 // and reads the whole body. Only a failure to send or read is an error (`transport_error`).
+// Setting `cancel` ends the exchange at once, whether it is sending or waiting, and nothing more
+// goes out. Every caller names its cancel: a posting job's own, or `no_cancel()` for a request
+// no job can stop (a command that answers with its result, sign-in).
 SocialResult<SocialResponse> send_social_request(const SocialClient& client,
                                                  core::http::ServiceRequest request,
-                                                 std::chrono::milliseconds timeout);
+                                                 std::chrono::milliseconds timeout,
+                                                 const core::CancelFlag& cancel);
 
-// `social_timeout` for a time-out, `social_network` for every other failure; both retry.
+// The cancel of a request outside any posting job: never set.
+inline core::CancelFlag no_cancel() {
+  return {};
+}
+
+// `social_timeout` for a time-out, `social_cancelled` (`request_cancelled_error`) for an exchange
+// its cancel ended, `social_network` for every other failure; only the cancel does not retry.
 SocialError transport_error(const core::http::ServiceError& error);
 
 // The body as JSON; JSON null for an empty body or one that is not JSON.

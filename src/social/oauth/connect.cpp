@@ -83,7 +83,7 @@ SocialResult<LookedUp> look_up_youtube(const SocialClient& client, const TokenSe
                                                   client.endpoints().google_api_base +
                                                       "/youtube/v3/channels?part=snippet&mine=true",
                                                   tokens.access, false),
-                                   kApiTimeout);
+                                   kApiTimeout, no_cancel());
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }
@@ -108,7 +108,7 @@ SocialResult<LookedUp> look_up_tiktok(const SocialClient& client, const TokenSet
       client,
       bearer_request(core::http::Method::get, api + "/v2/user/info/?fields=open_id,display_name",
                      tokens.access, false),
-      kApiTimeout);
+      kApiTimeout, no_cancel());
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }
@@ -126,7 +126,7 @@ SocialResult<LookedUp> look_up_tiktok(const SocialClient& client, const TokenSet
       client,
       bearer_request(core::http::Method::post, api + "/v2/post/publish/creator_info/query/",
                      tokens.access, true),
-      kApiTimeout);
+      kApiTimeout, no_cancel());
   if (creator) {
     if (auto info = check_tiktok_reply(*creator)) {
       found.handle = json_text_at(*info, "/data/creator_username");
@@ -202,14 +202,18 @@ SocialResult<SocialAccount> social_connect(const SocialClient& client, SocialPla
   }
 
   auto tokens = platform == SocialPlatform::youtube
-                    ? google_token_exchange(client, {{"code", *code},
-                                                     {"code_verifier", verifier},
-                                                     {"grant_type", "authorization_code"},
-                                                     {"redirect_uri", redirect_uri}})
-                    : tiktok_token_exchange(client, {{"code", *code},
-                                                     {"grant_type", "authorization_code"},
-                                                     {"redirect_uri", redirect_uri},
-                                                     {"code_verifier", verifier}});
+                    ? google_token_exchange(client,
+                                            {{"code", *code},
+                                             {"code_verifier", verifier},
+                                             {"grant_type", "authorization_code"},
+                                             {"redirect_uri", redirect_uri}},
+                                            no_cancel())
+                    : tiktok_token_exchange(client,
+                                            {{"code", *code},
+                                             {"grant_type", "authorization_code"},
+                                             {"redirect_uri", redirect_uri},
+                                             {"code_verifier", verifier}},
+                                            no_cancel());
   if (!tokens) {
     return std::unexpected(std::move(tokens.error()));
   }

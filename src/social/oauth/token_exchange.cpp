@@ -58,7 +58,8 @@ std::string broker_url(const SocialClient& client, std::string_view path) {
   return fmt::format("{}{}", base, path);
 }
 
-SocialResult<TokenSet> google_token_exchange(const SocialClient& client, FormPairs pairs) {
+SocialResult<TokenSet> google_token_exchange(const SocialClient& client, FormPairs pairs,
+                                             const core::CancelFlag& cancel) {
   const auto& config = client.config();
   if (!config.google_client_id) {
     return std::unexpected(not_configured_error(SocialPlatform::youtube));
@@ -71,7 +72,7 @@ SocialResult<TokenSet> google_token_exchange(const SocialClient& client, FormPai
       client,
       social_request(core::http::Method::post, client.endpoints().google_token,
                      {{"content-type", "application/x-www-form-urlencoded"}}, form_body(pairs)),
-      kApiTimeout);
+      kApiTimeout, cancel);
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }
@@ -86,7 +87,8 @@ SocialResult<TokenSet> google_token_exchange(const SocialClient& client, FormPai
   return token_set_of(SocialPlatform::youtube, body, "refresh_token_expires_in");
 }
 
-SocialResult<TokenSet> tiktok_token_exchange(const SocialClient& client, FormPairs pairs) {
+SocialResult<TokenSet> tiktok_token_exchange(const SocialClient& client, FormPairs pairs,
+                                             const core::CancelFlag& cancel) {
   const auto& key = client.config().tiktok_client_key;
   if (!key) {
     return std::unexpected(not_configured_error(SocialPlatform::tiktok));
@@ -103,7 +105,7 @@ SocialResult<TokenSet> tiktok_token_exchange(const SocialClient& client, FormPai
                       {"x-rorov-app", ZORVIK_VERSION},
                       {"x-rorov-product", "pellacor"}},
                      request_body.dump()),
-      kApiTimeout);
+      kApiTimeout, cancel);
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }

@@ -10,11 +10,13 @@
 namespace zorvik::social {
 
 // Appends "client_id" (and "client_secret" when the build has one) and POSTs the form.
-SocialResult<TokenSet> google_token_exchange(const SocialClient& client, FormPairs pairs);
+SocialResult<TokenSet> google_token_exchange(const SocialClient& client, FormPairs pairs,
+                                             const core::CancelFlag& cancel);
 
 // The pairs then "client_key", as one JSON object, to the broker's "/tiktok/token", with the
 // headers `x-rorov-app` (the application's version) and `x-rorov-product`.
-SocialResult<TokenSet> tiktok_token_exchange(const SocialClient& client, FormPairs pairs);
+SocialResult<TokenSet> tiktok_token_exchange(const SocialClient& client, FormPairs pairs,
+                                             const core::CancelFlag& cancel);
 
 // The broker's base without trailing "/", followed by `path`.
 std::string broker_url(const SocialClient& client, std::string_view path);

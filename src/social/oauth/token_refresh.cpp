@@ -1,11 +1,10 @@
 #include "social/oauth/token_refresh.hpp"
 
 #include "core/clock.hpp"
+#include "core/keyed_lock.hpp"
 #include "core/test_point.hpp"
 #include "social/client/social_client.hpp"
 #include "social/oauth/token_exchange.hpp"
-
-#include <mutex>
 
 namespace zorvik::social {
 namespace {
@@ -18,7 +17,7 @@ bool fresh_enough(const TokenSet& tokens) {
 
 SocialResult<TokenSet> refresh_social_token(const SocialClient& client,
                                             std::string_view connection_id, SocialPlatform expected,
-                                            bool force) {
+                                            bool force, const core::CancelFlag& cancel) {
   auto stored = load_token_set(client, connection_id);
   if (!stored) {
     return std::unexpected(std::move(stored.error()));
@@ -31,7 +30,10 @@ SocialResult<TokenSet> refresh_social_token(const SocialClient& client,
   }
 
   core::test_point(kRefreshWaitsPoint);
-  std::lock_guard lock(client.refresh_lock());
+  const auto lock = core::lock_unless_cancelled(client.refresh_lock(), cancel);
+  if (!lock) {
+    return std::unexpected(request_cancelled_error());
+  }
   core::test_point(kRefreshRenewsPoint);
   // Another task may have renewed the set while this one waited.
   auto current = load_token_set(client, connection_id);
@@ -51,8 +53,8 @@ SocialResult<TokenSet> refresh_social_token(const SocialClient& client,
   }
   FormPairs pairs = {{"grant_type", "refresh_token"}, {"refresh_token", *old.refresh}};
   auto renewed = expected == SocialPlatform::youtube
-                     ? google_token_exchange(client, std::move(pairs))
-                     : tiktok_token_exchange(client, std::move(pairs));
+                     ? google_token_exchange(client, std::move(pairs), cancel)
+                     : tiktok_token_exchange(client, std::move(pairs), cancel);
   if (!renewed) {
     if (renewed.error().code == "social_reconnect") {
       (void)delete_token_set(client, connection_id);

@@ -6,6 +6,7 @@
 // refuses deletes the stored set: the account has to be connected again.
 #pragma once
 
+#include "core/cancel.hpp"
 #include "social/accounts.hpp"
 
 #include <string_view>
@@ -19,8 +20,10 @@ inline constexpr std::uint64_t kRefreshMarginSecs = 300;
 inline constexpr std::string_view kRefreshWaitsPoint = "social.refresh.waits";
 inline constexpr std::string_view kRefreshRenewsPoint = "social.refresh.renews";
 
+// `cancel` ends the wait for the lock and the token request at once (`social_cancelled`); a
+// renewal it stopped leaves the stored set as it was.
 SocialResult<TokenSet> refresh_social_token(const SocialClient& client,
                                             std::string_view connection_id, SocialPlatform expected,
-                                            bool force);
+                                            bool force, const core::CancelFlag& cancel);
 
 }  // namespace zorvik::social

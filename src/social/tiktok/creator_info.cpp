@@ -71,7 +71,7 @@ SocialResult<CreatorInfo> social_tiktok_creator(const SocialClient& client,
         return social_request(core::http::Method::post, url,
                               {bearer_header(access), {"content-type", std::string(kJsonUtf8)}});
       },
-      kApiTimeout);
+      kApiTimeout, no_cancel());
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }

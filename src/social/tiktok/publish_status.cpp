@@ -32,8 +32,8 @@ std::optional<std::string> public_post_id(const nlohmann::json& body) {
 
 SocialResult<PostResult> tiktok_publish_status(const SocialClient& client,
                                                std::string_view connection_id,
-                                               std::string_view publish_id,
-                                               std::string_view handle) {
+                                               std::string_view publish_id, std::string_view handle,
+                                               const core::CancelFlag& cancel) {
   const std::string url = client.endpoints().tiktok_api_base + "/v2/post/publish/status/fetch/";
   nlohmann::ordered_json body;
   body["publish_id"] = std::string(publish_id);
@@ -45,7 +45,7 @@ SocialResult<PostResult> tiktok_publish_status(const SocialClient& client,
                               {bearer_header(access), {"content-type", std::string(kJsonUtf8)}},
                               text);
       },
-      kApiTimeout);
+      kApiTimeout, cancel);
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }
@@ -86,7 +86,8 @@ SocialResult<PostResult> social_post_check(const SocialClient& client,
     };
   }
   return tiktok_publish_status(client, core::trim_unicode(connection_id),
-                               core::trim_unicode(remote_id), handle.value_or(std::string()));
+                               core::trim_unicode(remote_id), handle.value_or(std::string()),
+                               no_cancel());
 }
 
 }  // namespace zorvik::social

@@ -3,6 +3,7 @@
 // public once its upload has finished, so its check asks nothing.
 #pragma once
 
+#include "core/cancel.hpp"
 #include "social/posts.hpp"
 
 #include <string_view>
@@ -13,8 +14,8 @@ namespace zorvik::social {
 // names them, "processing" otherwise; `privacy` is left none.
 SocialResult<PostResult> tiktok_publish_status(const SocialClient& client,
                                                std::string_view connection_id,
-                                               std::string_view publish_id,
-                                               std::string_view handle);
+                                               std::string_view publish_id, std::string_view handle,
+                                               const core::CancelFlag& cancel);
 
 // `social_post_check` once the switch has passed; `handle` none counts as empty.
 SocialResult<PostResult> social_post_check(const SocialClient& client,

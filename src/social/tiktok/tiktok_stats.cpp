@@ -49,7 +49,7 @@ SocialResult<std::vector<PostStats>> tiktok_stats(const SocialClient& client,
                                 {bearer_header(access), {"content-type", std::string(kJsonUtf8)}},
                                 text);
         },
-        kApiTimeout);
+        kApiTimeout, no_cancel());
     if (!reply) {
       return std::unexpected(std::move(reply.error()));
     }

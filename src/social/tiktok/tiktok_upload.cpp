@@ -87,7 +87,7 @@ SocialResult<TikTokUploadTarget> start_tiktok_upload(const UploadJob& upload,
                               {bearer_header(access), {"content-type", std::string(kJsonUtf8)}},
                               document);
       },
-      kApiTimeout));
+      kApiTimeout, upload.cancel()));
   const auto started = TRY(check_tiktok_reply(init));
   auto publish_id = json_text_at(started, "/data/publish_id");
   if (!publish_id) {
@@ -123,7 +123,7 @@ SocialResult<void> send_tiktok_chunk(const UploadJob& upload, const std::string&
             {{"content-type", "video/mp4"},
              {"content-range", fmt::format("bytes {}-{}/{}", first, end - 1, upload.total)}},
             std::move(bytes)),
-        kChunkTimeout);
+        kChunkTimeout, upload.cancel());
     SocialError remembered;
     if (reply) {
       const int status = reply->head.status;
@@ -147,7 +147,9 @@ SocialResult<void> send_tiktok_chunk(const UploadJob& upload, const std::string&
     if (n >= kMaxTikTokChunkRetries) {
       return std::unexpected(std::move(remembered));
     }
-    wait_delay(retry_delay(client, n));
+    if (wait_delay(upload, retry_delay(client, n))) {
+      return std::unexpected(tiktok_post_cancelled_error());
+    }
   }
 }
 
@@ -161,12 +163,16 @@ SocialResult<PostResult> await_tiktok_publish(const UploadJob& upload,
   const std::string handle = request.handle.value_or(std::string());
   const auto poll_wait = std::min(client.timings().retry_base * 5, kMaxPollWait);
   for (unsigned poll = 0; poll < kTikTokPublishPolls; ++poll) {
-    // The whole file is with TikTok: a cancel now only stops waiting for the outcome.
-    if (upload.cancelled()) {
+    // The whole file is with TikTok: a cancel now only stops waiting for the outcome, whether it
+    // comes before a poll, during its wait or while a fetch is under way.
+    if (upload.cancelled() || wait_delay(upload, poll_wait)) {
       break;
     }
-    wait_delay(poll_wait);
-    auto fetched = tiktok_publish_status(client, request.connection_id, publish_id, handle);
+    auto fetched =
+        tiktok_publish_status(client, request.connection_id, publish_id, handle, upload.cancel());
+    if (!fetched && upload.cancelled()) {
+      break;
+    }
     if (!fetched) {
       if (fetched.error().retry) {
         continue;
@@ -183,17 +189,30 @@ SocialResult<PostResult> await_tiktok_publish(const UploadJob& upload,
   return so_far;
 }
 
-}  // namespace
-
-SocialResult<PostResult> tiktok_upload(const UploadJob& upload) {
-  TRY(check_tiktok_privacy(upload.request));
+// The init and every chunk; a cancel may end it at any request or wait.
+SocialResult<TikTokUploadTarget> send_tiktok_file(const UploadJob& upload) {
   const TikTokChunkPlan plan = tiktok_chunk_plan(upload.total);
-  const TikTokUploadTarget target = TRY(start_tiktok_upload(upload, plan));
+  TikTokUploadTarget target = TRY(start_tiktok_upload(upload, plan));
   for (std::uint64_t chunk = 0; chunk < plan.chunk_count; ++chunk) {
     TRY(send_tiktok_chunk(upload, target.upload_url, plan.first(chunk),
                           plan.end(chunk, upload.total)));
   }
-  return await_tiktok_publish(upload, target.publish_id);
+  return target;
+}
+
+}  // namespace
+
+SocialResult<PostResult> tiktok_upload(const UploadJob& upload) {
+  TRY(check_tiktok_privacy(upload.request));
+  auto target = send_tiktok_file(upload);
+  // A request or renewal the cancel broke off fails in its own way; the post was stopped.
+  if (!target && upload.cancelled()) {
+    return std::unexpected(tiktok_post_cancelled_error());
+  }
+  if (!target) {
+    return std::unexpected(std::move(target.error()));
+  }
+  return await_tiktok_publish(upload, target->publish_id);
 }
 
 }  // namespace zorvik::social

@@ -147,7 +147,7 @@ SocialResult<std::vector<PostStats>> youtube_stats(const SocialClient& client,
         [&](const std::string& access) {
           return social_request(core::http::Method::get, url, {bearer_header(access)});
         },
-        kApiTimeout);
+        kApiTimeout, no_cancel());
     if (!reply) {
       return std::unexpected(std::move(reply.error()));
     }
@@ -181,7 +181,8 @@ SocialResult<std::vector<PostStats>> youtube_stats(const SocialClient& client,
     }
   }
 
-  auto tokens = refresh_social_token(client, connection_id, SocialPlatform::youtube, false);
+  auto tokens =
+      refresh_social_token(client, connection_id, SocialPlatform::youtube, false, no_cancel());
   if (!tokens) {
     return std::unexpected(std::move(tokens.error()));
   }
@@ -207,7 +208,7 @@ SocialResult<std::vector<PostStats>> youtube_stats(const SocialClient& client,
         [&](const std::string& access) {
           return social_request(core::http::Method::get, url, {bearer_header(access)});
         },
-        kApiTimeout);
+        kApiTimeout, no_cancel());
     if (!reply || reply->head.status < 200 || reply->head.status > 299) {
       continue;
     }

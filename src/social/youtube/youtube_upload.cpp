@@ -21,6 +21,9 @@ namespace {
 constexpr unsigned kMaxYouTubeRecoveries = 5;
 // Times the status query may take the upload back below a confirmed end.
 constexpr unsigned kMaxYouTubeCorrections = 5;
+// Chunks answered 308 that confirm nothing past the furthest point confirmed so far: a server
+// that keeps taking every chunk and never moving on ends the upload, as the recoveries do.
+constexpr unsigned kMaxYouTubeStalls = 5;
 constexpr std::size_t kMaxTitleChars = 100;
 constexpr std::size_t kMaxDescriptionBytes = 5000;
 constexpr std::size_t kMaxTagsLength = 500;
@@ -98,9 +101,9 @@ std::uint64_t confirmed_offset(const SocialResponse& reply, std::uint64_t total)
 
 SocialResult<SocialResponse> send_status_query(const UploadJob& upload, const std::string& url) {
   const auto tokens = TRY(refresh_social_token(*upload.client, upload.request.connection_id,
-                                               SocialPlatform::youtube, false));
+                                               SocialPlatform::youtube, false, upload.cancel()));
   return send_social_request(*upload.client, status_query(url, tokens.access, upload.total),
-                             kApiTimeout);
+                             kApiTimeout, upload.cancel());
 }
 
 }  // namespace
@@ -243,8 +246,11 @@ namespace {
 // Where the upload stands, and how many times it has been taken back.
 struct YouTubeUploadPlace {
   std::uint64_t offset = 0;
+  std::uint64_t furthest = 0;  // the furthest offset YouTube has confirmed
   unsigned recoveries = 0;
   unsigned corrections = 0;
+  unsigned stalls = 0;   // chunks answered 308 without passing `furthest`
+  bool renewed = false;  // a chunk's 401 has had its one forced renewal
 };
 
 // What one pass of the upload loop decided: the upload's end, a post or a failure; or nothing,
@@ -269,7 +275,7 @@ SocialResult<std::string> open_youtube_session(const UploadJob& upload, const st
                                {"x-upload-content-type", "video/mp4"}},
                               metadata);
       },
-      kApiTimeout));
+      kApiTimeout, upload.cancel()));
   if (session.head.status < 200 || session.head.status > 299) {
     return std::unexpected(google_error(session.head.status, parse_json_body(session.body)));
   }
@@ -302,26 +308,24 @@ YouTubeUploadStep youtube_status_at_end(const UploadJob& upload, const std::stri
       place.corrections++ >= kMaxYouTubeCorrections) {
     return std::unexpected(google_error(status.head.status, parse_json_body(status.body)));
   }
+  // The confirmation of the end was wrong: the point YouTube names now is the furthest it holds.
   place.offset = stands;
+  place.furthest = stands;
   upload.report_sent(place.offset);
   return std::nullopt;
 }
 
-// After a chunk met a passing fault (`remembered`), waits and asks where the upload stands; the
-// fault ends the upload once the recoveries are spent.
-YouTubeUploadStep recover_youtube_chunk(const UploadJob& upload, const std::string& upload_url,
-                                        YouTubeUploadPlace& place, SocialError remembered) {
-  const SocialClient& client = *upload.client;
-  const unsigned n = place.recoveries++;
-  if (n >= kMaxYouTubeRecoveries) {
-    return std::unexpected(std::move(remembered));
-  }
-  wait_delay(retry_delay(client, n));
-  const auto query_tokens = TRY(
-      refresh_social_token(client, upload.request.connection_id, SocialPlatform::youtube, false));
-  // A query that fails or answers anything else leaves the offset as it was.
-  auto status = send_social_request(
-      client, status_query(upload_url, query_tokens.access, upload.total), kApiTimeout);
+// Asks where the upload stands and goes on from there: 308 names the point, 200 or 201 says it
+// is complete, 404 that the session is gone; anything else, or a failed query, leaves the place as
+// it was.
+YouTubeUploadStep resume_from_status(const UploadJob& upload, const std::string& upload_url,
+                                     YouTubeUploadPlace& place) {
+  const auto query_tokens =
+      TRY(refresh_social_token(*upload.client, upload.request.connection_id,
+                               SocialPlatform::youtube, false, upload.cancel()));
+  auto status = send_social_request(*upload.client,
+                                    status_query(upload_url, query_tokens.access, upload.total),
+                                    kApiTimeout, upload.cancel());
   if (status) {
     if (status->head.status == 308) {
       place.offset = confirmed_offset(*status, upload.total);
@@ -335,6 +339,55 @@ YouTubeUploadStep recover_youtube_chunk(const UploadJob& upload, const std::stri
   return std::nullopt;
 }
 
+// After a chunk met a passing fault (`remembered`), waits and asks where the upload stands; the
+// fault ends the upload once the recoveries are spent.
+YouTubeUploadStep recover_youtube_chunk(const UploadJob& upload, const std::string& upload_url,
+                                        YouTubeUploadPlace& place, SocialError remembered) {
+  const unsigned n = place.recoveries++;
+  if (n >= kMaxYouTubeRecoveries) {
+    return std::unexpected(std::move(remembered));
+  }
+  if (wait_delay(upload, retry_delay(*upload.client, n))) {
+    return std::unexpected(youtube_post_cancelled_error());
+  }
+  return resume_from_status(upload, upload_url, place);
+}
+
+// A chunk refused for its token: the token was withdrawn before its time (or expired on the way).
+// One forced renewal, then the status query says where to go on; a renewal the platform refuses
+// is the one failure that asks for the account again, and a second 401 before the upload moves
+// on is YouTube's answer.
+YouTubeUploadStep renew_after_chunk_401(const UploadJob& upload, const std::string& upload_url,
+                                        YouTubeUploadPlace& place, const SocialResponse& reply) {
+  if (place.renewed) {
+    return std::unexpected(google_error(401, parse_json_body(reply.body)));
+  }
+  place.renewed = true;
+  TRY(refresh_social_token(*upload.client, upload.request.connection_id, SocialPlatform::youtube,
+                           true, upload.cancel()));
+  return resume_from_status(upload, upload_url, place);
+}
+
+// A chunk answered 308: the upload goes on from the point it names. One that passes nothing
+// confirmed before counts as a stall, and the fifth in a row ends the upload with the reply's
+// error, so a server that never moves on cannot keep the chunks going for good.
+YouTubeUploadStep youtube_chunk_confirmed(const UploadJob& upload, YouTubeUploadPlace& place,
+                                          const SocialResponse& reply) {
+  place.offset = confirmed_offset(reply, upload.total);
+  place.recoveries = 0;
+  upload.report_sent(place.offset);
+  if (place.offset > place.furthest) {
+    place.furthest = place.offset;
+    place.stalls = 0;
+    place.renewed = false;
+    return std::nullopt;
+  }
+  if (++place.stalls >= kMaxYouTubeStalls) {
+    return std::unexpected(google_error(308, parse_json_body(reply.body)));
+  }
+  return std::nullopt;
+}
+
 // Sends the chunk from the place the upload stands; a server in trouble or a passing network
 // fault goes to recovery.
 YouTubeUploadStep send_youtube_chunk(const UploadJob& upload, const std::string& upload_url,
@@ -342,27 +395,27 @@ YouTubeUploadStep send_youtube_chunk(const UploadJob& upload, const std::string&
   const SocialClient& client = *upload.client;
   const std::uint64_t end = std::min(upload.total, place.offset + kYouTubeChunkBytes);
   auto bytes = TRY(read_file_range(upload, place.offset, end - place.offset));
-  const auto tokens = TRY(
-      refresh_social_token(client, upload.request.connection_id, SocialPlatform::youtube, false));
+  const auto tokens = TRY(refresh_social_token(client, upload.request.connection_id,
+                                               SocialPlatform::youtube, false, upload.cancel()));
   auto reply = send_social_request(
       client,
       chunk_request(upload_url, tokens.access, place.offset, end, upload.total, std::move(bytes)),
-      kChunkTimeout);
+      kChunkTimeout, upload.cancel());
 
   SocialError remembered;
   if (reply) {
     const int status = reply->head.status;
     if (status == 308) {
-      place.offset = confirmed_offset(*reply, upload.total);
-      place.recoveries = 0;
-      upload.report_sent(place.offset);
-      return std::nullopt;
+      return youtube_chunk_confirmed(upload, place, *reply);
     }
     if (success_or_created(status)) {
       return finished_upload(upload, *reply);
     }
     if (status == 404) {
       return std::unexpected(youtube_upload_expired_error());
+    }
+    if (status == 401) {
+      return renew_after_chunk_401(upload, upload_url, place, *reply);
     }
     if (!youtube_server_trouble(status)) {
       return std::unexpected(google_error(status, parse_json_body(reply->body)));
@@ -374,6 +427,23 @@ YouTubeUploadStep send_youtube_chunk(const UploadJob& upload, const std::string&
     return std::unexpected(std::move(reply.error()));
   }
   return recover_youtube_chunk(upload, upload_url, place, std::move(remembered));
+}
+
+// The upload from the session to the result; a cancel may end it at any request or wait.
+SocialResult<PostResult> run_youtube_upload(const UploadJob& upload, const std::string& title) {
+  const std::string upload_url = TRY(open_youtube_session(upload, title));
+  YouTubeUploadPlace place;
+  for (;;) {
+    if (upload.cancelled()) {
+      return std::unexpected(youtube_post_cancelled_error());
+    }
+    YouTubeUploadStep step = place.offset >= upload.total
+                                 ? youtube_status_at_end(upload, upload_url, place)
+                                 : send_youtube_chunk(upload, upload_url, place);
+    if (step) {
+      return std::move(*step);
+    }
+  }
 }
 
 }  // namespace
@@ -388,20 +458,12 @@ SocialResult<PostResult> youtube_upload(const UploadJob& upload) {
       request.privacy != "private") {
     return std::unexpected(privacy_missing_error());
   }
-  const std::string upload_url = TRY(open_youtube_session(upload, *title));
-
-  YouTubeUploadPlace place;
-  for (;;) {
-    if (upload.cancelled()) {
-      return std::unexpected(youtube_post_cancelled_error());
-    }
-    YouTubeUploadStep step = place.offset >= upload.total
-                                 ? youtube_status_at_end(upload, upload_url, place)
-                                 : send_youtube_chunk(upload, upload_url, place);
-    if (step) {
-      return std::move(*step);
-    }
+  auto outcome = run_youtube_upload(upload, *title);
+  // A request or renewal the cancel broke off fails in its own way; the post was stopped.
+  if (!outcome && upload.cancelled()) {
+    return std::unexpected(youtube_post_cancelled_error());
   }
+  return outcome;
 }
 
 }  // namespace zorvik::social

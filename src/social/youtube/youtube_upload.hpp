@@ -1,7 +1,9 @@
 // The YouTube flow of the posting job: the request's metadata cleaned as YouTube accepts it, a
 // resumable upload session opened at the Data API's upload endpoint, and the file sent in chunks
 // of 8 MiB. After a chunk fails for a reason that may pass (a 5xx, a time-out), the flow waits,
-// asks YouTube how much arrived and resumes from there; six failed chunks in a row end it.
+// asks YouTube how much arrived and resumes from there; six failed chunks in a row end it, and so
+// do five 308s in a row that confirm nothing past the furthest point confirmed before. A chunk
+// refused with 401 gets one forced token renewal and resumes from the status query.
 #pragma once
 
 #include "social/client/social_http.hpp"

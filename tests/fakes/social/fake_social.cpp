@@ -294,7 +294,95 @@ int FakeSocial::tiktok_token_requests() const {
   return tiktok_token_requests_;
 }
 
+void FakeSocial::hold_next(std::string method, std::string suffix, int count, int skip) {
+  const std::lock_guard lock(mutex_);
+  holds_.push_back({std::move(method), std::move(suffix), count, skip});
+}
+
+bool FakeSocial::wait_held(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return held_ >= count; });
+}
+
+int FakeSocial::held_count() const {
+  const std::lock_guard lock(mutex_);
+  return held_;
+}
+
+void FakeSocial::trickle_chunk_bodies(std::chrono::milliseconds gap) {
+  server_.watch_put_bodies(
+      [this, gap](const FakeRequest&, const FakeHttpsServer::BodyProgress& progress) {
+        bool paced = false;
+        {
+          const std::lock_guard lock(mutex_);
+          if (progress.ended) {
+            ++broken_off_;
+            broken_off_bytes_ = progress.received;
+          } else {
+            trickled_ = progress.received;
+            paced = !holding_stopped_;
+          }
+        }
+        changed_.notify_all();
+        if (paced) {
+          (void)server_.hold(gap);
+        }
+      });
+}
+
+bool FakeSocial::wait_trickled(std::size_t bytes, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return trickled_ >= bytes; });
+}
+
+bool FakeSocial::wait_broken_off(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return broken_off_ >= count; });
+}
+
+std::size_t FakeSocial::broken_off_bytes() const {
+  const std::lock_guard lock(mutex_);
+  return broken_off_bytes_;
+}
+
+void FakeSocial::stop_holding() {
+  {
+    const std::lock_guard lock(mutex_);
+    holding_stopped_ = true;
+    holds_.clear();
+  }
+  server_.release_held();
+}
+
+bool FakeSocial::hold_if_arranged(const FakeRequest& request, FakeResponse& response) {
+  {
+    const std::lock_guard lock(mutex_);
+    const auto hold = std::ranges::find_if(holds_, [&](const Hold& arranged) {
+      return arranged.method == request.method && request.path.ends_with(arranged.suffix);
+    });
+    if (hold == holds_.end()) {
+      return false;
+    }
+    if (hold->skip > 0) {
+      --hold->skip;
+      return false;
+    }
+    if (--hold->count == 0) {
+      holds_.erase(hold);
+    }
+    ++held_;
+  }
+  changed_.notify_all();
+  // A release or the fake's end lets it go; by then nobody waits for the answer.
+  (void)server_.hold();
+  send_json(response, 503, google_failure(503, "backendError", "held"));
+  return true;
+}
+
 bool FakeSocial::answer_failure(const FakeRequest& request, FakeResponse& response) {
+  if (hold_if_arranged(request, response)) {
+    return true;
+  }
   const std::lock_guard lock(mutex_);
   for (auto it = failures_.begin(); it != failures_.end(); ++it) {
     if (request.path.ends_with(it->suffix)) {
@@ -550,6 +638,13 @@ void FakeSocial::route_youtube() {
         if (!youtube_faults_.empty()) {
           fault = youtube_faults_.front();
           youtube_faults_.pop_front();
+        }
+        if (fault && fault->status == 401) {
+          google_access_.erase(bearer_of(request));
+          send_json(
+              response, 401,
+              google_failure(401, "authError", "Request had invalid authentication credentials."));
+          return;
         }
         if (*range->first == session.received.size() &&
             range->end - *range->first == request.body.size()) {

@@ -4,13 +4,16 @@
 // challenge, which the token endpoints check against the verifier; access tokens are checked on
 // every API call (401 in each platform's shape when unknown); YouTube's resumable sessions answer
 // 308 with `Range` and keep what arrived, TikTok's upload URL checks each chunk against the
-// announced plan; arranged faults replace the next replies. Every request is recorded.
+// announced plan; arranged faults replace the next replies, arranged holds keep a request
+// unanswered, and chunk bodies can be read slowly. Every request is recorded.
 #pragma once
 
 #include "fakes/fake_https_server.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -82,7 +85,8 @@ class FakeSocial {
   // The next chunk PUTs of a YouTube session, one fault each: a 5xx (or 404) after keeping
   // `keep` bytes of the chunk, or a 308 confirming only `keep` bytes of it. A 308 with `range`
   // carries that value as its `Range` header, whatever was kept (a server confirming what it
-  // does not hold).
+  // does not hold). A 401 withdraws the access token the chunk carried (a token revoked before
+  // its time) and keeps nothing.
   struct ChunkFault {
     ChunkFault(int fault_status = 503, std::uint64_t kept = 0, std::string range_value = {})
         : status(fault_status), keep(kept), range(std::move(range_value)) {}
@@ -108,6 +112,30 @@ class FakeSocial {
   // Token requests seen by each platform's token endpoint.
   int google_token_requests() const;
   int tiktok_token_requests() const;
+
+  // The next `count` requests of `method` whose path ends with `suffix`, after `skip` such
+  // requests went as usual, are recorded and then held unanswered until `stop_holding` or the
+  // end of the fake.
+  void hold_next(std::string method, std::string suffix, int count = 1, int skip = 0);
+  // Whether `count` requests in all have been held before `limit` passed.
+  bool wait_held(int count, std::chrono::milliseconds limit = kConditionLimit) const;
+  // The requests held so far.
+  int held_count() const;
+  // Chunk PUTs (YouTube's and TikTok's) are read one piece at a time with `gap` between pieces,
+  // until `stop_holding`.
+  void trickle_chunk_bodies(std::chrono::milliseconds gap);
+  // Whether a trickled body had passed `bytes`, or `count` bodies in all had broken off (the
+  // client went away before their end), before `limit` passed.
+  bool wait_trickled(std::size_t bytes, std::chrono::milliseconds limit = kConditionLimit) const;
+  bool wait_broken_off(int count, std::chrono::milliseconds limit = kConditionLimit) const;
+  // The bytes of the latest body that broke off.
+  std::size_t broken_off_bytes() const;
+  // Lets every held request go (each is answered 503), drops the holds not yet used, and reads
+  // trickled bodies at full speed from now on.
+  void stop_holding();
+
+  // How long a test waits for a condition of the fake before it gives up on it.
+  static constexpr std::chrono::milliseconds kConditionLimit = std::chrono::minutes(3);
 
  private:
   struct Failure {
@@ -138,7 +166,15 @@ class FakeSocial {
     int polls = 0;
   };
 
+  struct Hold {
+    std::string method;
+    std::string suffix;
+    int count;
+    int skip;
+  };
+
   bool answer_failure(const FakeRequest& request, FakeResponse& response);
+  bool hold_if_arranged(const FakeRequest& request, FakeResponse& response);
   bool google_bearer(const FakeRequest& request, FakeResponse& response);
   bool tiktok_bearer(const FakeRequest& request, FakeResponse& response);
   std::string issue(std::string_view prefix);
@@ -179,6 +215,13 @@ class FakeSocial {
   nlohmann::json final_data_;
   int google_token_requests_ = 0;
   int tiktok_token_requests_ = 0;
+  std::vector<Hold> holds_;
+  int held_ = 0;
+  bool holding_stopped_ = false;
+  std::size_t trickled_ = 0;
+  int broken_off_ = 0;
+  std::size_t broken_off_bytes_ = 0;
+  mutable std::condition_variable changed_;  // with mutex_: held_, trickled_, broken_off_
 };
 
 }  // namespace zorvik::fakes
