@@ -1,9 +1,12 @@
 // Mounted once by the page shell inside its router: reports the app's start and screen changes
-// and asks for consent a few seconds after start, inside the app, until the user answered.
-import { Suspense, useEffect, useRef, useState } from "react";
+// and asks for consent a few seconds after start, inside the app, until the user answered. The
+// question waits while the onboarding guide shows (its dialog, tour or coach mark): the guide
+// comes first, and nothing stands over its controls.
+import { Suspense, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { lazyChunk } from "../../ui/lazyChunk";
 import { useLocation } from "react-router";
 import { isInShell } from "../../bridge/start";
+import { dialogShown, onboardingSnapshot, subscribeOnboarding } from "../onboarding/state";
 import { answerUsageQuestion, hasAnsweredConsent, startAnalytics, trackScreen } from "./analytics";
 
 // The question, its texts and its style load while the user's first seconds pass.
@@ -35,6 +38,8 @@ export function useScreenTracking(readMode?: () => string | null | undefined): v
 
 export function AnalyticsHost({ readMode }: AnalyticsHostProps) {
   const [asking, setAsking] = useState(false);
+  const guide = useSyncExternalStore(subscribeOnboarding, onboardingSnapshot);
+  const guideShows = dialogShown(guide) || guide.tour !== null || guide.coach !== null;
 
   useEffect(() => {
     startAnalytics();
@@ -46,7 +51,7 @@ export function AnalyticsHost({ readMode }: AnalyticsHostProps) {
 
   useScreenTracking(readMode);
 
-  if (!asking) return null;
+  if (!asking || guideShows) return null;
   return (
     <Suspense fallback={null}>
       <ConsentDialog

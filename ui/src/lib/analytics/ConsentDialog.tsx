@@ -1,4 +1,7 @@
-// The small question about usage data, at the bottom right of the window.
+// The small question about usage data, a strip along the window's foot. While it shows, its
+// height is the frame's --consent-space: the screens and whatever is fixed to the foot stand
+// above it, so it covers none of their controls.
+import { useLayoutEffect, useRef } from "react";
 import "./consent.css";
 
 export const CONSENT_TEXTS = {
@@ -8,9 +11,26 @@ export const CONSENT_TEXTS = {
   agree: "อนุญาต",
 } as const;
 
+const SPACE = "--consent-space";
+
 export function ConsentDialog({ onAnswer }: { onAnswer: (agreed: boolean) => void }) {
+  const strip = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    const element = strip.current;
+    if (!element) return;
+    const root = document.documentElement;
+    const reserve = () => root.style.setProperty(SPACE, `${element.offsetHeight}px`);
+    reserve();
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(reserve) : null;
+    observer?.observe(element);
+    return () => {
+      observer?.disconnect();
+      root.style.removeProperty(SPACE);
+    };
+  }, []);
   return (
     <section
+      ref={strip}
       className="analytics-consent"
       role="dialog"
       aria-labelledby="analytics-consent-title"
