@@ -209,6 +209,11 @@ describe("side navigation dialogs", () => {
     // Typing in the middle of a full field loses nothing of its end.
     const full = "ก".repeat(70) + "สามโลกก่อน";
     assert.equal(await typeAt(full, 10, "อย่าง"), full);
+    // The caret stays where the refused keys were typed: BackSpace deletes the character before
+    // it, not the end of the title.
+    await title.press("Backspace");
+    assert.equal(await title.inputValue(), "ก".repeat(69) + "สามโลกก่อน");
+    assert.equal(await title.evaluate((field) => field.selectionStart), 9);
     // An emoji with a skin tone, with two places left.
     const k78 = "ก".repeat(78);
     assert.equal(await typeAt(k78, 78, "👍🏽"), `${k78}👍🏽`);

@@ -1,6 +1,7 @@
 // The rules of a post before it starts: each platform's limits, the texts prefilled from the
 // export step's post text, and the first reason that keeps the post button off.
 import { thPublish } from "../../i18n/thPublish";
+import { cutToLimit, ellipsize, repairText } from "../thai/graphemes";
 
 export const TIKTOK_CAPTION_MAX = 2200;
 export const YOUTUBE_TITLE_MAX = 100;
@@ -47,8 +48,7 @@ const firstLine = (text: string | undefined) =>
 /** The title a post record keeps: the first line, at most 60 characters (59 and "…"). */
 export function postTitle(caption: string, title: string): string {
   const line = firstLine(caption) || firstLine(title);
-  const chars = [...line];
-  return chars.length > 60 ? `${chars.slice(0, 59).join("")}…` : line;
+  return ellipsize(line, 60, 59);
 }
 
 export function tiktokCaption(postText: string): string {
@@ -60,14 +60,16 @@ export function youtubeTitle(clip: {
   hookText?: string;
   title: string;
 }): string {
-  const base = angles(
-    firstLine(clip.postCaption?.caption) || firstLine(clip.hookText) || firstLine(clip.title),
+  const base = repairText(
+    angles(
+      firstLine(clip.postCaption?.caption) || firstLine(clip.hookText) || firstLine(clip.title),
+    ),
   )
     .replace(/\s+/g, " ")
     .trim();
   const tagged = `${base} #Shorts`;
   if (codePoints(tagged) <= YOUTUBE_TITLE_MAX) return tagged;
-  return [...base].slice(0, YOUTUBE_TITLE_MAX).join("").trimEnd();
+  return cutToLimit(base, YOUTUBE_TITLE_MAX).trimEnd();
 }
 
 export function youtubeDescription(postText: string): string {
