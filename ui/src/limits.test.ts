@@ -8,7 +8,13 @@ import { resultContent, MAX_RESULT } from "./agent/loop";
 import { beatChoice, newSceneOf } from "./lib/board/addScene";
 import { addScene } from "./lib/cut/edits";
 import type { Clip } from "./lib/project/types";
-import { postTitle, youtubeTitle, YOUTUBE_TITLE_MAX } from "./lib/social/publish";
+import {
+  postTitle,
+  tiktokCaption,
+  youtubeDescription,
+  youtubeTitle,
+  YOUTUBE_TITLE_MAX,
+} from "./lib/social/publish";
 import { graphemes, hasLoneSurrogate } from "./lib/thai/graphemes";
 import { dialogRequest, guidanceOf, MAX_GUIDANCE } from "./screens/board/animationDialogRules";
 
@@ -77,5 +83,19 @@ describe("a text at its limit, as stored and sent", () => {
     const title = postTitle("", k(58) + "👨‍👩‍👧" + k(5));
     expect(title).toBe(`${k(58)}…`);
     expect(graphemes(title).at(-2)).toBe("ก");
+  });
+
+  // Limits a service counts in its own unit: UTF-16 units (TikTok) and UTF-8 bytes (YouTube).
+  it.each([
+    ["a TikTok caption, a mark past the limit", tiktokCaption, k(2198) + "ที่", k(2198)],
+    ["a TikTok caption, a family past it", tiktokCaption, k(2195) + "👨‍👩‍👧", k(2195)],
+    [
+      "a YouTube description (3 bytes a letter)",
+      youtubeDescription,
+      "#Shorts " + k(1663) + "ที่",
+      "#Shorts " + k(1663),
+    ],
+  ])("cuts %s between whole characters", (_name, cut, text, expected) => {
+    expect(cut(text)).toBe(expected);
   });
 });

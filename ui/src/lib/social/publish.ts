@@ -1,7 +1,7 @@
 // The rules of a post before it starts: each platform's limits, the texts prefilled from the
 // export step's post text, and the first reason that keeps the post button off.
 import { thPublish } from "../../i18n/thPublish";
-import { cutToLimit, ellipsize, repairText } from "../thai/graphemes";
+import { cutToLimit, cutToMeasure, ellipsize, repairText } from "../thai/graphemes";
 
 export const TIKTOK_CAPTION_MAX = 2200;
 export const YOUTUBE_TITLE_MAX = 100;
@@ -14,30 +14,10 @@ const codePoints = (text: string) => [...text].length;
 const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
 const angles = (text: string) => text.replace(/</g, "‹").replace(/>/g, "›");
 
-/** The text cut to at most `max` UTF-16 units without splitting a character. */
-function cutUnits(text: string, max: number): string {
-  if (text.length <= max) return text;
-  let out = "";
-  for (const ch of text) {
-    if (out.length + ch.length > max) break;
-    out += ch;
-  }
-  return out;
-}
-
-/** The text cut to at most `max` UTF-8 bytes without splitting a character. */
-function cutBytes(text: string, max: number): string {
-  if (utf8Bytes(text) <= max) return text;
-  let out = "";
-  let bytes = 0;
-  for (const ch of text) {
-    const size = utf8Bytes(ch);
-    if (bytes + size > max) break;
-    out += ch;
-    bytes += size;
-  }
-  return out;
-}
+// TikTok counts a caption in UTF-16 units and YouTube a description in UTF-8 bytes; either is
+// cut between whole characters.
+const cutUnits = (text: string, max: number) => cutToMeasure(text, max, (part) => part.length);
+const cutBytes = (text: string, max: number) => cutToMeasure(text, max, utf8Bytes);
 
 const firstLine = (text: string | undefined) =>
   (text ?? "")

@@ -67,6 +67,28 @@ export function cutToLimit(text: string, limit: number): string {
   return kept;
 }
 
+/**
+ * `cutToLimit` for a limit a peer counts in another unit (a service's UTF-16 units or UTF-8
+ * bytes): the longest start of whole characters whose `measure` stays within `limit`.
+ */
+export function cutToMeasure(
+  text: string,
+  limit: number,
+  measure: (part: string) => number,
+): string {
+  const whole = repairText(text);
+  if (measure(whole) <= limit) return whole;
+  let kept = "";
+  let size = 0;
+  for (const cluster of graphemes(whole)) {
+    const next = measure(cluster);
+    if (size + next > limit) break;
+    kept += cluster;
+    size += next;
+  }
+  return kept;
+}
+
 /** The longest end of `text` made of whole characters and at most `limit` code points. */
 export function cutEndToLimit(text: string, limit: number): string {
   const whole = repairText(text);

@@ -36,6 +36,7 @@ export {
   codePointCount,
   cutEndToLimit,
   cutToLimit,
+  cutToMeasure,
   ellipsize,
   graphemes,
   hasLoneSurrogate,
