@@ -48,14 +48,15 @@ export function cutToLimit(text: string, limit: number): string {
   if (whole.length <= limit) return whole; // code points never outnumber UTF-16 units
   // Only the first `limit` code points and the one after decide where the cut falls: a break
   // between two characters depends on them and on what comes before.
-  let head = "";
+  let units = 0;
   let points = 0;
-  for (const point of whole) {
-    if (points > limit) break;
-    head += point;
+  while (units < whole.length && points <= limit) {
+    const code = whole.charCodeAt(units);
+    units += code >= 0xd800 && code <= 0xdbff ? 2 : 1; // whole pairs only, after the repair
     points += 1;
   }
   if (points <= limit) return whole;
+  const head = whole.slice(0, units);
   let kept = "";
   let count = 0;
   for (const cluster of graphemes(head)) {
