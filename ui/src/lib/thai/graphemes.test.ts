@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 import {
   codePointCount,
+  cutEndToLimit,
   cutToLimit,
   ellipsize,
   graphemes,
@@ -99,6 +100,17 @@ describe("editing a field at its limit", () => {
     expect(limitEdit("โปรเจกต์ใหม่", "ก".repeat(79) + "ที่", 80)).toBe("ก".repeat(79));
     // A deletion from text that is already too long shortens it as before.
     expect(limitEdit("ก".repeat(70), "ก".repeat(69), 60)).toBe("ก".repeat(60));
+  });
+});
+
+describe("the end of a text kept to a limit", () => {
+  it.each([
+    ["a letter and its marks go together", "ที่กก", 3, "กก"],
+    ["an emoji before the limit is dropped whole", "a👍🏽bc", 3, "bc"],
+    ["the low half a UTF-16 tail cut left is dropped", "😀กก".slice(-3), 5, "กก"],
+    ["a text within the limit stays", "กขค", 3, "กขค"],
+  ])("%s", (_name, text, limit, expected) => {
+    expect(cutEndToLimit(text, limit)).toBe(expected);
   });
 });
 
