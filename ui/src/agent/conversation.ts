@@ -3,6 +3,7 @@
 import { thAgent } from "../i18n/thAgent";
 import type { Project } from "../lib/project/types";
 import type { ChatEntry, ChatStep, LoopMessage, StoredChat } from "./types";
+import { cutToLimit } from "../lib/thai/graphemes";
 
 export const KEPT_ENTRIES = 80;
 export const KEPT_TEXT = 4000;
@@ -18,7 +19,7 @@ export function entryId(role: ChatEntry["role"], now = Date.now()): string {
 }
 
 const cut = (text: string, limit: number) =>
-  [...text].length > limit ? `${[...text].slice(0, limit).join("")}…` : text;
+  [...text].length > limit ? `${cutToLimit(text, limit)}…` : text;
 
 /** The last 80 entries, long texts cut, as the project keeps them. */
 export function storedChat(entries: readonly ChatEntry[]): StoredChat {
@@ -62,7 +63,7 @@ function stepStatusText(step: ChatStep): string {
 
 /** An entry as history: its text cut, and what was done in its turn. */
 function historyText(entry: ChatEntry): string {
-  const text = [...entry.text].slice(0, HISTORY_TEXT).join("");
+  const text = cutToLimit(entry.text, HISTORY_TEXT);
   const steps = entry.steps ?? [];
   if (steps.length === 0) return text;
   const done = steps.map((s) => `${s.label}: ${stepStatusText(s)}`).join(" · ");

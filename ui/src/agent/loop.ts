@@ -15,6 +15,7 @@ import type {
   ToolResult,
 } from "./types";
 import { isJsonRecord } from "../lib/json/record";
+import { codePointCount, cutToLimit } from "../lib/thai/graphemes";
 
 export const MAX_ROUNDS = 16;
 export const POLL_MS = 1500;
@@ -72,7 +73,8 @@ const defaultSleep = (ms: number, signal: AbortSignal) =>
 /** A result as the model reads it: strings as they are, the rest as JSON, cut when long. */
 export function resultContent(result: unknown): string {
   const text = typeof result === "string" ? result : (JSON.stringify(result) ?? "null");
-  return text.length > MAX_RESULT ? `${text.slice(0, MAX_RESULT)}…(ตัด)` : text;
+  const kept = cutToLimit(text, MAX_RESULT);
+  return codePointCount(text) > MAX_RESULT ? `${kept}…(ตัด)` : kept;
 }
 
 let stepCounter = 0;

@@ -5,6 +5,7 @@ import { sanitizePromptText } from "../lib/ai/sanitize";
 import type { Channel, Clip, Project } from "../lib/project/types";
 import { isVoiceoverClip } from "../mcp/tools/project";
 import { isJsonRecord, type JsonRecord } from "../lib/json/record";
+import { codePointCount, cutToLimit } from "../lib/thai/graphemes";
 
 const C = thAgent.context;
 
@@ -162,7 +163,7 @@ export function projectContext({ project, channel, clipId, selected = [] }: Cont
     if (picked.length > 0) lines.push(C.selected + picked.join(", "));
   }
   const whole = lines.join("\n");
-  return whole.length > MAX_CONTEXT ? `${whole.slice(0, CUT_AT)}\n${C.cut}` : whole;
+  return codePointCount(whole) > MAX_CONTEXT ? `${cutToLimit(whole, CUT_AT)}\n${C.cut}` : whole;
 }
 
 export function systemPrompt(input: ContextInput): string {

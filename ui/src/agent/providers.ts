@@ -5,6 +5,7 @@ import { llmAgent } from "../bridge/agent";
 import { aiModelCall } from "../lib/ai/modelCall";
 import type { LoopMessage, Provider, ToolCall, ToolDefinition } from "./types";
 import { isJsonRecord } from "../lib/json/record";
+import { cutToLimit } from "../lib/thai/graphemes";
 
 export const MAX_TOKENS = 4096;
 const TEXT_IMAGES = 4;
@@ -135,7 +136,7 @@ export function readToolBlocks(answer: string): { text: string; calls: ToolCall[
     } catch {
       // Read as an invalid call below.
     }
-    calls.push({ id, name: "?", args: {}, invalid: [...raw].slice(0, 200).join("") });
+    calls.push({ id, name: "?", args: {}, invalid: cutToLimit(raw, 200) });
     return "";
   });
   return { text: text.replace(/\n{3,}/gu, "\n\n").trim(), calls };

@@ -121,7 +121,39 @@ export async function storeListProjects(): Promise<ProjectList> {
   return settled(invokeReading("store_list_projects", readListing));
 }
 
+// Half of a surrogate pair in any text (a key included) makes the whole body JSON the back end
+// refuses: the write is refused here, naming the text, rather than sent to fail unnamed.
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+
+/** Where the first text holding half of a surrogate pair sits ("clips[0].title"), or null. */
+export function brokenTextAt(value: unknown, path = ""): string | null {
+  if (typeof value === "string") return LONE_SURROGATE.test(value) ? path || "$" : null;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const found = brokenTextAt(value[i], `${path}[${i}]`);
+      if (found !== null) return found;
+    }
+    return null;
+  }
+  if (typeof value !== "object" || value === null) return null;
+  for (const [key, item] of Object.entries(value)) {
+    const at = /^[A-Za-z_$][\w$]*$/.test(key)
+      ? `${path ? `${path}.` : ""}${key}`
+      : `${path}[${JSON.stringify(key)}]`;
+    if (LONE_SURROGATE.test(key)) return at;
+    const found = brokenTextAt(item, at);
+    if (found !== null) return found;
+  }
+  return null;
+}
+
+function refuseBrokenText(data: unknown): void {
+  const at = brokenTextAt(data);
+  if (at !== null) throw new Error(th.store.brokenText(at));
+}
+
 export async function storeWriteChannels(schemaVersion: number, data: unknown): Promise<void> {
+  refuseBrokenText(data);
   await settled(invoke("store_write_channels", { schemaVersion, data }));
 }
 
@@ -130,6 +162,7 @@ export async function storeWriteProject(
   schemaVersion: number,
   data: unknown,
 ): Promise<SaveReply> {
+  refuseBrokenText(data);
   // A write the back end did but answered in another shape is still done: the time and
   // folder are left out rather than the save reported as failed.
   return settled(invokeReading("store_write_project", readSave, { id, schemaVersion, data }));

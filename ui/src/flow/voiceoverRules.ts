@@ -19,6 +19,7 @@ import { pictureClipOf } from "../lib/story/pictures";
 import { segmentThai, textLength } from "../lib/thai";
 import { voiceoverBeats, type VoiceoverRequest } from "../lib/writing/voiceover";
 import { isJsonRecord, type JsonRecord } from "../lib/json/record";
+import { ellipsize } from "../lib/thai/graphemes";
 
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
@@ -371,8 +372,7 @@ export function newVoiceoverClip(
 /** The title of a one-click video: the first 38 characters and "…" past 40. */
 export function quickTitle(text: string): string {
   const flat = text.replace(/\s+/gu, " ").trim();
-  const chars = [...flat];
-  return chars.length > 40 ? `${chars.slice(0, 38).join("")}…` : flat;
+  return ellipsize(flat, 40, 38);
 }
 
 /** "N BPM · ตัดทุก k จังหวะ", or the even grid's words without a tempo. */

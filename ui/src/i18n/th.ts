@@ -30,6 +30,8 @@ export const th = {
     newerVersion: (version: number) =>
       "ไฟล์นี้มาจากแอปเวอร์ชันใหม่กว่า (schema " + version + ") อัปเดตแอปก่อนเปิด",
     notReady: "ยังโหลดข้อมูลไม่เสร็จ",
+    brokenText: (field: string) =>
+      `บันทึกไม่ได้: ข้อความใน ${field} มีตัวอักษรที่ถูกตัดครึ่งตัว (เช่น อีโมจิที่ขาดไปครึ่งหนึ่ง) แก้ข้อความนี้แล้วจะบันทึกได้`,
   },
   /** The Rorov account: the state's error texts, the account chip and the mock's refusals. */
   account: {

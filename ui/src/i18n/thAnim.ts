@@ -109,7 +109,7 @@ export const thAnim = {
     styleSaved: (name: string) => `บันทึกเป็นสไตล์ของช่อง "${name}" แล้ว · เลือกได้ที่ "แบบ" ครั้งต่อไป`,
     fallbackNote: (reason?: string) =>
       `AI ทำแอนิเมชันที่ใช้ได้ไม่สำเร็จ ใช้แบบพื้นฐาน (ตัวอักษรเคลื่อนไหว) ให้ก่อน · ลอง "ทำใหม่" ได้` +
-      (reason ? ` (สาเหตุ: ${Array.from(reason).slice(0, 160).join("")})` : ""),
+      (reason ? ` (สาเหตุ: ${reason})` : ""),
     revisionFailed: (reason: string) => `แก้ไม่สำเร็จ (${reason}) ยังเป็นแบบเดิม`,
     reviewFixed: "AI ดูภาพที่เรนเดอร์แล้วแก้จุดที่ล้น / ทับกันให้แล้ว",
     perCall: (line: string) => `${line} ต่อครั้ง`,

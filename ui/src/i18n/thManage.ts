@@ -73,6 +73,11 @@ export const thManage = {
     failed: "บันทึกไม่สำเร็จ",
     saved: "บันทึกแล้ว",
     auto: "บันทึกอัตโนมัติ",
+    unsaved: (what: string) => `ยังไม่ได้บันทึก: ${what}`,
+    channels: "รายการช่อง",
+    project: (title: string) => (title ? `โปรเจกต์ "${title}"` : "โปรเจกต์ที่ไม่มีชื่อ"),
+    deletion: "การลบโปรเจกต์",
+    retry: "ลองบันทึกอีกครั้ง",
   },
   clips: {
     rename: "เปลี่ยนชื่อคลิป",

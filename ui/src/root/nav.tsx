@@ -49,6 +49,10 @@ const SettingsSectionName = lazyChunk(() =>
 );
 const ClipList = lazyChunk(() => tools().then((m) => ({ default: m.ClipList })));
 const DeleteProjectItem = lazyChunk(() => tools().then((m) => ({ default: m.DeleteProjectItem })));
+// Every project screen shows whether its edits are saved, and a failed save with a retry.
+const SaveIndicator = lazyChunk(() =>
+  import("../screens/manage/SaveIndicator").then((m) => ({ default: m.SaveIndicator })),
+);
 
 function Later({ children }: { children: ReactNode }) {
   return <Suspense fallback={null}>{children}</Suspense>;
@@ -322,6 +326,9 @@ export function ProjectBar({ project, step }: { project: Project; step: WizardSt
           <StepHelpMenu step={step} />
         </Later>
       ) : null}
+      <Later>
+        <SaveIndicator />
+      </Later>
       <DropdownMenu
         label={NAV_TEXTS.more}
         button={<Ellipsis size={18} aria-hidden="true" />}

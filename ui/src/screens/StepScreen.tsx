@@ -4,7 +4,7 @@ import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { stepLabel } from "../app/steps";
 import { stepName } from "../app/vocabulary";
 import { MAX_TITLE_CHARS } from "../lib/project/defaults";
-import { limitEdit } from "../lib/thai/graphemes";
+import { limitField } from "../lib/thai/graphemes";
 import { PageHeader } from "../ui";
 import { PlaceholderNote } from "./PlaceholderNote";
 import { useProjectEdits } from "./shared/useProjectEdits";
@@ -33,7 +33,7 @@ export function StepScreen({
           className="field__input"
           value={project.title}
           onChange={(event) => {
-            edits.setTitle(limitEdit(project.title, event.target.value, MAX_TITLE_CHARS));
+            edits.setTitle(limitField(project.title, event.target, MAX_TITLE_CHARS));
           }}
         />
       </label>

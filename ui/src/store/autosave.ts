@@ -6,7 +6,7 @@
 import { errorText } from "../bridge/start";
 import { SCHEMA_VERSION, type Channel, type Project } from "../lib/project/types";
 import type { SaveReply, StoreBackend } from "./backends";
-import type { DeleteReport } from "./types";
+import type { DeleteReport, UnsavedDocument } from "./types";
 
 export const AUTOSAVE_MS = 600;
 
@@ -19,7 +19,11 @@ export interface Snapshot {
 export type DeletionOutcome = { report: DeleteReport } | { error: string };
 
 export interface SaverHooks {
-  status(status: "pending" | "saving" | "saved" | "error", error?: string): void;
+  status(
+    status: "pending" | "saving" | "saved" | "error",
+    error?: string,
+    unsaved?: UnsavedDocument[],
+  ): void;
   projectSaved(id: string, reply: SaveReply): void;
 }
 
@@ -116,6 +120,7 @@ export class Autosaver {
 
     this.#hooks.status("saving");
     let failure: string | undefined;
+    const unsaved: UnsavedDocument[] = [];
     if (channelsChanged) {
       const list = { channels: latest.channels, activeChannelId: latest.activeChannelId };
       try {
@@ -123,6 +128,7 @@ export class Autosaver {
         this.#savedChannels = list;
       } catch (error) {
         failure ??= errorText(error);
+        unsaved.push({ kind: "channels" });
         // A write that reports failure may still have reached the disk.
         this.#savedChannels = null;
       }
@@ -134,6 +140,7 @@ export class Autosaver {
         this.#hooks.projectSaved(project.id, reply);
       } catch (error) {
         failure ??= errorText(error);
+        unsaved.push({ kind: "project", id: project.id, title: project.title });
         saved.set(project.id, null);
       }
     }
@@ -146,11 +153,12 @@ export class Autosaver {
         this.#settle(id, { report });
       } catch (error) {
         failure ??= errorText(error);
+        unsaved.push({ kind: "deletion", id });
         this.#settle(id, { error: errorText(error) });
       }
     }
     if (failure !== undefined) {
-      this.#hooks.status("error", failure);
+      this.#hooks.status("error", failure, unsaved);
       return;
     }
     this.#hooks.status(this.#latest === latest ? "saved" : "pending");

@@ -36,6 +36,7 @@ import type {
   TrackFn,
   TrashInfo,
   UndoScope,
+  UnsavedDocument,
   UpdateOptions,
 } from "./types";
 
@@ -156,6 +157,7 @@ export class ProjectStore {
   #setPersist(patch: Partial<PersistStatus>): void {
     const persist = { ...this.#view.persist, ...patch };
     if (patch.error === undefined && "error" in patch) delete persist.error;
+    if (patch.unsaved === undefined && "unsaved" in patch) delete persist.unsaved;
     this.#publish({ persist });
   }
 
@@ -329,9 +331,13 @@ export class ProjectStore {
 
   #saverHooks() {
     return {
-      status: (status: "pending" | "saving" | "saved" | "error", error?: string) => {
-        if (status === "error") this.#setPersist({ status, error });
-        else this.#setPersist({ status, error: undefined });
+      status: (
+        status: "pending" | "saving" | "saved" | "error",
+        error?: string,
+        unsaved?: UnsavedDocument[],
+      ) => {
+        if (status === "error") this.#setPersist({ status, error, unsaved });
+        else this.#setPersist({ status, error: undefined, unsaved: undefined });
       },
       projectSaved: (id: string, reply: { savedAt?: number; dir?: string }) =>
         this.#projectSaved(id, reply),

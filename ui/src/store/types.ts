@@ -18,7 +18,15 @@ export interface PersistStatus {
   /** True when the documents could not be loaded: nothing is written this session. */
   readOnly: boolean;
   error?: string;
+  /** After a failed save: what storage does not hold as the page shows it. */
+  unsaved?: UnsavedDocument[];
 }
+
+/** A document a failed save left unwritten (or a deletion left undone). */
+export type UnsavedDocument =
+  | { kind: "channels" }
+  | { kind: "project"; id: string; title: string }
+  | { kind: "deletion"; id: string };
 
 /** One undo step: the document before and after, and what merges into it. */
 export interface HistoryEntry {

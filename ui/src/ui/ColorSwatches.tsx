@@ -3,6 +3,7 @@
 import clsx from "clsx";
 import { useEffect, useState } from "react";
 import { COLOR_SWATCHES, parseTypedColor, sameColor } from "./colors";
+import { limitField } from "../lib/thai/graphemes";
 
 export const COLOR_TEXTS = { typed: "รหัสสี" } as const;
 
@@ -47,7 +48,7 @@ export function ColorSwatches({
         aria-invalid={parsed === null}
         spellCheck={false}
         // A colour code is "#" and six ASCII hex digits; longer text is never a valid colour.
-        onChange={(event) => setTyped(event.target.value.slice(0, 7))}
+        onChange={(event) => setTyped(limitField(typed, event.target, 7))}
         onBlur={apply}
         onKeyDown={(event) => {
           if (event.key === "Enter") apply();

@@ -479,6 +479,94 @@ const FIRE_HIT = {
 };
 const GREY_PAINT = { accent: "#9CA3AF", font: "Kanit", place: "middle", emoji: "auto" };
 
+describe("the plain hook on a canvas", () => {
+  test("draws an emoji family, a flag and a skin tone each as one character, as wide as measured", async () => {
+    const { page, problems } = await open();
+    const drawn = await page.evaluate(async () => {
+      const { overlays, fonts } = window.engines;
+      const text = "👨‍👩‍👧🇹🇭👍🏽";
+      const frame = { width: 540, height: 960 };
+      const font = `700 56px ${fonts.cssFamily("Kanit")}`;
+      await fonts.prepareFont("Kanit", 700, [], 56);
+      await document.fonts.load(font, text);
+      /** The left and right edge of what is painted, or null on an empty canvas. */
+      const inked = (canvas) => {
+        const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+        let left = Infinity;
+        let right = -1;
+        for (let y = 0; y < canvas.height; y++) {
+          for (let x = 0; x < canvas.width; x++) {
+            if (data[(y * canvas.width + x) * 4 + 3] === 0) continue;
+            left = Math.min(left, x);
+            right = Math.max(right, x);
+          }
+        }
+        return right < 0 ? null : { left, right, colourful: countColourful(data) };
+      };
+      const countColourful = (data) => {
+        let n = 0;
+        for (let i = 0; i < data.length; i += 4) {
+          const [r, g, b, a] = [data[i], data[i + 1], data[i + 2], data[i + 3]];
+          if (a > 200 && Math.max(r, g, b) - Math.min(r, g, b) > 60) n++;
+        }
+        return n;
+      };
+      const hook = {
+        text,
+        accentWord: "",
+        durationSec: 3,
+        effect: "type",
+        dim: false,
+        font: "Kanit",
+        accent: "#FFE600",
+      };
+      const canvas = document.createElement("canvas");
+      canvas.width = frame.width;
+      canvas.height = frame.height;
+      const all = text.length;
+      overlays.drawHookFrame(canvas.getContext("2d"), frame, hook, {
+        start: 0,
+        end: 3,
+        scale: 1,
+        alpha: 1,
+        visible: all,
+        solid: all,
+        tail: 1,
+      });
+      // The same line in one call, where the hook centres it.
+      const whole = document.createElement("canvas");
+      whole.width = frame.width;
+      whole.height = frame.height;
+      const ctx = whole.getContext("2d");
+      ctx.font = font;
+      ctx.textBaseline = "middle";
+      ctx.fillStyle = "#FFFFFF";
+      const width = ctx.measureText(text).width;
+      ctx.fillText(text, frame.width / 2 - width / 2, 200);
+      return {
+        hook: inked(canvas),
+        whole: inked(whole),
+        width,
+        pieces: overlays.hookPieces(text, true),
+      };
+    });
+    assert.deepEqual(drawn.pieces, ["👨‍👩‍👧", "🇹🇭", "👍🏽"]);
+    assert.ok(drawn.hook && drawn.whole, "both lines painted something");
+    // Drawn a code point at a time, the family takes three faces' room and the flag two boxed
+    // letters: the line overflows both its measure and the one-call drawing of it.
+    assert.ok(
+      Math.abs(drawn.hook.left - drawn.whole.left) <= 3 &&
+        Math.abs(drawn.hook.right - drawn.whole.right) <= 3,
+      `hook ${JSON.stringify(drawn.hook)} · one call ${JSON.stringify(drawn.whole)}`,
+    );
+    assert.ok(drawn.hook.right - drawn.hook.left <= drawn.width + 3);
+    // In colour, from the page's own emoji face, as much of it as the one-call line shows.
+    assert.ok(drawn.hook.colourful > 0.8 * drawn.whole.colourful);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
 describe("keyword pop-ups' emoji", () => {
   test("are drawn in colour with the page's own emoji face, loaded before the frame is drawn", async () => {
     // The machine itself has no emoji font: what is drawn in colour comes from the page.

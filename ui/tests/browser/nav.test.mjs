@@ -6,7 +6,7 @@
 // they were with the focus back on the control that opened it, and the action read back from the
 // data folder.
 import assert from "node:assert/strict";
-import { readFile, stat } from "node:fs/promises";
+import { mkdir, readFile, rm, stat } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { hasFocus, openPage, projectFile, waitFor } from "./harness/app.mjs";
@@ -209,6 +209,11 @@ describe("side navigation dialogs", () => {
     // Typing in the middle of a full field loses nothing of its end.
     const full = "ก".repeat(70) + "สามโลกก่อน";
     assert.equal(await typeAt(full, 10, "อย่าง"), full);
+    // The caret stays where the refused keys were typed: BackSpace deletes the character before
+    // it, not the end of the title.
+    await title.press("Backspace");
+    assert.equal(await title.inputValue(), "ก".repeat(69) + "สามโลกก่อน");
+    assert.equal(await title.evaluate((field) => field.selectionStart), 9);
     // An emoji with a skin tone, with two places left.
     const k78 = "ก".repeat(78);
     assert.equal(await typeAt(k78, 78, "👍🏽"), `${k78}👍🏽`);
@@ -217,6 +222,34 @@ describe("side navigation dialogs", () => {
       (found) => found?.envelope?.data?.title === `${k78}👍🏽`,
     );
     assert.ok(saved, "the title on disk is the one the field shows");
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test("a save the disk refuses shows on the project's screen and is saved again from there", async () => {
+    const { page, problems } = await open("/");
+    const { id, file } = await newProject(page, "กาแฟเย็น");
+    // project.json made a folder: the back end cannot write the project.
+    await rm(file);
+    await mkdir(file);
+    await page.getByLabel("ชื่อโปรเจกต์").fill("ลาเต้เย็นหวานน้อย");
+    await flush(page);
+    const status = page.locator(".project-bar").getByRole("status");
+    await status.getByText("บันทึกไม่สำเร็จ").waitFor();
+    assert.match(await status.innerText(), /ยังไม่ได้บันทึก: โปรเจกต์ "ลาเต้เย็นหวานน้อย"/);
+    // The same line is on every step of the project.
+    await page.evaluate((hash) => (location.hash = hash), `#/project/${id}/script`);
+    await status.getByText("บันทึกไม่สำเร็จ").waitFor();
+
+    await rm(file, { recursive: true });
+    await status.getByRole("button", { name: "ลองบันทึกอีกครั้ง" }).click();
+    await status.getByText("บันทึกแล้ว").waitFor();
+    const saved = await waitFor(
+      () => projectFile(folder, id),
+      (found) => found?.envelope?.data?.title === "ลาเต้เย็นหวานน้อย",
+    );
+    assert.ok(saved, "the retry wrote the title the screen shows");
+    assert.equal(await status.getByRole("button").count(), 0);
     assert.deepEqual(problems, []);
     await page.close();
   });

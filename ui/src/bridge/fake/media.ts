@@ -13,6 +13,7 @@ import { th } from "../../i18n/th";
 import { thTools } from "../../i18n/thTools";
 import { cancelJob, runProgress } from "./progress";
 import type { FakeAnswers } from "./table";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const GIB = 1024 * 1024 * 1024;
 const BYTES_PER_SECOND = 1_250_000;
@@ -195,7 +196,7 @@ export const mediaAnswers: FakeAnswers = {
       chunks: 1,
     };
     // As the back end: the prompt only when one was given, and then as the engine was given it.
-    const echoed = prompt?.split(/\s+/).filter(Boolean).join(" ").slice(0, PROMPT_MAX);
+    const echoed = prompt && cutToLimit(prompt.split(/\s+/).filter(Boolean).join(" "), PROMPT_MAX);
     if (echoed) transcript.prompt = echoed;
     return transcript;
   },

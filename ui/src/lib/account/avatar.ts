@@ -2,6 +2,7 @@
 // same account always gets the same colour.
 import type { RorovAccountStatus } from "../../bridge";
 import { th } from "../../i18n/th";
+import { cutToLimit } from "../thai/graphemes";
 
 const PALETTE: readonly (readonly [string, string])[] = [
   ["#7c3aed", "#a78bfa"],
@@ -23,9 +24,7 @@ export function accountInitials(status: Pick<RorovAccountStatus, "name" | "email
   const source = status.name?.trim() || status.email?.split("@")[0]?.trim() || "";
   const words = source.split(/[\s._-]+/).filter(Boolean);
   const letters =
-    words.length >= 2
-      ? [...words[0]!][0]! + [...words[1]!][0]!
-      : [...(words[0] ?? "")].slice(0, 2).join("");
+    words.length >= 2 ? [...words[0]!][0]! + [...words[1]!][0]! : cutToLimit(words[0] ?? "", 2);
   return letters.toUpperCase() || "R";
 }
 

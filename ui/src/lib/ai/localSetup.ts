@@ -4,6 +4,7 @@
 import type { LocalSetupStatus, LocalTestResult } from "../../bridge";
 import { thLocalSetup } from "../../i18n/thAiSource";
 import { LOCAL_TOOL_INFO, type LocalTool } from "../../bridge/shapes/aiCatalog";
+import { cutEndToLimit } from "../thai/graphemes";
 
 export interface LocalVendor {
   company: string;
@@ -264,7 +265,7 @@ export function setupReport(input: SetupReportInput) {
   if (status?.installLogTail) {
     lines.push("--- install output (last lines) ---", status.installLogTail);
   }
-  const detail = lines.join("\n").slice(-REPORT_DETAIL_MAX);
+  const detail = cutEndToLimit(lines.join("\n"), REPORT_DETAIL_MAX);
   return {
     kind: "job",
     name: "local_ai_setup",

@@ -40,6 +40,7 @@ import { vetStockResult, VET_REJECT_LABELS, type VetReject } from "../visuals/ve
 import { hasThai } from "../visuals/words";
 import { runStep, type StepOptions } from "../writing/common";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export const BROLL_PLAN_TASK = { id: "broll-plan", version: 2 } as const;
 export const BROLL_CHECK_TASK = { id: "broll-check", version: 2 } as const;
@@ -218,9 +219,7 @@ export async function planBroll(
         const ownClip = ownIndex ? own[Number(ownIndex[1]) - 1] : undefined;
         plans[item.id] = {
           entities,
-          mustShow: Array.from(answer.mustShow ?? "")
-            .slice(0, 60)
-            .join(""),
+          mustShow: cutToLimit(answer.mustShow ?? "", 60),
           ladder: buildQueryLadder({
             query: item.query,
             keyword: item.keyword,
@@ -231,9 +230,7 @@ export async function planBroll(
           }),
           byAi: true,
           ...(ownClip ? { ownClipId: ownClip.id } : {}),
-          ...(ownClip && answer.ownWhy
-            ? { ownWhy: Array.from(answer.ownWhy).slice(0, 60).join("") }
-            : {}),
+          ...(ownClip && answer.ownWhy ? { ownWhy: cutToLimit(answer.ownWhy, 60) } : {}),
         };
       });
     } catch (error) {
@@ -352,7 +349,7 @@ function cacheKey(request: CheckRequest, candidate: CheckCandidate, vision: bool
     request.level,
     request.mustShow,
     request.entities.map((entity) => entity.name),
-    Array.from(request.line).slice(0, 200).join(""),
+    cutToLimit(request.line, 200),
     vision ? "vision" : "text",
     candidate.key,
   ]);
@@ -438,9 +435,7 @@ export async function checkCandidates(
   const byN = new Map(result.value.verdicts.map((verdict) => [verdict.n, verdict]));
   const verdicts = request.candidates.map((candidate, i) => {
     const answer = byN.get(i + 1)!;
-    const shows = Array.from(answer.shows ?? "")
-      .slice(0, 60)
-      .join("");
+    const shows = cutToLimit(answer.shows ?? "", 60);
     const score = Math.min(10, Math.max(0, answer.score));
     const verdict: Verdict = answer.reject
       ? {

@@ -15,6 +15,7 @@ import type { Highlight } from "../project/types";
 import { endingMark, phraseEndings, type Phrase, type PhraseEnding } from "../thai";
 import { readPartialJson } from "../writing/partialJson";
 import { stepModelRequest } from "../writing/common";
+import { cutToLimit } from "../thai/graphemes";
 
 export const HIGHLIGHTS_SCAN_TASK = { id: "highlights-scan", version: 4 } as const;
 export const HIGHLIGHTS_TASK = { id: "highlights", version: 5 } as const;
@@ -399,7 +400,7 @@ function candidateText(candidate: Highlight, index: SourceIndex): string {
       .join(" ");
     body = [
       ...inside.slice(0, 6).map(line),
-      `  … ${Array.from(middle).slice(0, 900).join("")} …`,
+      `  … ${cutToLimit(middle, 900)} …`,
       ...inside.slice(-6).map(line),
     ];
   } else {

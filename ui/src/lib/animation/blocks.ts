@@ -2,6 +2,7 @@
 // read out of and written into the fragment, and the fragment's editable texts.
 import { type AnimationSet, isEmptySet, normalizeSet } from "./cast";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export type BlockName = "concept" | "set" | "tweaks";
 
@@ -69,9 +70,7 @@ export interface ConceptSheet {
 }
 
 const collapsed = (value: unknown, max: number): string =>
-  typeof value === "string"
-    ? Array.from(value.replace(/\s+/g, " ").trim()).slice(0, max).join("")
-    : "";
+  typeof value === "string" ? cutToLimit(value.replace(/\s+/g, " ").trim(), max) : "";
 
 /** Up to three concepts with a title or a metaphor, and the picked one (the first when out of range). */
 export function normalizeConcepts(raw: unknown): ConceptSheet {
@@ -110,7 +109,7 @@ export function conceptLine(sheet: ConceptSheet | undefined): string {
   if (!concept) return "";
   const tail = [concept.layout, concept.motion].filter(Boolean).join(" · ");
   const line = [concept.title, tail].filter(Boolean).join(" — ");
-  return Array.from(line).slice(0, 300).join("");
+  return cutToLimit(line, 300);
 }
 
 function conceptJson(sheet: ConceptSheet): unknown {
@@ -288,11 +287,7 @@ export function applyTexts(source: string, texts: Readonly<Record<string, string
       inner: string,
     ) => {
       if (!Object.hasOwn(texts, key) || inner.length > 300) return whole;
-      const text = escapeText(
-        Array.from(texts[key] ?? "")
-          .slice(0, 200)
-          .join(""),
-      );
+      const text = escapeText(cutToLimit(texts[key] ?? "", 200));
       return `<${tag}${before}data-zv-edit=${quote}${key}${quote}${after}>${text}</${tag}>`;
     },
   );

@@ -4,6 +4,7 @@
 import { normalizeBrandKit } from "../brandkit/kit";
 import type { SetScene } from "./theme";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export const POSES = [
   "stand",
@@ -166,10 +167,7 @@ export function cleanId(value: unknown, max: number): string {
 /** A badge text: no markup characters, at most 8 characters. */
 export function cleanRole(value: unknown): string {
   if (typeof value !== "string") return "";
-  return Array.from(value.replace(/[<>&"]/g, "").trim())
-    .slice(0, 8)
-    .join("")
-    .trim();
+  return cutToLimit(value.replace(/[<>&"]/g, "").trim(), 8).trim();
 }
 
 /** A look index 0–7 from anything: |round(look clamped to 0–99)| mod 8. */
@@ -269,9 +267,7 @@ export const CAST_USE_LABELS: Readonly<Record<Who, string>> = {
 export const MAX_MASCOTS = 6;
 
 const str = (value: unknown, max: number): string =>
-  typeof value === "string"
-    ? Array.from(value.replace(/\s+/g, " ").trim()).slice(0, max).join("")
-    : "";
+  typeof value === "string" ? cutToLimit(value.replace(/\s+/g, " ").trim(), max) : "";
 
 function picture(value: unknown): PicturePath | undefined {
   if (!isJsonRecord(value)) return undefined;

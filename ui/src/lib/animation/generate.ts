@@ -68,6 +68,7 @@ import {
   withPresetLook,
 } from "./theme";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export const ANIMATION_PROMPT_ID = "animation";
 export const ANIMATION_PROMPT_VERSION = 6;
@@ -270,7 +271,7 @@ export function prepareAnimation(
     ...(request.concept ? { concept: request.concept } : {}),
     ...(request.recipe ? { recipe: request.recipe } : {}),
     ...(request.styleRef ? { styleRef: request.styleRef } : {}),
-    ...(request.guidance ? { guidance: request.guidance.slice(0, 600) } : {}),
+    ...(request.guidance ? { guidance: cutToLimit(request.guidance, 600) } : {}),
     imageCount: images.length,
   };
   return { system: animationSystem(input), user: animationUserPrompt(input), images, sets };
@@ -447,7 +448,7 @@ export async function generateAnimation(
     }
     if (problems.length === 0) return { draft: parsed.draft, ...(video ? { video } : {}) };
     messages.push(
-      { role: "assistant", content: answer.text.slice(0, 70000) },
+      { role: "assistant", content: cutToLimit(answer.text, 70000) },
       {
         role: "user",
         content: [
@@ -847,9 +848,7 @@ export function animationVisual(
       key: video.key,
       htmlRelPath: video.htmlRelPath,
       ...(draft.fallback ? { fallback: true as const } : {}),
-      ...(draft.fallback && draft.reason
-        ? { fallbackReason: Array.from(draft.reason).slice(0, 300).join("") }
-        : {}),
+      ...(draft.fallback && draft.reason ? { fallbackReason: cutToLimit(draft.reason, 300) } : {}),
       model: draft.meta.model,
       concept: conceptLine(draft.concept),
     },

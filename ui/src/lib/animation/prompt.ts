@@ -19,6 +19,7 @@ import {
   THEME_CARDS,
   themePreset,
 } from "./theme";
+import { codePointCount, cutToLimit } from "../thai/graphemes";
 
 export const RUNTIME_API = [
   "Runtime (global ZV, available before your script runs; the page is a pure function of time t in seconds):",
@@ -466,8 +467,8 @@ export function animationUserPrompt(input: PromptInput): string {
   );
   if (input.previousSource) {
     const cut =
-      input.previousSource.length > 24000
-        ? input.previousSource.slice(0, 24000) +
+      codePointCount(input.previousSource) > 24000
+        ? cutToLimit(input.previousSource, 24000) +
           "\n<!-- … the rest of the previous scene is left out -->"
         : input.previousSource;
     lines.push(
@@ -499,10 +500,7 @@ export function animationUserPrompt(input: PromptInput): string {
       lines.push(`The creator hinted the pattern ${recipe.id}: ${recipe.use} — ${recipe.how}.`);
   }
   if (input.styleRef) {
-    const source =
-      input.styleRef.source.length > 24000
-        ? input.styleRef.source.slice(0, 24000)
-        : input.styleRef.source;
+    const source = cutToLimit(input.styleRef.source, 24000);
     lines.push(
       `Follow the channel's saved style "${sanitizePromptText(input.styleRef.name, 40)}" (its look and motion, new content):\n\`\`\`html\n${source}\n\`\`\``,
     );

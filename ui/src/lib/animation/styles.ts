@@ -3,6 +3,7 @@
 import { thAnim } from "../../i18n/thAnim";
 import { checkAnimationSource } from "./check";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export const STYLE_FILE_KIND = "zorvik-animation-style";
 export const STYLE_FILE_EXT = "zorvik-style.json";
@@ -20,9 +21,7 @@ export interface SavedStyle {
 }
 
 const collapsed = (value: unknown, max: number): string =>
-  typeof value === "string"
-    ? Array.from(value.replace(/\s+/g, " ").trim()).slice(0, max).join("")
-    : "";
+  typeof value === "string" ? cutToLimit(value.replace(/\s+/g, " ").trim(), max) : "";
 
 const THUMBNAIL = /^data:image\/(?:png|jpeg|webp);base64,[A-Za-z0-9+/=]+$/;
 
@@ -40,7 +39,7 @@ function normalizeStyle(raw: Record<string, unknown>, id: string, createdAt: num
   ) {
     style.thumbnail = raw.thumbnail;
   }
-  const prompt = typeof raw.prompt === "string" ? raw.prompt.slice(0, 600) : "";
+  const prompt = typeof raw.prompt === "string" ? cutToLimit(raw.prompt, 600) : "";
   if (prompt) style.prompt = prompt;
   return style;
 }

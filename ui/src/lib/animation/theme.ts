@@ -4,6 +4,7 @@
 import { cardPalette, type CardPalette, type CardTheme } from "../style/cardTheme";
 import { mixColour, textOn } from "../style/colors";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export type ThemeTone = "light" | "dark";
 export type ThemeBackground =
@@ -198,7 +199,7 @@ const oneOf = <T extends string>(value: unknown, allowed: readonly T[], fallback
   allowed.includes(value as T) ? (value as T) : fallback;
 
 const text = (value: unknown, max: number): string =>
-  typeof value === "string" ? value.replace(/\s+/g, " ").trim().slice(0, max) : "";
+  typeof value === "string" ? cutToLimit(value.replace(/\s+/g, " ").trim(), max) : "";
 
 /** Valid colours as upper-case "#RRGGBB", without repeats, at most `max`. */
 export function validColours(values: readonly unknown[], max = 4): string[] {

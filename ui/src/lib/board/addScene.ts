@@ -7,6 +7,7 @@ import { planClip, type ReplanContext } from "../cut/replan";
 import type { ScenePlan } from "../cut/types";
 import type { Phrase } from "../thai";
 import type { BoardScene, Clip, FootageItem } from "../project/types";
+import { cutToLimit } from "../thai/graphemes";
 
 export const STANDARD_BEATS = ["HOOK", "POINT", "เคสจริง", "CLOSER"] as const;
 export const MAX_TYPED_BEAT = 40;
@@ -52,7 +53,7 @@ export function beatChoice(name: string): { standard: string | null; typed: stri
   const hit = STANDARD_BEATS.find((b) => b.toLowerCase() === text.toLowerCase());
   return hit
     ? { standard: hit, typed: "" }
-    : { standard: null, typed: text.slice(0, MAX_TYPED_BEAT) };
+    : { standard: null, typed: cutToLimit(text, MAX_TYPED_BEAT) };
 }
 
 const tenth = (n: number): number => Math.round(n * 10) / 10;
@@ -114,7 +115,7 @@ export function newSceneOf(
   ticked: readonly string[],
   picture: { clipId: string; start: number; end: number } | null,
 ): NewScene {
-  const out: NewScene = { beat: beat.trim().slice(0, MAX_TYPED_BEAT) || "POINT" };
+  const out: NewScene = { beat: cutToLimit(beat.trim(), MAX_TYPED_BEAT) || "POINT" };
   if (after !== undefined) out.after = after;
   if (ticked.length > 0) out.phraseIds = [...ticked];
   else if (picture && pictureRangeOk(picture.start, picture.end)) out.visual = { ...picture };

@@ -4,6 +4,7 @@
 
 import type { ClipTightness, Open } from "../project/types";
 import { isLevel, tightnessLevel } from "../cut/levels";
+import { ellipsize } from "../thai/graphemes";
 
 export const TOP_UP_KEYS = ["tone", "subtitles", "theme", "note", "coldOpen"] as const;
 export type TopUpKey = (typeof TOP_UP_KEYS)[number];
@@ -61,8 +62,7 @@ export const levelName = (level: number): string => tightnessLevel(level).name;
 
 /** The cold-open sentence as the line shows it: beyond 60 characters, 59 and "…". */
 export function coldOpenQuote(text: string): string {
-  const chars = Array.from(text);
-  return chars.length > 60 ? `${chars.slice(0, 59).join("")}…` : text;
+  return ellipsize(text, 60, 59);
 }
 
 export const CLIP_TOOL_TEXTS = {

@@ -17,6 +17,7 @@ import {
   type SoundSuggestion,
   type SuggestScene,
 } from "./sfxPlace";
+import { cutToLimit } from "../thai/graphemes";
 
 export const SFX_TASK = { id: "sfx", version: 4 } as const;
 
@@ -64,7 +65,7 @@ export interface SfxRequest {
 }
 
 const fold = (text: string, n: number) =>
-  [...sanitizePromptText(text).replace(/\s+/g, " ").trim()].slice(0, n).join("");
+  cutToLimit(sanitizePromptText(text).replace(/\s+/g, " ").trim(), n);
 
 /** The most sounds for the scenes and their total length. */
 export function mostSounds(request: Pick<SfxRequest, "scenes" | "density">): number {

@@ -11,6 +11,7 @@ import type {
 } from "../project/types";
 import { thBoard } from "../../i18n/thBoard";
 import { isJsonRecord } from "../json/record";
+import { ellipsize } from "../thai/graphemes";
 
 export const STORY_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
 
@@ -109,8 +110,7 @@ export function withBriefText(project: Project, text: string): Project {
 export function briefHeadline(project: Pick<Project, "brief">): string | null {
   const first = (project.brief.topic ?? "").split("\n")[0]?.trim() ?? "";
   if (!first) return null;
-  const chars = [...first];
-  return chars.length > 40 ? `${chars.slice(0, 40).join("")}…` : first;
+  return ellipsize(first, 40, 40);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // What a brand's style sheets say: the colours their rules use, the colours named by their
 // custom properties, and the font families their headings and body text are set in.
 import { hexLab, isBlackOrWhite, rgbHex } from "./color";
+import { cutToLimit } from "../thai/graphemes";
 
 export const CSS_LIMIT = 4_000_000;
 
@@ -213,7 +214,7 @@ export function readFamily(raw: string): string | undefined {
 
 /** Reads style sheets (comments removed, at most 4,000,000 characters). */
 export function analyseCss(css: string): CssAnalysis {
-  const text = css.replace(/\/\*[\s\S]*?\*\//gu, "").slice(0, CSS_LIMIT);
+  const text = cutToLimit(css.replace(/\/\*[\s\S]*?\*\//gu, ""), CSS_LIMIT);
   const blocks: { prelude: string; body: string }[] = [];
   for (const m of text.matchAll(/([^{}]*)\{([^{}]*)\}/gu)) {
     blocks.push({ prelude: m[1]!.trim(), body: m[2]! });

@@ -11,6 +11,7 @@ import {
 import { proposePalette, type ColorSource, type ProposedColor } from "./palette";
 import { pantoneRefs, textColors, type TextColor } from "./textColors";
 import { thBrand } from "../../i18n/thBrand";
+import { cutToLimit } from "../thai/graphemes";
 
 export type LogoOrigin =
   | { type: "doc"; path: string; entry: string }
@@ -44,7 +45,7 @@ export type ReadProgress = (label: string, done: number, total: number) => void;
 export const TEXT_LIMIT = 200_000;
 
 export function cutText(text: string, limit = TEXT_LIMIT): string {
-  return text.length > limit ? text.slice(0, limit) : text;
+  return cutToLimit(text, limit);
 }
 
 /**

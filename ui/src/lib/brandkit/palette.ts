@@ -4,6 +4,7 @@ import type { BrandColorRole } from "./kit";
 import { deltaE, hexLab, isGreyish, type ColorCluster, type Lab } from "./color";
 import type { TextColor } from "./textColors";
 import { thBrand } from "../../i18n/thBrand";
+import { cutToLimit } from "../thai/graphemes";
 
 export type ColorSourceKind = "logo" | "brandbook" | "page" | "reference" | "mascot";
 
@@ -80,7 +81,7 @@ export function proposePalette(
       fromText: true,
       score: 0,
       kinds: new Set(),
-      evidence: [thBrand.palette.textEvidence([...color.line].slice(0, 60).join(""))],
+      evidence: [thBrand.palette.textEvidence(cutToLimit(color.line, 60))],
     });
   }
   const textCount = candidates.length;

@@ -6,6 +6,7 @@ import type { ParseResult } from "../ai/schema";
 import type { ModelRequest } from "../ai/calls";
 import type { BrandCorners } from "./kit";
 import { isJsonRecord } from "../json/record";
+import { codePointCount, cutToLimit } from "../thai/graphemes";
 
 export const BRAND_RULES_TASK = { id: "brand-rules", version: 1 } as const;
 
@@ -130,12 +131,8 @@ export function clipRuleText(value: string, limit: number): string {
     .replace(/[\u0000-\u001f\u007f<>`{}]/gu, " ")
     .replace(/\s+/gu, " ")
     .trim();
-  const chars = [...text];
-  if (chars.length <= limit) return text;
-  return `${chars
-    .slice(0, limit - 1)
-    .join("")
-    .trimEnd()}…`;
+  if (codePointCount(text) <= limit) return text;
+  return `${cutToLimit(text, limit - 1).trimEnd()}…`;
 }
 
 function readItem(raw: unknown, at: string, limit: number): RuleItem | string | null {
@@ -149,7 +146,7 @@ function readItem(raw: unknown, at: string, limit: number): RuleItem | string | 
   if (text === "") return null;
   const quote =
     typeof raw.quote === "string"
-      ? [...raw.quote.replace(/\s+/gu, " ").trim()].slice(0, L.quote).join("")
+      ? cutToLimit(raw.quote.replace(/\s+/gu, " ").trim(), L.quote)
       : "";
   return { text, quote };
 }

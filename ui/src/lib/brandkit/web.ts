@@ -22,6 +22,7 @@ import { cleanSvgElement, svgDataUrl, withoutEventAttributes } from "./svg";
 import type { TextColor } from "./textColors";
 import { thBrand } from "../../i18n/thBrand";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 const R = thBrand.reading;
 const N = thBrand.notes;
@@ -70,8 +71,7 @@ const httpUrl = (value: string | null | undefined, base: string): string | undef
   }
 };
 
-const clip = (text: string, max: number) =>
-  [...text.replace(/\s+/gu, " ").trim()].slice(0, max).join("");
+const clip = (text: string, max: number) => cutToLimit(text.replace(/\s+/gu, " ").trim(), max);
 
 const GOOGLE_FONTS = /^https?:\/\/fonts\.googleapis\.com\//iu;
 

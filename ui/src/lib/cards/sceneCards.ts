@@ -6,6 +6,7 @@ import { prepareFont, type BrandFontFile } from "../fonts/loader";
 import { isHexColor, mixColour, type CardTheme } from "../style";
 import { normalizeCardSpec, type CardSpec } from "./cardRecord";
 import { prepareCard, type PreparedCard } from "./encode";
+import { ellipsize } from "../thai/graphemes";
 
 /** A card plays at most this long, however long its scene. */
 export const SCENE_CARD_MAX_SEC = 15;
@@ -72,8 +73,7 @@ export function textCardWords(scene: { text: string; onScreenText?: unknown }): 
       ? scene.onScreenText
       : scene.text;
   const flat = source.replace(/\s+/gu, " ").trim();
-  const chars = [...flat];
-  return chars.length > 90 ? `${chars.slice(0, 88).join("")}…` : flat;
+  return ellipsize(flat, 90, 88);
 }
 
 /** The words of a scene's text card, its stored on-screen text read from the board's scenes. */

@@ -33,6 +33,7 @@ import {
   type MeasuredAudio,
 } from "./checks";
 import type { ClipFacts } from "./facts";
+import { cutToLimit } from "../thai/graphemes";
 
 export const POST_REVIEW_TASK = { id: "post-review", version: 4 } as const;
 export const POST_REVIEW_MAX_TOKENS = 2400;
@@ -281,7 +282,7 @@ export function evidenceFound(evidence: readonly string[], digest: ClipDigest): 
   const texts = clipTexts(digest);
   return evidence.some((quote) => {
     if (TIMESTAMP.test(quote)) return true;
-    const q = [...squash(quote)].slice(0, 40).join("");
+    const q = cutToLimit(squash(quote), 40);
     return q.length >= 4 && texts.includes(q);
   });
 }

@@ -17,6 +17,7 @@ import {
 import { textLength } from "../thai";
 import { PRESET_KEYS, presetInfo, type PresetKey } from "./templates";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export interface CoverTitleOption {
   line1: string;
@@ -194,7 +195,7 @@ export function coverStyleChecker(title: string): Checker<CoverStylePick> {
         return { ok: false, errors: [`${path}.preset: one of ${PRESET_KEYS.join(", ")}`] };
       const accent = accentsOf(o.accent, title);
       if (typeof accent === "string") return { ok: false, errors: [`${path}.accent: ${accent}`] };
-      const why = typeof o.why === "string" ? [...o.why.trim()].slice(0, 120).join("") : "";
+      const why = typeof o.why === "string" ? cutToLimit(o.why.trim(), 120) : "";
       return { ok: true, value: { preset, accent, why } };
     },
   };

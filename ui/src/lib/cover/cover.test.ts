@@ -128,6 +128,13 @@ describe("title templates", () => {
       line2: "ให้ปัง",
     });
     expect(bigGlyph("ทำได้จริง", "ไหม?")?.glyph).toBe("?");
+    // A keycap is the big glyph whole, with nothing of it left in the line.
+    expect(bigGlyph("3️⃣ เคล็ดลับ", "ถ่ายคลิป")).toEqual({
+      glyph: "3️⃣",
+      line1: "เคล็ดลับ",
+      line2: "ถ่ายคลิป",
+    });
+    expect(bigGlyph("ทำตาม", "ข้อ 5\u20E3 ก่อน")?.glyph).toBe("5\u20E3");
     expect(vsSides("iPhone vs", "Android")).toEqual(["iPhone", "Android"]);
     expect(listItems("แสง, เสียง · มุมกล้อง")).toEqual(["แสง", "เสียง", "มุมกล้อง"]);
   });

@@ -9,6 +9,7 @@ import { splitAccentRuns } from "../style";
 import { thEdit } from "../../i18n/thEdit";
 import { roundRect } from "../captions/canvas";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export type LayerKind = "text" | "shape" | "sticker" | "arrow" | "emoji" | "image";
 export type FrameShapeKey = "9x16" | "grid" | "16x9" | "4x5" | "1x1";
@@ -115,7 +116,7 @@ function colour(v: unknown): string | undefined {
 
 function cut(v: unknown, max: number): string | undefined {
   if (typeof v !== "string") return undefined;
-  return [...v].slice(0, max).join("");
+  return cutToLimit(v, max);
 }
 
 function nonBlank(v: unknown, max: number): string | undefined {
@@ -195,7 +196,7 @@ function readLayer(raw: unknown, now: number): CoverLayer | undefined {
         emphasis: (Array.isArray(raw.emphasis) ? raw.emphasis : [])
           .filter((w): w is string => typeof w === "string" && w.trim() !== "")
           .slice(0, 6)
-          .map((w) => [...w.trim()].slice(0, 40).join("")),
+          .map((w) => cutToLimit(w.trim(), 40)),
         emphasisColor: colour(raw.emphasisColor) ?? "#FFE600",
         clipAccent: raw.clipAccent !== false,
       };
@@ -249,7 +250,7 @@ function readLayer(raw: unknown, now: number): CoverLayer | undefined {
       return layer;
     }
     case "emoji": {
-      const char = typeof raw.char === "string" ? [...raw.char.trim()].slice(0, 8).join("") : "";
+      const char = typeof raw.char === "string" ? cutToLimit(raw.char.trim(), 8) : "";
       return char ? { ...base, kind, char } : undefined;
     }
     case "image": {

@@ -4,6 +4,7 @@
 import { thCover } from "../../i18n/thCover";
 import { titleTemplate, type TitleTemplate } from "./templates";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export interface SavedCoverTemplate {
   id: string;
@@ -18,7 +19,7 @@ const MAX_SAVED = 30;
 const MAX_NAME = 40;
 const MAX_THUMB = 120_000;
 
-const cutName = (name: string) => [...name].slice(0, MAX_NAME).join("");
+const cutName = (name: string) => cutToLimit(name, MAX_NAME);
 
 export function newTemplateId(now = Date.now(), random = Math.random): string {
   let tail = "";

@@ -5,6 +5,7 @@ import { contrastRatio, isHexColor, mixColour, textOn } from "../style";
 import { thEdit } from "../../i18n/thEdit";
 import { readLayers, type CoverLayer } from "./layers";
 import { isJsonRecord, type JsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export type TitlePosition = "top" | "middle" | "lower";
 
@@ -910,9 +911,7 @@ function readLook(v: unknown): TitleLook | undefined {
         const out: Decor = { kind };
         if (kind === "tag" || kind === "burst") {
           const text =
-            typeof d.text === "string" && d.text.trim()
-              ? [...d.text.trim()].slice(0, 16).join("")
-              : "";
+            typeof d.text === "string" && d.text.trim() ? cutToLimit(d.text.trim(), 16) : "";
           out.text =
             text || (kind === "tag" ? thEdit.titles.tagDefault : thEdit.titles.burstDefault);
           out.bg = hex6(d.bg) ?? "#E11D48";
@@ -959,15 +958,14 @@ export function titleTemplate(value: unknown): TitleTemplate | undefined {
       enabled: n.enabled === true,
       bg: hex6(n.bg) ?? base.nameTag.bg,
       color: hex6(n.color) ?? base.nameTag.color,
-      prefix:
-        typeof n.prefix === "string" ? [...n.prefix].slice(0, 20).join("") : base.nameTag.prefix,
+      prefix: typeof n.prefix === "string" ? cutToLimit(n.prefix, 20) : base.nameTag.prefix,
     };
   }
   if (isJsonRecord(value.badge)) {
     const g = value.badge;
     t.badge = {
       enabled: g.enabled === true,
-      text: typeof g.text === "string" ? [...g.text].slice(0, 30).join("") : "",
+      text: typeof g.text === "string" ? cutToLimit(g.text, 30) : "",
       useLogo: typeof g.useLogo === "boolean" ? g.useLogo : base.badge.useLogo,
       bg: hex6(g.bg) ?? base.badge.bg,
       color: hex6(g.color) ?? base.badge.color,

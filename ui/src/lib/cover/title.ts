@@ -264,7 +264,9 @@ export function bigGlyph(
   line1: string,
   line2: string,
 ): { glyph: string; line1: string; line2: string } | undefined {
-  const number = /[0-9\u0E50-\u0E59]+(?:[.,][0-9\u0E50-\u0E59]+)?%?/;
+  // A keycap ("3️⃣": the digit, an optional U+FE0F and U+20E3) is one character: taken whole,
+  // or its marks stay behind in the line.
+  const number = /[0-9]\uFE0F?\u20E3|[0-9\u0E50-\u0E59]+(?:[.,][0-9\u0E50-\u0E59]+)?%?/u;
   for (const which of [1, 2] as const) {
     const text = which === 1 ? line1 : line2;
     const m = number.exec(text);

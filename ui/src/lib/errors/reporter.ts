@@ -6,6 +6,7 @@ import { describeThrown } from "./describe";
 import { failureOf } from "./failure";
 import { sanitizeRoute } from "./route";
 import { isJsonRecord } from "../json/record";
+import { cutEndToLimit, cutToLimit } from "../thai/graphemes";
 
 export type { CrashReport };
 
@@ -43,7 +44,7 @@ const sendThroughShell: CrashSender = crashReport;
 
 /** The first `count` characters, never splitting a surrogate pair. */
 function firstChars(text: string, count: number): string {
-  return text.length <= count ? text : Array.from(text).slice(0, count).join("");
+  return text.length <= count ? text : cutToLimit(text, count);
 }
 
 /** Same fault, same fingerprint: numbers (ids, line offsets, counts) do not tell faults apart. */
@@ -126,7 +127,7 @@ export class CrashReporter {
     };
     if (shown.reason) report.reason = shown.reason;
     if (shown.detail && DETAIL_JOB_CODES.has(shown.code)) {
-      report.detail = shown.detail.slice(-MAX_DETAIL_CHARS);
+      report.detail = cutEndToLimit(shown.detail, MAX_DETAIL_CHARS);
     }
     return this.reportCrash(report);
   }

@@ -183,13 +183,15 @@ export function drawHookFrame(
     const y = top + i * lineHeight + lineHeight / 2;
     let x = W / 2 - ctx.measureText(line).width / 2;
     for (const run of splitAccentRuns(line, hook.accentWord ? [hook.accentWord] : [])) {
-      for (const ch of run.text) {
+      // One user-perceived character at a time, the unit the pieces reveal: a code point on
+      // its own would draw a family as three faces and a flag as two letters.
+      for (const cluster of hookPieces(run.text, true)) {
         if (drawn >= f.visible) return;
         ctx.globalAlpha = f.alpha * (drawn >= f.solid ? f.tail : 1);
         ctx.fillStyle = run.accent ? hook.accent : "#FFFFFF";
-        ctx.fillText(ch, x, y);
-        x += ctx.measureText(ch).width;
-        drawn += ch.length;
+        ctx.fillText(cluster, x, y);
+        x += ctx.measureText(cluster).width;
+        drawn += cluster.length;
       }
     }
     drawn += 1; // the blank the break stands for

@@ -8,6 +8,7 @@ import type { Channel, Ratio } from "../project/types";
 import { STYLE_THEMES } from "../style/themes";
 import type { FlowSpeaker, OnboardingFlow } from "./state";
 import { isJsonRecord } from "../json/record";
+import { ellipsize } from "../thai/graphemes";
 
 export type PopupChoice = "pop" | "pop-emoji" | "off";
 export const HOOK_CHOICES = ["auto", "question", "number", "negative"] as const;
@@ -181,8 +182,7 @@ const TOPIC_MAX = 28;
 export function previewTopic(about: string): string {
   const topic = about.replace(/\s+/g, " ").trim();
   if (topic === "") return P.blankTopic;
-  const chars = [...topic];
-  return chars.length > TOPIC_MAX ? `${chars.slice(0, TOPIC_MAX - 1).join("")}…` : topic;
+  return ellipsize(topic, TOPIC_MAX);
 }
 
 export function hookSentence(hook: string, topic: string): string {

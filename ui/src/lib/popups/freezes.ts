@@ -4,6 +4,7 @@
 import type { Freeze, Sfx, VoiceFx } from "../../bridge/commands.gen";
 import { thEdit } from "../../i18n/thEdit";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
 
@@ -49,7 +50,7 @@ export function clipFreezes(value: unknown): ClipFreeze[] {
       durationSec: typeof raw.durationSec === "number" ? raw.durationSec : 1,
     };
     if (typeof raw.text === "string") {
-      const text = [...raw.text.replace(/\s+/g, " ").trim()].slice(0, 24).join("");
+      const text = cutToLimit(raw.text.replace(/\s+/g, " ").trim(), 24);
       if (text) f.text = text;
     }
     if (

@@ -28,6 +28,7 @@ import {
   wordReasons,
   type ReviewContext,
 } from "./plans";
+import { cutEndToLimit } from "../thai/graphemes";
 
 export type CutKind = "filler" | "stutter" | "smooth" | "sentence" | "manual" | "other";
 
@@ -221,7 +222,10 @@ export function cutReport(scenes: readonly PlanScene[], ctx: ReviewContext): Cut
         kind: "manual",
         sceneId: scene.id,
         text: thReview.noWordsSound,
-        before: joinPieceText(words, Math.max(0, lastWord - 3), lastWord).slice(-CONTEXT_CHARS),
+        before: cutEndToLimit(
+          joinPieceText(words, Math.max(0, lastWord - 3), lastWord),
+          CONTEXT_CHARS,
+        ),
         after: "",
         reason: manualLabel(c),
         sec: round3(sound.end - sound.start),

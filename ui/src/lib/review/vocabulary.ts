@@ -5,6 +5,7 @@ import { DEFAULT_TRANSLIT } from "../thai";
 import type { Channel } from "../project/types";
 import { thReview } from "../../i18n/thReview";
 import { isJsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 /** A spoken form and how it is written. */
 export interface Correction {
@@ -132,14 +133,13 @@ const PROMPT_MAX = 220;
 
 /** Control characters become blanks, blanks are collapsed, and the text is cut to 220. */
 function cleanPrompt(text: string): string {
-  return [
-    ...text
+  return cutToLimit(
+    text
       .replace(/[\u0000-\u001F\u007F]/g, " ")
       .replace(/\s+/g, " ")
       .trim(),
-  ]
-    .slice(0, PROMPT_MAX)
-    .join("");
+    PROMPT_MAX,
+  );
 }
 
 /**

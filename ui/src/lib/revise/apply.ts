@@ -15,6 +15,7 @@ import type { Channel, Clip, DisplayScene } from "../project/types";
 import { LIMITS, type ClipDigest, type DigestCue } from "./digest";
 import { coverAccents, type EditOp, type OpOf } from "./ops";
 import { isJsonRecord, type JsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export interface ApplyContext {
   channel: Channel;
@@ -244,7 +245,7 @@ function applyOne(draft: ClipDraft, op: EditOp, ctx: ApplyContext): void {
         const next = { ...clip };
         delete next.music;
         draft.clip = next;
-      } else draft.result.musicMood = (op.mood ?? "").trim().slice(0, LIMITS.moodMax);
+      } else draft.result.musicMood = cutToLimit((op.mood ?? "").trim(), LIMITS.moodMax);
       return;
     case "setSubtitles": {
       draft.clip = { ...clip, topUp: { ...(clip.topUp ?? {}), subtitles: op.on } };

@@ -21,6 +21,7 @@ import { sanitizePromptText } from "../ai";
 import type { Phrase } from "../thai";
 import type { Channel, Clip } from "../project/types";
 import { isJsonRecord, type JsonRecord } from "../json/record";
+import { cutToLimit } from "../thai/graphemes";
 
 export const LIMITS = {
   opsMax: 12,
@@ -113,8 +114,7 @@ const r1 = (t: number) => Math.round(t * 10) / 10;
 const collapse = (text: string) => text.replace(/\s+/g, " ").trim();
 
 function cut(text: string, max: number): string {
-  const chars = [...collapse(text)];
-  return chars.length > max ? chars.slice(0, max).join("") : chars.join("");
+  return cutToLimit(collapse(text), max);
 }
 
 function fileStem(path: string): string {

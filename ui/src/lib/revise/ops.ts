@@ -18,6 +18,7 @@ import { thEdit } from "../../i18n/thEdit";
 import { thRevise } from "../../i18n/thRevise";
 import { LIMITS, clockText, type ClipDigest, type CueKind } from "./digest";
 import { isJsonRecord } from "../json/record";
+import { ellipsize } from "../thai/graphemes";
 
 const id = schema.id;
 const text = (min: number, max: number, fit = false) => schema.string({ min, max, fit });
@@ -357,8 +358,7 @@ export function finalizeOps(ops: readonly EditOp[]): EditOp[] {
 const L = thRevise.lines;
 
 function shortQuote(value: string, max = 60): string {
-  const chars = [...value.replace(/\s+/g, " ").trim()];
-  return thRevise.quote(chars.length > max ? `${chars.slice(0, max).join("")}…` : chars.join(""));
+  return thRevise.quote(ellipsize(value.replace(/\s+/g, " ").trim(), max, max));
 }
 
 function sceneName(digest: ClipDigest, sceneId: string | undefined): string {

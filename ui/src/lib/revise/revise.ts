@@ -25,6 +25,7 @@ import {
   versionOfPath,
   type VersionFiles,
 } from "./versions";
+import { cutToLimit } from "../thai/graphemes";
 
 export const CLIP_REVISE_TASK = { id: "clip-revise", version: 9 } as const;
 export const CLIP_REVISE_MAX_TOKENS = 1500;
@@ -263,7 +264,7 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
         const plan = await askRevision(
           {
             digest,
-            request: [...text].slice(0, LIMITS.requestMax).join(""),
+            request: cutToLimit(text, LIMITS.requestMax),
             context: channelContext(channel, project, clip, { brief: true, brand: true }),
             clipId,
             now: now(),

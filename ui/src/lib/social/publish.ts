@@ -1,6 +1,7 @@
 // The rules of a post before it starts: each platform's limits, the texts prefilled from the
 // export step's post text, and the first reason that keeps the post button off.
 import { thPublish } from "../../i18n/thPublish";
+import { cutToLimit, cutToMeasure, ellipsize, repairText } from "../thai/graphemes";
 
 export const TIKTOK_CAPTION_MAX = 2200;
 export const YOUTUBE_TITLE_MAX = 100;
@@ -13,30 +14,10 @@ const codePoints = (text: string) => [...text].length;
 const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
 const angles = (text: string) => text.replace(/</g, "‹").replace(/>/g, "›");
 
-/** The text cut to at most `max` UTF-16 units without splitting a character. */
-function cutUnits(text: string, max: number): string {
-  if (text.length <= max) return text;
-  let out = "";
-  for (const ch of text) {
-    if (out.length + ch.length > max) break;
-    out += ch;
-  }
-  return out;
-}
-
-/** The text cut to at most `max` UTF-8 bytes without splitting a character. */
-function cutBytes(text: string, max: number): string {
-  if (utf8Bytes(text) <= max) return text;
-  let out = "";
-  let bytes = 0;
-  for (const ch of text) {
-    const size = utf8Bytes(ch);
-    if (bytes + size > max) break;
-    out += ch;
-    bytes += size;
-  }
-  return out;
-}
+// TikTok counts a caption in UTF-16 units and YouTube a description in UTF-8 bytes; either is
+// cut between whole characters.
+const cutUnits = (text: string, max: number) => cutToMeasure(text, max, (part) => part.length);
+const cutBytes = (text: string, max: number) => cutToMeasure(text, max, utf8Bytes);
 
 const firstLine = (text: string | undefined) =>
   (text ?? "")
@@ -47,8 +28,7 @@ const firstLine = (text: string | undefined) =>
 /** The title a post record keeps: the first line, at most 60 characters (59 and "…"). */
 export function postTitle(caption: string, title: string): string {
   const line = firstLine(caption) || firstLine(title);
-  const chars = [...line];
-  return chars.length > 60 ? `${chars.slice(0, 59).join("")}…` : line;
+  return ellipsize(line, 60, 59);
 }
 
 export function tiktokCaption(postText: string): string {
@@ -60,14 +40,16 @@ export function youtubeTitle(clip: {
   hookText?: string;
   title: string;
 }): string {
-  const base = angles(
-    firstLine(clip.postCaption?.caption) || firstLine(clip.hookText) || firstLine(clip.title),
+  const base = repairText(
+    angles(
+      firstLine(clip.postCaption?.caption) || firstLine(clip.hookText) || firstLine(clip.title),
+    ),
   )
     .replace(/\s+/g, " ")
     .trim();
   const tagged = `${base} #Shorts`;
   if (codePoints(tagged) <= YOUTUBE_TITLE_MAX) return tagged;
-  return [...base].slice(0, YOUTUBE_TITLE_MAX).join("").trimEnd();
+  return cutToLimit(base, YOUTUBE_TITLE_MAX).trimEnd();
 }
 
 export function youtubeDescription(postText: string): string {

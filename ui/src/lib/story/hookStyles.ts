@@ -4,6 +4,7 @@
 // and repairs that hold the AI to them.
 import { thAi } from "../../i18n/thAi";
 import { textLength } from "../thai";
+import { cutToLimit } from "../thai/graphemes";
 
 export const HOOK_STYLE_IDS = [
   "auto",
@@ -361,7 +362,7 @@ const NUMBER_OPENING =
 /** The style a hook text reads as, or undefined when none shows. */
 export function detectHookStyle(text: string): ConcreteHookStyle | undefined {
   const trimmed = text.trim();
-  const head = Array.from(trimmed).slice(0, 16).join("");
+  const head = cutToLimit(trimmed, 16);
   if (NUMBER_OPENING.test(head) && numberMentions(head, true).length > 0) return "number";
   if (isQuestion(trimmed)) return "question";
   if (

@@ -5,6 +5,7 @@ import { thAi } from "../../i18n/thAi";
 import type { FootageItem, Word } from "../project/types";
 import { sanitizePromptList, sanitizePromptText } from "../ai/sanitize";
 import { tokenize } from "../thai";
+import { cutToLimit } from "../thai/graphemes";
 
 export const SHOTS = ["close-up", "wide", "hands", "product", "person", "screen", "other"] as const;
 export type Shot = (typeof SHOTS)[number];
@@ -198,7 +199,7 @@ export function guessDescription(
 
 /** A speech clip offered as a picture: the creator talking, with the start of what they say. */
 export function speakerPicture(speech: string): Pick<PictureClip, "description" | "tags" | "shot"> {
-  const start = Array.from(speech.replace(/\s+/g, " ").trim()).slice(0, 60).join("");
+  const start = cutToLimit(speech.replace(/\s+/g, " ").trim(), 60);
   return {
     description: `${thAi.pictures.speaker} "${start}"`,
     tags: [thAi.pictures.speakerTag],

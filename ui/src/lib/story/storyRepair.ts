@@ -10,6 +10,7 @@ import type { Phrase, PhraseEnding, RetakeGroup } from "../thai";
 import { wordSet } from "../visuals/words";
 import { baseName, type PictureClip, type Stretch } from "./pictures";
 import type { LengthTargets, StoryBeat, StoryConcept, StoryGap } from "./storyShapes";
+import { codePointCount, cutToLimit } from "../thai/graphemes";
 
 export interface TakeSwap {
   from: string;
@@ -448,8 +449,7 @@ function referencedIds(
 }
 
 function cutText(text: string, limit: number): string {
-  const chars = Array.from(text);
-  return chars.length <= limit ? text : `${chars.slice(0, limit).join("").trimEnd()}…`;
+  return codePointCount(text) <= limit ? text : `${cutToLimit(text, limit).trimEnd()}…`;
 }
 
 /** A note with every phrase reference replaced by the phrases' own words. */

@@ -1,6 +1,16 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { codePointCount, cutToLimit, graphemes, limitEdit } from "./graphemes";
+import {
+  codePointCount,
+  cutEndToLimit,
+  cutToLimit,
+  ellipsize,
+  graphemes,
+  hasLoneSurrogate,
+  limitEdit,
+  limitEditAt,
+  limitField,
+} from "./graphemes";
 
 // 104 code points of Thai whose 80th is the consonant of "ทั้": its vowel and tone mark come after.
 const LONG_TITLE =
@@ -33,6 +43,16 @@ describe("cutting text to a limit", () => {
     ['"ที่" from the 80th character is dropped whole', "ก".repeat(79) + "ที่", 80, "ก".repeat(79)],
     ['"ที่" that fits is kept whole', "ก".repeat(77) + "ที่", 80, "ก".repeat(77) + "ที่"],
     ["Latin text cuts at the limit", "abcdef", 4, "abcd"],
+    // What a UTF-16 cut of "…ก😀" left: shorter than the limit, yet never sent as it is.
+    [
+      "half an emoji left by an earlier cut is dropped",
+      "ก".repeat(39) + "\uD83D",
+      40,
+      "ก".repeat(39),
+    ],
+    ["a lone low half inside is dropped", "ก\uDE00ข", 40, "กข"],
+    ["a joiner left dangling is dropped", "ครอบครัว 👨\u200D", 40, "ครอบครัว 👨"],
+    ["a family is kept or dropped whole", "ก👨\u200D👩\u200D👧", 5, "ก"],
   ])("%s", (_name, text, limit, expected) => {
     expect(cutToLimit(text, limit)).toBe(expected);
   });
@@ -80,5 +100,66 @@ describe("editing a field at its limit", () => {
     expect(limitEdit("โปรเจกต์ใหม่", "ก".repeat(79) + "ที่", 80)).toBe("ก".repeat(79));
     // A deletion from text that is already too long shortens it as before.
     expect(limitEdit("ก".repeat(70), "ก".repeat(69), 60)).toBe("ก".repeat(60));
+  });
+});
+
+describe("the end of a text kept to a limit", () => {
+  it.each([
+    ["a letter and its marks go together", "ที่กก", 3, "กก"],
+    ["an emoji before the limit is dropped whole", "a👍🏽bc", 3, "bc"],
+    ["the low half a UTF-16 tail cut left is dropped", "😀กก".slice(-3), 5, "กก"],
+    ["a text within the limit stays", "กขค", 3, "กขค"],
+  ])("%s", (_name, text, limit, expected) => {
+    expect(cutEndToLimit(text, limit)).toBe(expected);
+  });
+});
+
+describe("text shortened with a mark", () => {
+  it.each([
+    ["fits whole", "สวัสดี", 6, 5, "สวัสดี"],
+    ["cut between whole characters", "ก".repeat(5) + "ที่นี่", 7, 6, "กกกกก…"],
+    ["a flag is never halved", "ab🇹🇭cd", 4, 3, "ab…"],
+  ])("%s", (_name, text, longest, kept, expected) => {
+    expect(ellipsize(text, longest, kept)).toBe(expected);
+    expect(hasLoneSurrogate(ellipsize(text, longest, kept))).toBe(false);
+  });
+});
+
+describe("the selection after an edit at the limit", () => {
+  const FULL = "ก".repeat(10) + "ขค"; // 12 code points
+
+  it("stays where the typing was when a key is refused, and after what was kept", () => {
+    // "ง" typed at 5 of a full field: refused, the caret back at 5 (not the end).
+    expect(limitEditAt(FULL, FULL.slice(0, 5) + "ง" + FULL.slice(5), 12)).toEqual({
+      value: FULL,
+      selection: [5, 5],
+    });
+    // A pasted word partly kept: the caret right after the kept part.
+    const room = "ก".repeat(9);
+    expect(limitEditAt(room, "กก" + "ที่นี่" + "ก".repeat(7), 12)).toEqual({
+      value: "กกที่" + "ก".repeat(7),
+      selection: [5, 5],
+    });
+    // An emoji refused at 3: the selection counts UTF-16 units of the text before it.
+    const emoji = "😀😀" + "ก".repeat(10);
+    expect(limitEditAt(emoji, "😀😀ข" + "ก".repeat(10), 12).selection).toEqual([4, 4]);
+  });
+
+  it("puts the kept value and the selection into the field", () => {
+    const field = {
+      value: "",
+      selection: [-1, -1],
+      setSelectionRange(a: number, b: number) {
+        this.selection = [a, b];
+      },
+    };
+    field.value = FULL.slice(0, 5) + "ง" + FULL.slice(5);
+    expect(limitField(FULL, field, 12)).toBe(FULL);
+    expect(field).toMatchObject({ value: FULL, selection: [5, 5] });
+    // An edit that fits leaves the field alone.
+    field.value = "กข";
+    field.selection = [-1, -1];
+    expect(limitField("ก", field, 12)).toBe("กข");
+    expect(field.selection).toEqual([-1, -1]);
   });
 });

@@ -32,7 +32,19 @@ export type {
 } from "./types";
 
 export { hasThai, isThaiChar, stripMarks, textLength } from "./chars";
-export { codePointCount, cutToLimit, graphemes, limitEdit } from "./graphemes";
+export {
+  codePointCount,
+  cutEndToLimit,
+  cutToLimit,
+  cutToMeasure,
+  ellipsize,
+  graphemes,
+  hasLoneSurrogate,
+  limitEdit,
+  limitEditAt,
+  limitField,
+  repairText,
+} from "./graphemes";
 export {
   CONJUNCTIONS,
   CONTINUATION_OPENERS,

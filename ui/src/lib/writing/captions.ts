@@ -5,6 +5,7 @@ import { sanitizePromptList, sanitizePromptText } from "../ai/sanitize";
 import { schema, type RefineProblem } from "../ai/schema";
 import { bannedProblem, runStep, type StepOptions } from "./common";
 import { baseName } from "../story/pictures";
+import { cutToLimit } from "../thai/graphemes";
 
 export const CAPTIONS_TASK = { id: "captions", version: 1 } as const;
 
@@ -33,7 +34,7 @@ const HASHTAG_IN_TEXT = /(?:^|[\s(])[#＃][\p{L}\p{N}_]/u;
 /** A hashtag cleaned: no blanks, only letters, marks, digits and "_", at most 40 characters. */
 export function cleanHashtag(tag: string): string {
   const body = tag.replace(/^[\s#＃]+/u, "").replace(/[^\p{L}\p{M}\p{N}_]/gu, "");
-  return body === "" ? "" : `#${Array.from(body).slice(0, 40).join("")}`;
+  return body === "" ? "" : `#${cutToLimit(body, 40)}`;
 }
 
 /** Cleaned, without duplicates (case-insensitive) or empties, at most 8. */

@@ -39,6 +39,7 @@ import { PHRASE_RULES } from "../story/stepTasks";
 import { runStep, type StepOptions } from "./common";
 import { aiSceneFields } from "./sceneSchema";
 import { isJsonRecord } from "../json/record";
+import { ellipsize } from "../thai/graphemes";
 
 export const STORYBOARD_TASK = { id: "storyboard", version: 11 } as const;
 
@@ -247,8 +248,7 @@ export function storyboardUserMessage(request: StoryboardRequest): string {
 const squash = (text: string): string => text.toLowerCase().replace(/[\s"'“”]+/g, "");
 
 function quoteText(text: string): string {
-  const chars = Array.from(text.trim());
-  return `"${chars.length > 28 ? `${chars.slice(0, 28).join("")}…` : text.trim()}"`;
+  return `"${ellipsize(text.trim(), 28, 28)}"`;
 }
 
 /** Cut-away pictures cover a few seconds of the speech. */

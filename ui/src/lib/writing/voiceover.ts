@@ -207,6 +207,9 @@ export function splitLongLine(text: string, limit = MAX_LINE_CHARS): string[] {
     if (sentenceCut !== -1) cut = sentenceCut;
     else if (lastBlank !== -1 && lastBlankVisible > 0.4 * limit) cut = lastBlank;
     else cut = hardCut;
+    // A character longer than the limit on its own (a letter under many marks, a tag flag) is a
+    // piece by itself: every piece holds something, so the rest always shrinks.
+    if (cut === 0) cut = 1;
     pieces.push(chars.slice(0, cut).join("").trim());
     rest = chars.slice(cut).join("").trim();
   }

@@ -6,7 +6,7 @@ import { schema } from "../ai/schema";
 import { cutOptions, type PlanScene } from "../cut";
 import { talk, transcript } from "../cut/testFixtures";
 import type { Beat } from "../project/types";
-import { buildPhrases } from "../thai";
+import { buildPhrases, graphemes, textLength } from "../thai";
 import { cleanHashtags, postText, withCredits, writePostText } from "./captions";
 import { readPartialJson, scriptPreview } from "./partialJson";
 import { reviseScene } from "./revise";
@@ -218,6 +218,24 @@ describe("voice-over", () => {
     const pieces = splitLongLine(long, 60);
     expect(pieces.length).toBeGreaterThan(1);
     expect(pieces.join(" ")).toBe(long);
+  });
+
+  it.each([
+    ["a letter under 130 marks", `ทดสอบ ก${"\u0301".repeat(130)} จบ`, 120],
+    [
+      "a tag flag of seven code points",
+      "🏴\u{E0067}\u{E0062}\u{E0073}\u{E0063}\u{E0074}\u{E007F}",
+      6,
+    ],
+    ["a family between words", "ครอบครัว 👨‍👩‍👧 สุขสันต์", 4],
+  ])("gives %s longer than the limit a piece of its own", (_name, line, limit) => {
+    const pieces = splitLongLine(line, limit);
+    expect(pieces.every((piece) => piece !== "")).toBe(true);
+    // Nothing is lost, and every character longer than the limit stands alone, whole.
+    expect(pieces.join("").replace(/\s/g, "")).toBe(line.replace(/\s/g, ""));
+    const long = graphemes(line).filter((c) => textLength(c) > limit);
+    expect(long).toHaveLength(1);
+    expect(pieces).toContain(long[0]);
   });
 });
 

@@ -23,6 +23,7 @@ import {
   voiceoverScenes,
 } from "./project";
 import { isJsonRecord } from "../../lib/json/record";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 // ---------------------------------------------------------------------------------------------
 // set_finish
@@ -178,7 +179,7 @@ export async function createProjectFromScript(ctx: ToolContext, args: Args) {
   const ratio = optionalOneOf(args, "ratio", RATIOS);
   const title =
     optionalText(args, "title")?.trim() ||
-    [...script.replace(/\s+/gu, " ")].slice(0, TITLE_CHARS).join("").trim();
+    cutToLimit(script.replace(/\s+/gu, " "), TITLE_CHARS).trim();
 
   let projectId: string;
   try {

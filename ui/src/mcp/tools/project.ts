@@ -12,6 +12,7 @@ import type {
 } from "../../lib/project/types";
 import { fail } from "./args";
 import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const r1 = (x: number) => Math.round(x * 10) / 10;
 
@@ -154,7 +155,7 @@ export function footageSummary(item: FootageItem) {
     name: item.name,
     duration: item.duration,
     kind: footageKind(item),
-    ...(description ? { shows: [...description].slice(0, 120).join("") } : {}),
+    ...(description ? { shows: cutToLimit(description, 120) } : {}),
   };
 }
 

@@ -13,6 +13,7 @@ import {
   voiceoverScenes,
   voiceoverSceneSummary,
 } from "./project";
+import { ellipsize } from "../../lib/thai/graphemes";
 
 const PASTED_SHOWN = 600;
 const FOOTAGE_SHOWN = 40;
@@ -45,7 +46,6 @@ export function listProjects(ctx: ToolContext, args: Args) {
 export function getProject(ctx: ToolContext, args: Args) {
   const project = ctx.project(requiredText(args, "project_id"));
   const pasted = project.pastedScript ?? project.clips.find((c) => c.pastedScript)?.pastedScript;
-  const chars = pasted ? [...pasted] : [];
   return {
     id: project.id,
     title: project.title,
@@ -59,9 +59,7 @@ export function getProject(ctx: ToolContext, args: Args) {
     },
     footage_count: project.footage.length,
     footage: project.footage.slice(0, FOOTAGE_SHOWN).map(footageSummary),
-    pasted_script: pasted
-      ? chars.slice(0, PASTED_SHOWN).join("") + (chars.length > PASTED_SHOWN ? "…" : "")
-      : null,
+    pasted_script: pasted ? ellipsize(pasted, PASTED_SHOWN, PASTED_SHOWN) : null,
     clips: project.clips.map((clip) => ({ ...clipSummary(clip), finish: finishSummary(clip) })),
   };
 }

@@ -20,6 +20,7 @@ import {
   withScene,
 } from "./project";
 import { isJsonRecord } from "../../lib/json/record";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 export const MAX_SCENE_TEXT = 2000;
 const MAX_QUERY = 200;
@@ -169,7 +170,7 @@ export async function setSceneVisual(ctx: ToolContext, args: Args) {
     };
   }
 
-  const query = [...(optionalText(args, "query")?.trim() ?? "")].slice(0, MAX_QUERY).join("");
+  const query = cutToLimit(optionalText(args, "query")?.trim() ?? "", MAX_QUERY);
   const asked = ctx.confirmFirst(args, source === "card" ? thMcp.costs.card : thMcp.costs.stock);
   if (asked) return asked;
   if (source === "stock" && query) {

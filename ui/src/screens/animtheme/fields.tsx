@@ -3,6 +3,7 @@
 // read back, so a space typed at the end must not vanish under the cursor).
 import { type ReactNode, useEffect, useRef, useState } from "react";
 import { Tip } from "../channel/Tip";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 /** The head of a block inside a card: its title and tip. */
 export function Head(props: { title: string; tip?: ReactNode }) {
@@ -15,7 +16,7 @@ export function Head(props: { title: string; tip?: ReactNode }) {
 }
 
 /** At most `max` characters (code points, as the stored limits count them). */
-const cut = (text: string, max: number) => Array.from(text).slice(0, max).join("");
+const cut = (text: string, max: number) => cutToLimit(text, max);
 
 export function TextField(props: {
   label: string;

@@ -31,6 +31,7 @@ import {
 } from "../../lib/animation/theme";
 import type { ChannelStyle } from "../../lib/project/types";
 import { characterSvg } from "../../lib/animation/characters";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 // ---------------------------------------------------------------------------------------------
 // Theme
@@ -118,9 +119,7 @@ export function nextMascotId(view: CastView): string {
 export function nameFromFile(file: string): string {
   const base = file.split(/[\\/]/).pop() ?? file;
   const dot = base.lastIndexOf(".");
-  return Array.from((dot > 0 ? base.slice(0, dot) : base).trim())
-    .slice(0, 30)
-    .join("");
+  return cutToLimit((dot > 0 ? base.slice(0, dot) : base).trim(), 30);
 }
 
 export function canAddMascot(view: CastView): boolean {
@@ -229,7 +228,7 @@ export function withImported(list: unknown, style: SavedStyle): SavedStyle[] {
 }
 
 export function renameStyle(list: unknown, id: string, name: string): SavedStyle[] {
-  const cut = Array.from(name).slice(0, 40).join("");
+  const cut = cutToLimit(name, 40);
   return resolveSavedStyles(list).map((s) => (s.id === id ? { ...s, name: cut } : s));
 }
 

@@ -35,7 +35,7 @@ import {
 import { AiCostLine } from "../shared/AiCostLine";
 import { requestEstimate } from "../shared/cost";
 import { errorText } from "../../bridge/errors";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const clock = (sec: number): string => {
   const s = Math.max(0, Math.floor(sec));
@@ -345,7 +345,7 @@ export function AddSceneDialog(props: AddSceneDialogProps) {
                 placeholder={T.typePlaceholder}
                 aria-label={T.typeOwn}
                 value={typed}
-                onChange={(e) => setTyped(limitEdit(typed, e.target.value, MAX_TYPED_BEAT))}
+                onChange={(e) => setTyped(limitField(typed, e.target, MAX_TYPED_BEAT))}
               />
             )}
           </div>

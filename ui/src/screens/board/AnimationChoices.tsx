@@ -8,7 +8,7 @@ import { Button } from "../../ui";
 import type { AnimationDialogProps } from "./animationDialogProps";
 import { MAX_GUIDANCE, MAX_PICTURES } from "./animationDialogRules";
 import type { AnimationDialogState } from "./useAnimationDialog";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -101,9 +101,7 @@ export function AnimationChoices({
           className="field__input"
           placeholder={T.guidancePlaceholder}
           value={dialog.guidance}
-          onChange={(e) =>
-            dialog.setGuidance(limitEdit(dialog.guidance, e.target.value, MAX_GUIDANCE))
-          }
+          onChange={(e) => dialog.setGuidance(limitField(dialog.guidance, e.target, MAX_GUIDANCE))}
         />
       </label>
       <ReferencePictures dialog={dialog} />

@@ -4,7 +4,7 @@ import { Button } from "../../ui";
 import type { AnimationDialogProps } from "./animationDialogProps";
 import { MAX_STYLE_NAME } from "./animationDialogRules";
 import type { AnimationDialogState } from "./useAnimationDialog";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -67,7 +67,7 @@ export function AnimationStyleSave({
           placeholder={T.styleNamePlaceholder}
           value={dialog.styleName}
           onChange={(e) =>
-            dialog.setStyleName(limitEdit(dialog.styleName, e.target.value, MAX_STYLE_NAME))
+            dialog.setStyleName(limitField(dialog.styleName, e.target, MAX_STYLE_NAME))
           }
         />
       </label>

@@ -11,7 +11,7 @@ import {
   withTweaks,
 } from "../../lib/animation";
 import { Button } from "../../ui";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
@@ -43,7 +43,7 @@ export function ManualTweaks(props: {
             onChange={(e) =>
               setTexts((t) => ({
                 ...t,
-                [slot.key]: limitEdit(texts[slot.key] ?? "", e.target.value, 200),
+                [slot.key]: limitField(texts[slot.key] ?? "", e.target, 200),
               }))
             }
           />

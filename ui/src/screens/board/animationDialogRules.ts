@@ -3,12 +3,16 @@
 import { thAnim } from "../../i18n/thAnim";
 import type { AnimationRequest, MakeResult, SavedStyle } from "../../lib/animation";
 import type { AnimationDialogProps } from "./animationDialogProps";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thAnim.dialog;
 
 export const MAX_GUIDANCE = 600;
 export const MAX_PICTURES = 3;
 export const MAX_STYLE_NAME = 40;
+
+/** The creator's guidance as it is sent to the AI and kept with a saved style. */
+export const guidanceOf = (guidance: string): string => cutToLimit(guidance.trim(), MAX_GUIDANCE);
 
 /** What the creator chose in the dialog, besides the scene itself. */
 export interface DialogChoices {
@@ -46,7 +50,7 @@ export function dialogRequest(
     ...(props.clip ? { clip: props.clip } : {}),
     ...(props.neighbours ? { neighbours: props.neighbours } : {}),
     ...(props.motionLead !== undefined ? { motionLead: props.motionLead } : {}),
-    ...(guidance.trim() ? { guidance: guidance.trim().slice(0, MAX_GUIDANCE) } : {}),
+    ...(guidance.trim() ? { guidance: guidanceOf(guidance) } : {}),
     ...(choices.canSee && pictures.length > 0 ? { images: [...pictures] } : {}),
     ...(free ? { free: true } : {}),
     ...(free && noTheme ? { noTheme: true } : {}),
@@ -63,7 +67,8 @@ export const titleOf = (made: MakeResult) =>
 /** The notes of a version: a fallback or a failed revision first, then the AI's own notes. */
 export function notesOf(made: MakeResult, revising: boolean): string {
   const notes: string[] = [];
-  if (made.draft.fallback) notes.push(T.fallbackNote(made.draft.reason));
+  if (made.draft.fallback)
+    notes.push(T.fallbackNote(made.draft.reason && cutToLimit(made.draft.reason, 160)));
   else if (revising && made.draft.reason) notes.push(T.revisionFailed(made.draft.reason));
   if (made.reviewed === "fixed") notes.push(T.reviewFixed);
   notes.push(...made.draft.notes);
@@ -72,7 +77,5 @@ export function notesOf(made: MakeResult, revising: boolean): string {
 
 /** A saved style's name: the typed one, else the default with the date, cut to 40 characters. */
 export function styleNameOf(typed: string, today: string): string {
-  return Array.from(typed.trim() || T.styleDefaultName(today))
-    .slice(0, MAX_STYLE_NAME)
-    .join("");
+  return cutToLimit(typed.trim() || T.styleDefaultName(today), MAX_STYLE_NAME);
 }

@@ -29,7 +29,7 @@ import { useProjectFolder } from "../preview/usePreviewServices";
 import type { AnimationDialogProps } from "./animationDialogProps";
 import {
   dialogRequest,
-  MAX_GUIDANCE,
+  guidanceOf,
   MAX_PICTURES,
   notesOf,
   styleNameOf,
@@ -248,7 +248,7 @@ export function useAnimationDialog(
       name,
       source: draftSource(result.draft),
       ...(thumbnail && thumbnail.length <= 120000 ? { thumbnail } : {}),
-      ...(guidance.trim() ? { prompt: guidance.trim().slice(0, MAX_GUIDANCE) } : {}),
+      ...(guidance.trim() ? { prompt: guidanceOf(guidance) } : {}),
       createdAt: Date.now(),
     });
     setStyleName("");

@@ -11,7 +11,7 @@ import { CoverColourSlots } from "./CoverColourSlots";
 import { CoverLineEditor } from "./CoverLineEditor";
 import { SAMPLE_LINES } from "./rules";
 import type { ChannelCoverState } from "./useChannelCover";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const T = thCover.channel;
 
@@ -64,7 +64,7 @@ export function ChannelCoverExtras(props: {
               patch({
                 nameTag: {
                   ...template.nameTag,
-                  prefix: limitEdit(template.nameTag.prefix, e.target.value, 20),
+                  prefix: limitField(template.nameTag.prefix, e.target, 20),
                 },
               })
             }
@@ -97,7 +97,7 @@ export function ChannelCoverExtras(props: {
               value={template.badge.text}
               onChange={(e) =>
                 patch({
-                  badge: { ...template.badge, text: [...e.target.value].slice(0, 30).join("") },
+                  badge: { ...template.badge, text: limitField(template.badge.text, e.target, 30) },
                 })
               }
             />

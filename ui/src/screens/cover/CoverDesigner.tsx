@@ -38,7 +38,7 @@ import { CoverColourSlots } from "./CoverColourSlots";
 import { CoverLayerList, CoverLayerProperties } from "./CoverLayers";
 import { COVER_COLOURS } from "./rules";
 import "./cover.css";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { cutToLimit, limitField } from "../../lib/thai/graphemes";
 
 const T = thCover.designer;
 const NAME_MAX = 40;
@@ -255,7 +255,7 @@ export default function CoverDesigner(props: CoverDesignerProps) {
 
   const saveTemplate = async () => {
     if (!props.onSaveTemplate) return;
-    const clean = [...name.trim()].slice(0, NAME_MAX).join("") || thCover.saved.defaultName;
+    const clean = cutToLimit(name.trim(), NAME_MAX) || thCover.saved.defaultName;
     const cover = { ...present(), enabled: true };
     let thumb: string | undefined;
     try {
@@ -299,7 +299,7 @@ export default function CoverDesigner(props: CoverDesignerProps) {
                 aria-label={T.templateName}
                 placeholder={thCover.saved.defaultName}
                 value={name}
-                onChange={(e) => setName(limitEdit(name, e.target.value, NAME_MAX))}
+                onChange={(e) => setName(limitField(name, e.target, NAME_MAX))}
               />
               <Button onClick={() => void saveTemplate()}>{T.saveTemplate}</Button>
             </>

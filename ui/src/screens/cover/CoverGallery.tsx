@@ -25,7 +25,7 @@ import { thEdit } from "../../i18n/thEdit";
 import { Button, OverlayPanel } from "../../ui";
 import { cachedThumb, drawThumbnail, queueThumb, thumbKey, type ThumbInput } from "./thumbs";
 import "./cover.css";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const G = thCover.gallery;
 const C = thCover.channel;
@@ -256,7 +256,7 @@ export function CoverGallery(props: CoverGalleryProps) {
                         onChange={(e) =>
                           setRenaming({
                             id: t.id,
-                            name: limitEdit(renaming.name, e.target.value, 40),
+                            name: limitField(renaming.name, e.target, 40),
                           })
                         }
                       />

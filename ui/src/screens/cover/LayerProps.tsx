@@ -19,7 +19,7 @@ import { thEdit } from "../../i18n/thEdit";
 import { Button, ToggleChip } from "../../ui";
 import { FontPicker, type BrandFontOption } from "../style/FontPicker";
 import { DESIGNER_EMOJI } from "./designer";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const P = thCover.designer.props;
 const SOURCES: readonly TextSource[] = ["line1", "line2", "line3", "nameTag", "custom"];
@@ -148,7 +148,7 @@ function TextProps(props: {
             className="field__input"
             value={layer.text}
             onChange={(e) =>
-              onChange({ ...layer, text: limitEdit(layer.text, e.target.value, 200) }, key("text"))
+              onChange({ ...layer, text: limitField(layer.text, e.target, 200) }, key("text"))
             }
           />
         </label>
@@ -424,7 +424,7 @@ function StickerProps(props: { layer: StickerLayer; onChange: Change<StickerLaye
           className="field__input"
           value={layer.text}
           onChange={(e) =>
-            onChange({ ...layer, text: limitEdit(layer.text, e.target.value, 24) }, key("text"))
+            onChange({ ...layer, text: limitField(layer.text, e.target, 24) }, key("text"))
           }
         />
       </label>

@@ -73,9 +73,10 @@ describe("adding pieces", () => {
     await click(button("+ อีโมจิ"));
     expect(layerNames()).toEqual(["🔥 อีโมจิ", "หัวข้อของคลิป", "พิมพ์ข้อความ"]);
     expect(body().querySelector(".cd-layers [aria-current=true]")?.textContent).toContain("🔥");
-    // A mascot's button carries its name cut to 16 characters.
+    // A mascot's button carries its name cut to 16 characters, whole letters: the 16th, "ต",
+    // goes with the vowel that follows it.
     const mascot = mascotLabel("น้องหมีสีน้ำตาลตัวใหญ่มาก ๆ");
-    expect([...mascot]).toHaveLength(16);
+    expect(mascot).toBe("น้องหมีสีน้ำตาล");
     expect(button(`+ ${mascot}`)).toBeTruthy();
     await click(button("+ โลโก้ช่อง"));
     await click(button("+ อัปโหลดรูป"));

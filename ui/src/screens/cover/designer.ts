@@ -13,6 +13,7 @@ import type {
 } from "../../lib/cover/layers";
 import { newLayer } from "../../lib/cover/edit";
 import { snapRotation } from "../../lib/cover/edit";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const T = thCover.designer;
 
@@ -114,7 +115,7 @@ export function pictureLayer(
 /** The add button of a mascot: its name cut to 16 characters, or "มาสคอต". */
 export function mascotLabel(name: string | undefined): string {
   const clean = (name ?? "").trim();
-  return clean ? [...clean].slice(0, 16).join("") : T.mascot;
+  return clean ? cutToLimit(clean, 16) : T.mascot;
 }
 
 const PRESET_LAYER_NAMES: Readonly<Record<string, string>> = thEdit.titles.layerNames;

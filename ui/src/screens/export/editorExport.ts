@@ -6,6 +6,7 @@ import type { CapcutDraft, CapcutInfo, NleExport, NleFormat } from "../../bridge
 import type { DialogFilter } from "../../bridge/dialog";
 import { normalizeError } from "../../bridge/errors";
 import { NLE_FORMATS, thExport as T } from "../../i18n/thExport";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 export type ExportKind = "capcut" | NleFormat;
 
@@ -64,8 +65,7 @@ export function defaultExportName(
   lang?: string,
 ): string {
   const clean =
-    [...title.replace(FORBIDDEN, " ").replace(/\s+/g, " ").trim()].slice(0, 60).join("").trim() ||
-    "clip";
+    cutToLimit(title.replace(FORBIDDEN, " ").replace(/\s+/g, " ").trim(), 60).trim() || "clip";
   return `${clean}_${ratio.replace(/:/g, "x")}${lang ? `_${lang}` : ""}.${ext}`;
 }
 

@@ -33,7 +33,7 @@ import { useFinishEdits } from "./useFinishEdits";
 import { useAiFacts } from "../shared/aiFacts";
 import { chargeNote, withNote } from "../shared/cost";
 import "./panels/panels.css";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 // What each callout field showed after its last edit: the field is not controlled, and an edit
 // past the limit is measured against the text before it.
@@ -136,8 +136,7 @@ export function FreezePanel(props: FinishPanelProps) {
               defaultValue={f.text ?? ""}
               onChange={(e) => {
                 const input = e.currentTarget;
-                const kept = limitEdit(shownBefore.get(input) ?? f.text ?? "", input.value, 24);
-                if (kept !== input.value) input.value = kept;
+                const kept = limitField(shownBefore.get(input) ?? f.text ?? "", input, 24);
                 shownBefore.set(input, kept);
               }}
               onBlur={(e) => {

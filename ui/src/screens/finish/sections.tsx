@@ -18,7 +18,7 @@ import type { Clip } from "../../lib/project/types";
 import { hookStyleOf, hookStyleText } from "../../lib/story/hookStyles";
 import { proposeHooks, type HookOption } from "../../lib/story/stepTasks";
 import { styleTheme } from "../../lib/style";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 import { Button, Pill } from "../../ui";
 import { withFinishKey, withHookText, withScreenFrame } from "../../flow/finishEdits";
 import type { FinishPanelProps } from "./panelProps";
@@ -78,7 +78,7 @@ export function HookSection({ project, channel, clip, flash }: FinishPanelProps)
           value={current}
           placeholder={aiHook || T.hookPlaceholder}
           onChange={(e) => {
-            const text = limitEdit(current, e.target.value, HOOK_MAX_CHARS);
+            const text = limitField(current, e.target, HOOK_MAX_CHARS);
             edit((c) => withHookText(c, text), T.hookEdit);
           }}
         />

@@ -21,7 +21,7 @@ import { promptNeedsRetranscribe } from "../../lib/review/vocabulary";
 import { clockOf, FOOTAGE_TEXTS as T } from "./footageRules";
 import { StabilizeGroup } from "./StabilizeGroup";
 import { type StabilizeState } from "./stabilizer";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 function useProxy(folder: string | null, item: FootageItem, inShell: boolean) {
   const queue = inShell ? proxyQueue() : null;
@@ -467,7 +467,7 @@ export function ClipKind({ project, item }: { project: Project; item: FootageIte
             aria-label={T.kind.describe}
             placeholder={T.kind.describePlaceholder}
             value={text}
-            onChange={(event) => setText(limitEdit(text, event.target.value, 140))}
+            onChange={(event) => setText(limitField(text, event.target, 140))}
             onBlur={save}
           />
           <div className="muted">

@@ -30,7 +30,7 @@ export function FootageStep(props: StepScreenProps) {
         <input
           className="field__input"
           value={project.title}
-          onChange={(event) => setTitle(event.target.value)}
+          onChange={(event) => setTitle(event.target)}
         />
       </label>
 

@@ -10,7 +10,7 @@ import { projectStepPath } from "../../app/paths";
 import type { StepScreenProps } from "../../app/stepScreenProps";
 import { MAX_TITLE_CHARS } from "../../lib/project/defaults";
 import type { FootageItem } from "../../lib/project/types";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { type EditedField, limitField } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import { answeringModels, useAiFacts } from "../shared/aiFacts";
@@ -124,8 +124,8 @@ export function useFootageStep({ project, channel }: StepScreenProps) {
   const pill = transcriptionPill(project.footage, paused);
   const { heading, kinds } = gridHeading(project.footage);
 
-  const setTitle = (value: string) =>
-    projectEdits.setTitle(limitEdit(project.title, value, MAX_TITLE_CHARS));
+  const setTitle = (field: EditedField) =>
+    projectEdits.setTitle(limitField(project.title, field, MAX_TITLE_CHARS));
 
   const removeSelected = async (item: FootageItem) => {
     const index = project.footage.findIndex((entry) => entry.id === item.id);

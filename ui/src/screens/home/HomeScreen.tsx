@@ -20,7 +20,7 @@ import { ProjectTile } from "./ProjectTile";
 import { ReadinessPanel } from "./ReadinessPanel";
 import { useAiReadiness } from "./readiness";
 import "./home.css";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const T = thHome;
 
@@ -164,7 +164,7 @@ function NewProjectDialog({
         <input
           className="field__input"
           value={name}
-          onChange={(event) => setName(limitEdit(name, event.target.value, MAX_PROJECT_NAME))}
+          onChange={(event) => setName(limitField(name, event.target, MAX_PROJECT_NAME))}
           onKeyDown={(event) => {
             if (event.key === "Enter" && !event.nativeEvent.isComposing) {
               event.preventDefault();

@@ -39,7 +39,7 @@ export function kindOfName(name: string): LibraryKind | null {
 
 /** The extension in capitals, at most 5 characters; empty without one. */
 export function extensionBadge(name: string): string {
-  return (extensionOf(name) ?? "").toUpperCase().slice(0, 5);
+  return cutToLimit((extensionOf(name) ?? "").toUpperCase(), 5);
 }
 
 /** The channel with its stored list changed (entries the page cannot read stay as they are). */

@@ -15,7 +15,7 @@ import { Button } from "../../ui/Button";
 import { InitialsAvatar } from "../../ui/marks";
 import { OverlayPanel } from "../../ui/OverlayPanel";
 import { ChannelColors } from "./ChannelColors";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const T = thManage.channel;
 
@@ -66,7 +66,7 @@ export function ChannelCreateDialog({ onClose }: { onClose: () => void }) {
             <input
               className="field__input"
               value={name}
-              onChange={(event) => setName(limitEdit(name, event.target.value, MAX_CHANNEL_NAME))}
+              onChange={(event) => setName(limitField(name, event.target, MAX_CHANNEL_NAME))}
             />
           </label>
         </div>

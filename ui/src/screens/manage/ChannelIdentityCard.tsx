@@ -9,7 +9,7 @@ import { Button } from "../../ui/Button";
 import { InitialsAvatar } from "../../ui/marks";
 import { ChannelColors } from "./ChannelColors";
 import { ChannelDeleteDialog } from "./ChannelDeleteDialog";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const T = thManage.channel;
 
@@ -35,7 +35,7 @@ export function ChannelIdentityCard({ channel }: { channel: Channel }) {
           <input
             className="field__input"
             value={name}
-            onChange={(event) => setName(limitEdit(name, event.target.value, MAX_CHANNEL_NAME))}
+            onChange={(event) => setName(limitField(name, event.target, MAX_CHANNEL_NAME))}
             onBlur={save}
             onKeyDown={(event) => {
               if (event.key === "Enter" && !event.nativeEvent.isComposing) {

@@ -1,13 +1,13 @@
 // A clip as the project's clip list names it, and which jobs work on it.
 import type { Clip } from "../../lib/project/types";
+import { ellipsize } from "../../lib/thai/graphemes";
 
 const LONGEST = 18;
 const CUT_TO = 16;
 
 /** The title (over 18 characters cut to 16 and "…"), " · " and the clip's sizes. */
 export function clipNavTitle(clip: Pick<Clip, "title" | "ratios">): string {
-  const chars = [...clip.title];
-  const title = chars.length > LONGEST ? `${chars.slice(0, CUT_TO).join("")}…` : clip.title;
+  const title = ellipsize(clip.title, LONGEST, CUT_TO);
   return clip.ratios.length > 0 ? `${title} · ${clip.ratios.join(" + ")}` : title;
 }
 

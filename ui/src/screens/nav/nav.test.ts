@@ -24,7 +24,8 @@ describe("settings section while scrolling", () => {
 describe("clip name in the list", () => {
   it("cuts a title over 18 characters to 16 and joins the sizes", () => {
     expect(clipNavTitle({ title: "กาแฟดริปยามเช้าที่ร้านเล็ก", ratios: ["9:16", "1:1"] })).toBe(
-      "กาแฟดริปยามเช้าท… · 9:16 + 1:1",
+      // The 16th character "ท" goes with its vowel and tone mark, which do not fit.
+      "กาแฟดริปยามเช้า… · 9:16 + 1:1",
     );
     expect(clipNavTitle({ title: "สั้น ๆ", ratios: [] })).toBe("สั้น ๆ");
     expect(clipNavTitle({ title: "a".repeat(18), ratios: ["16:9"] })).toBe(

@@ -35,7 +35,7 @@ import { pickFile } from "../style/pickImage";
 import { withChannelVoice } from "../voiceover/VoiceDialog";
 import { ChapterFrame } from "./ChapterFrame";
 import { ChannelPreview } from "./ChannelPreview";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const VoicePicker = lazyChunk(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
 
@@ -185,7 +185,7 @@ function AboutPage({ form, change, marked }: PageProps & { marked: FormField[] }
           value={form.name}
           placeholder={C.namePlaceholder}
           aria-invalid={marked.includes("name") || undefined}
-          onChange={(e) => change({ name: limitEdit(form.name, e.target.value, NAME_MAX) })}
+          onChange={(e) => change({ name: limitField(form.name, e.target, NAME_MAX) })}
         />
       </label>
       <label className="field">

@@ -19,7 +19,7 @@ import { chargeNote, estimateLine, withNote } from "../shared/cost";
 import { ErrorBox } from "../shared/StatusWidgets";
 import { usePricingTranscripts } from "../shared/usePricing";
 import { revisePlanEstimate, sceneRevisionsEstimate } from "./reviseCost";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { cutToLimit, limitField } from "../../lib/thai/graphemes";
 
 const T = thRender.revise;
 const REQUEST_MAX = 600;
@@ -124,7 +124,7 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
 
   useImperativeHandle(ref, () => ({
     fill(request: string) {
-      const next = [...request].slice(0, REQUEST_MAX).join("");
+      const next = cutToLimit(request, REQUEST_MAX);
       setText(next);
       const element = box.current;
       if (!element) return;
@@ -209,7 +209,7 @@ export const RevisePanel = forwardRef<RevisePanelHandle, Props>(function ReviseP
         rows={3}
         placeholder={T.placeholder}
         value={text}
-        onChange={(event) => setText(limitEdit(text, event.target.value, REQUEST_MAX))}
+        onChange={(event) => setText(limitField(text, event.target, REQUEST_MAX))}
       />
       <div className="render-step__chips">
         {T.examples.map((example) => (

@@ -14,6 +14,7 @@ import {
 } from "../../lib/revise";
 import { taskEstimate } from "../shared/cost";
 import type { Transcripts } from "../shared/usePricing";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 /** One plan of the request, as the flow asks it: the clip's digest at its first size. */
 export function revisePlanEstimate(
@@ -32,7 +33,7 @@ export function revisePlanEstimate(
   const digest = clipDigest(clipReviewView({ project, channel, clip, ratio, transcripts }));
   return taskEstimate(models, {
     task: clipReviseTask(digest),
-    input: [...input.request.trim()].slice(0, LIMITS.requestMax).join(""),
+    input: cutToLimit(input.request.trim(), LIMITS.requestMax),
     context: channelContext(channel, project, clip, { brief: true, brand: true }),
     maxTokens: CLIP_REVISE_MAX_TOKENS,
     expectedOutput: CLIP_REVISE_EXPECTED_OUTPUT,

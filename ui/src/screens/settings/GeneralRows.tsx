@@ -26,7 +26,7 @@ import { formatBytes } from "../../lib/output/settings";
 import { proxyQueue } from "../../lib/preview/proxyQueue";
 import { Button, OverlayPanel, ToggleChip } from "../../ui";
 import { SettingRow, Switch, Tag } from "./parts";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { cutToLimit, limitField } from "../../lib/thai/graphemes";
 
 const G = thSettings.general;
 
@@ -182,7 +182,7 @@ function DiagnosticsDialog({ onClose }: { onClose: () => void }) {
     setSending(true);
     setError(null);
     try {
-      setCode(await crashSendDiagnostics(note.slice(0, NOTE_MAX)));
+      setCode(await crashSendDiagnostics(cutToLimit(note, NOTE_MAX)));
     } catch (failure) {
       setError(errorText(failure, D.failed));
     } finally {
@@ -232,7 +232,7 @@ function DiagnosticsDialog({ onClose }: { onClose: () => void }) {
               rows={3}
               placeholder={D.placeholder}
               value={note}
-              onChange={(event) => setNote(limitEdit(note, event.target.value, NOTE_MAX))}
+              onChange={(event) => setNote(limitField(note, event.target, NOTE_MAX))}
             />
           </label>
           <details>

@@ -7,7 +7,7 @@ import { thBoard } from "../../i18n/thBoard";
 import { briefHeadline, briefText, suggestLength } from "../../lib/board/story";
 import { clock } from "../../lib/cut/replan";
 import type { Channel, LengthPreset, Project } from "../../lib/project/types";
-import { cutToLimit, limitEdit } from "../../lib/thai/graphemes";
+import { cutToLimit, limitField } from "../../lib/thai/graphemes";
 import { useStore } from "../../store";
 import { currentVoiceMode } from "../footage/footageRules";
 import { Button, ToggleChip } from "../../ui";
@@ -201,7 +201,7 @@ export function BriefCard(props: {
               autoFocus
               placeholder={T.kindPlaceholder}
               value={adding}
-              onChange={(event) => setAdding(limitEdit(adding, event.target.value, 60))}
+              onChange={(event) => setAdding(limitField(adding, event.target, 60))}
               onKeyDown={(event) => {
                 if (event.key === "Escape") setAdding(null);
                 if (event.key === "Enter") {

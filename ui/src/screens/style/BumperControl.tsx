@@ -14,7 +14,7 @@ import { mediaInfo, posterTime, VIDEO_EXTENSIONS } from "../../lib/style/files";
 import { trackLength } from "../../lib/aimedia/music";
 import { Button, ToggleChip } from "../../ui";
 import { pickFile, type PickedFile } from "./pickImage";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 export const BUMPER_TEXTS = {
   title: { intro: "Intro (ต้นคลิป)", outro: "Outro (ท้ายคลิป)" },
@@ -320,7 +320,7 @@ export function BumperControl(props: {
               onChange={(e) =>
                 props.onChange({
                   ...value,
-                  card: { ...card, title: limitEdit(card.title, e.target.value, 60) },
+                  card: { ...card, title: limitField(card.title, e.target, 60) },
                 })
               }
             />
@@ -333,7 +333,7 @@ export function BumperControl(props: {
               onChange={(e) =>
                 props.onChange({
                   ...value,
-                  card: { ...card, subtitle: limitEdit(card.subtitle, e.target.value, 60) },
+                  card: { ...card, subtitle: limitField(card.subtitle, e.target, 60) },
                 })
               }
             />

@@ -20,7 +20,7 @@ import {
 import { canGoOn, lengthVerdict, MAX_TOTAL_SEC, METER_HOT, minSec, proposedName } from "./takes";
 import { VoicePreviewButton } from "./VoicePreviewButton";
 import "./voice.css";
-import { limitEdit } from "../../lib/thai/graphemes";
+import { limitField } from "../../lib/thai/graphemes";
 
 const T = thVoice.clone;
 const NAME_LIMIT = 60;
@@ -132,7 +132,7 @@ function CloneSteps({ onClose, onCloned, onUse, env }: Omit<CloneVoiceDialogProp
           <input
             className="field__input"
             value={name}
-            onChange={(event) => setName(limitEdit(name, event.target.value, NAME_LIMIT))}
+            onChange={(event) => setName(limitField(name, event.target, NAME_LIMIT))}
           />
         </label>
         <label className="vc-consent">

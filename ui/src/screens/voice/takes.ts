@@ -1,6 +1,7 @@
 // The arithmetic of the voice clone's takes: how loud a take is and what is wrong with it, whether
 // the takes together are long enough, the recorder's media type and the file extension it gives,
 // the level meter's reading, and what a take needs of a recorder (the web view's or the page's).
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 export type TakeIssue = "no-speech" | "quiet" | "clipping" | "silence";
 export type LengthVerdict = "short" | "long" | "ok";
@@ -163,5 +164,5 @@ export function proposedName(
   fallback: string,
 ): string {
   const name = account?.trim();
-  return name ? [...nameOf(name)].slice(0, 60).join("") : fallback;
+  return name ? cutToLimit(nameOf(name), 60) : fallback;
 }

@@ -20,6 +20,7 @@ import { frameOf } from "../board/BrollPickerDialog";
 import CardDialog from "../cards/CardDialog";
 import { useProjectFolder } from "../preview/usePreviewServices";
 import type { JsonRecord } from "../../lib/json/record";
+import { cutToLimit } from "../../lib/thai/graphemes";
 
 const ScreenRecPanel = lazyChunk(() => import("../screenrec/ScreenRecPanel"));
 
@@ -85,7 +86,7 @@ function StockDialog(props: BoardDialogsProps & { sceneId: string }) {
       open
       variant="modal"
       width={760}
-      title={T.picture.stockDialog([...line].slice(0, 40).join(""))}
+      title={T.picture.stockDialog(cutToLimit(line, 40))}
       description={T.picture.stockDescribed(ratio)}
       onClose={props.onClose}
     >

@@ -14,6 +14,7 @@ import * as captions from "../../../src/lib/captions";
 import * as cards from "../../../src/lib/cards";
 import * as cover from "../../../src/lib/cover";
 import * as edl from "../../../src/lib/edl";
+import * as overlays from "../../../src/lib/finish/overlays";
 import * as fonts from "../../../src/lib/fonts";
 import * as loader from "../../../src/lib/fonts/loader";
 import * as popups from "../../../src/lib/popups";
@@ -28,6 +29,7 @@ const viaTesthost = installTesthostFromLocation();
   cards,
   cover,
   edl,
+  overlays,
   fonts: { ...fonts, ...loader },
   popups,
   defaults,

@@ -4,6 +4,7 @@
 // 40 ms when the caller streams, and answers after 250 ms otherwise.
 import { cancelledError } from "../../../bridge";
 import type { ModelAnswer, ModelRequest, StreamCallbacks } from "../calls";
+import { cutToLimit } from "../../thai/graphemes";
 
 export const SIMULATED = "(AI จำลอง)";
 const STREAM_CHUNK = 12;
@@ -130,7 +131,7 @@ const CANNED: Record<string, Canned> = {
         captionHighlights: [],
         broll: [],
         ...(visuals.length > 0 ? { visuals } : {}),
-        ...(i === 0 ? { onScreenText: `เปิดเรื่อง ${SIMULATED}`.slice(0, 24) } : {}),
+        ...(i === 0 ? { onScreenText: cutToLimit(`เปิดเรื่อง ${SIMULATED}`, 24) } : {}),
       };
     });
     return { scenes, coldOpenPhraseIds: [] };

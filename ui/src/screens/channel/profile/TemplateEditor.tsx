@@ -19,7 +19,7 @@ import {
   type TemplateBeat,
 } from "./rules";
 import { BeatBar } from "./BeatBar";
-import { limitEdit } from "../../../lib/thai/graphemes";
+import { limitField } from "../../../lib/thai/graphemes";
 
 const T = thProfile.editor;
 const QUICK_TARGETS = [15, 30, 45, 60, 90];
@@ -116,7 +116,7 @@ export function TemplateEditor(props: TemplateEditorProps) {
             value={draft.name}
             aria-invalid={tried && draft.name.trim() === "" ? true : undefined}
             onChange={(event) =>
-              setDraft({ ...draft, name: limitEdit(draft.name, event.target.value, 60) })
+              setDraft({ ...draft, name: limitField(draft.name, event.target, 60) })
             }
           />
         </label>
@@ -170,7 +170,7 @@ export function TemplateEditor(props: TemplateEditorProps) {
                 value={beat.label}
                 aria-invalid={tried && beat.label.trim() === "" ? true : undefined}
                 onChange={(event) =>
-                  setBeat(i, { label: limitEdit(beat.label, event.target.value, 30) })
+                  setBeat(i, { label: limitField(beat.label, event.target, 30) })
                 }
               />
               <input
@@ -223,7 +223,7 @@ export function TemplateEditor(props: TemplateEditorProps) {
               placeholder={T.purposePlaceholder}
               value={beat.purpose ?? ""}
               onChange={(event) =>
-                setBeat(i, { purpose: limitEdit(beat.purpose ?? "", event.target.value, 200) })
+                setBeat(i, { purpose: limitField(beat.purpose ?? "", event.target, 200) })
               }
             />
             <div role="radiogroup" aria-label={T.colour(i + 1)} className="swatches">

@@ -6,7 +6,7 @@ import { thFinish } from "../../../i18n/thFinish";
 import { Button, OverlayPanel, ToggleChip } from "../../../ui";
 import { EMOJI_GROUPS, matchingWords } from "./keywords";
 import { clockText } from "./useClipFinish";
-import { limitEdit } from "../../../lib/thai/graphemes";
+import { limitField } from "../../../lib/thai/graphemes";
 
 const E = thFinish.emoji;
 const A = thFinish.addKeyword;
@@ -81,7 +81,7 @@ export function EmojiDialog(props: {
           value={typed}
           placeholder={E.typedPlaceholder}
           onChange={(e) => {
-            const value = limitEdit(typed, e.currentTarget.value, 32);
+            const value = limitField(typed, e.currentTarget, 32);
             setTyped(value);
             const emoji = validEmoji(value);
             if (emoji) setPicked(emoji);
@@ -140,7 +140,7 @@ export function AddKeywordDialog(props: {
         value={text}
         placeholder={A.wordPlaceholder}
         onChange={(e) => {
-          setText(limitEdit(text, e.currentTarget.value, 24));
+          setText(limitField(text, e.currentTarget, 24));
           setSpoken(null);
         }}
       />

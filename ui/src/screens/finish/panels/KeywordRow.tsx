@@ -7,6 +7,7 @@ import { KEYWORD_LOOKS } from "./KeywordSettings";
 import { ListenButton, listen, soundName } from "./sounds";
 import { clockText } from "./useClipFinish";
 import { readSoundRefOrNull, type KeywordsPanelState } from "./useKeywordsPanel";
+import { cutToLimit } from "../../../lib/thai/graphemes";
 
 const T = thFinish.keywords;
 
@@ -17,7 +18,7 @@ export function KeywordRow({ hit, state }: { hit: PopupHit; state: KeywordsPanel
   return (
     <li>
       <span className="finish-time">{clockText(hit.t)}</span>
-      <strong>{[...hit.text].slice(0, 24).join("")}</strong>
+      <strong>{cutToLimit(hit.text, 24)}</strong>
       <select
         aria-label={T.lookOf(hit.text)}
         value={state.keywordOf(hit.id)?.look ?? ""}

@@ -25,6 +25,7 @@ import {
   type PopupKeyword,
   type SpokenWord,
 } from "../../../lib/popups";
+import { cutToLimit } from "../../../lib/thai/graphemes";
 
 export const KEYWORDS_TASK = { id: "keyword-popups", version: 2 } as const;
 export const FREEZES_TASK = { id: "freeze-frames", version: 1 } as const;
@@ -60,7 +61,7 @@ function sceneLines(input: PopupAiInput): string[] {
         .filter((w) => w.start >= s.start && w.start < s.end)
         .map((w) => w.text)
         .join(" ");
-      const text = [...sanitizePromptText(said).replace(/\s+/g, " ").trim()].slice(0, 500).join("");
+      const text = cutToLimit(sanitizePromptText(said).replace(/\s+/g, " ").trim(), 500);
       return `- ${s.id} · ${s.beat} · ${r1(s.start)}–${r1(s.end)} s · ${text}`;
     }),
   ];
@@ -217,7 +218,7 @@ export function cleanCallout(text: string | undefined): string | undefined {
     .trim()
     .replace(/^["'“”‘’]+|["'“”‘’]+$/g, "")
     .trim();
-  const cut = [...clean].slice(0, 24).join("").trim();
+  const cut = cutToLimit(clean, 24).trim();
   return cut || undefined;
 }
 

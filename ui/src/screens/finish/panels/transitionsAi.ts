@@ -17,6 +17,7 @@ import {
 } from "../../../lib/motion";
 import { withFormat } from "./popupAi";
 import { thFinish } from "../../../i18n/thFinish";
+import { cutToLimit } from "../../../lib/thai/graphemes";
 
 export const TRANSITIONS_TASK = { id: "transitions", version: 3 } as const;
 
@@ -85,7 +86,7 @@ export function transitionsUserMessage(request: TransitionsRequest): string {
     "Scenes in order (id · beat · length · text); ⟶ = a scene change starts this scene:",
   ];
   for (const s of request.scenes) {
-    const text = [...sanitizePromptText(s.text).replace(/\s+/g, " ").trim()].slice(0, 300).join("");
+    const text = cutToLimit(sanitizePromptText(s.text).replace(/\s+/g, " ").trim(), 300);
     lines.push(
       `- ${cuts.has(s.id) ? "⟶ " : ""}${s.id} · ${s.beat} · ${s.lengthSec.toFixed(1)} s · ${text}`,
     );
