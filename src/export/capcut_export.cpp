@@ -5,6 +5,7 @@
 #include "core/quiet_fs.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
+#include "core/write_target.hpp"
 #include "export/capcut_drafts.hpp"
 #include "export/export_assets.hpp"
 #include "export/export_checks.hpp"
@@ -331,6 +332,12 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
   const fs::path root = *found_root;
   if (auto refusal = capcut_root_refusal(root)) {
     return std::unexpected(std::move(*refusal));
+  }
+  // New drafts go into CapCut's own folder, or into one the user chose in a folder dialog of this
+  // run; a folder the page only names is not written into.
+  if (root != default_capcut_drafts_root() && !core::write_folder_allowed(root)) {
+    return std::unexpected(capcut_failure(
+        "invalid_request", std::string(texts::kCapcutFolderNotChosen), root.string()));
   }
   std::error_code error;
   if (!fs::is_directory(root, error)) {

@@ -8,6 +8,7 @@
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/write_atomic.hpp"
+#include "core/write_target.hpp"
 #include "export/export_assets.hpp"
 #include "export/export_checks.hpp"
 #include "export/export_fonts.hpp"
@@ -193,6 +194,11 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
   }
   if (!out_path.starts_with('/') || folded_extension(out_path) != expected) {
     return std::unexpected(invalid_request(fmt::format(texts::kNeedsFullPath, expected)));
+  }
+  // The project, its subtitles and its assets folder go only where the user chose in a save
+  // dialog: the page's word alone never names a file to replace.
+  if (!core::write_target_allowed(std::filesystem::path(out_path))) {
+    return std::unexpected(invalid_request(std::string(texts::kNleNotChosen)));
   }
 
   NleExportResult result;

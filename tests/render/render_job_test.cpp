@@ -46,7 +46,7 @@ media::testing::FakeBehaviour hang_when(std::string output) {
 TEST_F(RenderTest, ThreeRangesRenderToExactlyTheirFramesAndSamples) {
   const auto clip = media::testing::make_clip(
       dir() / "source.mp4", {.width = 320, .height = 180, .seconds = 8, .rate = 30});
-  const fs::path out = dir() / "out" / "clip.mp4";
+  const fs::path out = project() / "out" / "clip.mp4";
   fs::create_directories(out.parent_path());
   // A file already at the target is replaced only by the finished render.
   { std::ofstream(out) << "old"; }
@@ -118,7 +118,7 @@ TEST_F(RenderTest, AVerticalOutputFromAWideSourceHasTheExactFrameSizeInEveryFitM
   const auto clip = media::testing::make_clip(
       dir() / "wide.mp4", {.width = 640, .height = 360, .seconds = 1, .rate = 25});
   for (const FitMode fit : {FitMode::crop_center, FitMode::fit, FitMode::blur_pad}) {
-    const fs::path out = dir() / ("vertical-" + std::string(word(fit)) + ".mp4");
+    const fs::path out = project() / ("vertical-" + std::string(word(fit)) + ".mp4");
     auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 360, 640, 25);
     edl.output.fit = fit;
     edl.audio.loudnorm = false;
@@ -136,7 +136,7 @@ TEST_F(RenderTest, AVerticalOutputFromAWideSourceHasTheExactFrameSizeInEveryFitM
 
 TEST_F(RenderTest, CancelDuringTheSecondSegmentLeavesNothingBehind) {
   const auto clip = media::testing::make_clip(dir() / "source.mp4", {.seconds = 3, .rate = 30});
-  const fs::path out = dir() / "cancelled.mp4";
+  const fs::path out = project() / "cancelled.mp4";
   const std::string job_id = "render-cancel";
   const fs::path work = project() / ".render" / job_id;
   fake().behave("ffmpeg", hang_when(media::ffmpeg_file_arg(work / "seg_0001.mp4")));

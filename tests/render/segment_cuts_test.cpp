@@ -79,7 +79,7 @@ class SegmentCutsTest : public RenderTest {
     const fs::path work = work_dir(name);
     fs::create_directories(work);
     return render_edl(RenderJob{.project_dir = project(),
-                                .out_path = dir() / (name + ".mp4"),
+                                .out_path = project() / (name + ".mp4"),
                                 .work_dir = work,
                                 .edl = &edl,
                                 .quality = RenderQuality::draft,
@@ -110,7 +110,7 @@ TEST_F(SegmentCutsTest, SideBySideCutsWriteTheFilesOfCutsOneAfterAnotherWithProg
       MediaRenderRequest{
           .project_dir = project().string(),
           .edl = edl,
-          .out_path = (dir() / "side.mp4").string(),
+          .out_path = (project() / "side.mp4").string(),
           .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = true},
           .job_id = "cuts-side"},
       project(), job_context("cuts-side", events));

@@ -77,7 +77,7 @@ class SoundBesideTest : public RenderTest {
     fs::create_directories(work(name));
     return render_edl(
         RenderJob{.project_dir = project(),
-                  .out_path = dir() / (name + ".mp4"),
+                  .out_path = project() / (name + ".mp4"),
                   .work_dir = work(name),
                   .edl = &edl_,
                   .quality = RenderQuality::final,
