@@ -43,7 +43,7 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
     MediaRenderRequest request{
         .project_dir = project().string(),
         .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25),
-        .out_path = (dir() / "out.mp4").string(),
+        .out_path = (project() / "out.mp4").string(),
         .options = std::nullopt,
         .job_id = "render-refused"};
     c.change(request);
@@ -54,7 +54,7 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
     EXPECT_FALSE(result.error().detail) << c.name;
   }
   EXPECT_FALSE(fs::exists(project() / ".render"));
-  EXPECT_FALSE(fs::exists(dir() / "out.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "out.mp4"));
   // No ffmpeg child was started for any of them.
   EXPECT_TRUE(fake().runs_of("ffmpeg").empty());
 }

@@ -126,8 +126,8 @@ TEST_F(SegmentCutsTest, SideBySideCutsWriteTheFilesOfCutsOneAfterAnotherWithProg
     EXPECT_EQ(file_bytes(work_dir("cuts-side") / name), file_bytes(work_dir("cuts-alone") / name))
         << name;
   }
-  EXPECT_EQ(testing::stream_facts(dir() / "side.mp4").frames,
-            testing::stream_facts(dir() / "cuts-alone.mp4").frames);
+  EXPECT_EQ(testing::stream_facts(project() / "side.mp4").frames,
+            testing::stream_facts(project() / "cuts-alone.mp4").frames);
 
   // The bar never goes back, and the cuts are named in range order (a cut that starts beside
   // an earlier one may be named first), from the first to the last.
@@ -183,7 +183,7 @@ TEST_F(SegmentCutsTest, TheFirstFailureInRangeOrderWinsAndNoFileOfALaterCutStays
   EXPECT_EQ(segment_files(work), (std::set<std::string>{"seg_0000.mp4", "seg_0000.wav",
                                                         "seg_0001.mp4", "seg_0001.wav"}));
   EXPECT_FALSE(fs::exists(work / "base.mov"));
-  EXPECT_FALSE(fs::exists(dir() / "cuts-failed.part.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "cuts-failed.part.mp4"));
   expect_no_child_left();
 }
 

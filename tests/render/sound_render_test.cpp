@@ -235,7 +235,7 @@ TEST_F(RenderTest, SoundSourcesAreCheckedBeforeAnythingIsCut) {
     auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25);
     c.change(edl);
     const auto result =
-        media_render(sound_request(edl, project(), dir() / "out.mp4", RenderQuality::draft),
+        media_render(sound_request(edl, project(), project() / "out.mp4", RenderQuality::draft),
                      project(), job_context("render-sound"));
     ASSERT_FALSE(result) << c.name;
     EXPECT_STREQ(result.error().code, c.code) << c.name;
@@ -246,7 +246,7 @@ TEST_F(RenderTest, SoundSourcesAreCheckedBeforeAnythingIsCut) {
     EXPECT_FALSE(std::ranges::any_of(
         run.args, [](const std::string& arg) { return arg.find(".render") != std::string::npos; }));
   }
-  EXPECT_FALSE(fs::exists(dir() / "out.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "out.mp4"));
 }
 
 }  // namespace
