@@ -267,7 +267,11 @@ std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
   }
   std::error_code error;
   fs::create_directories(media_folder, error);
-  if (error) {
+  auto folder = AssetsFolder::open(media_folder);
+  if (error || !folder) {
+    if (!error) {
+      error = folder.error();
+    }
     return {fmt::format(texts::kCapcutMediaFolderFailed, error.message())};
   }
   std::vector<std::string> warnings;
@@ -284,7 +288,7 @@ std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
       done = !link_error;
     }
     if (!done) {
-      done = copy_into_folder(source, target.filename(), media_folder).has_value();
+      done = copy_into_folder(source, target.filename(), *folder).has_value();
     }
     if (done) {
       placed.emplace_back(source, target.string());

@@ -262,6 +262,125 @@ TEST_F(NleExportTest, TheAssetsFolderOfAnotherExportKeepsItsFiles) {
   EXPECT_FALSE(fs::exists(folder_.path() / "bare_assets"));
 }
 
+// An assets folder an earlier export made may since hold links where its entries were (an
+// unpacked copy, a shared folder): the next export over the project answers, and writes nothing
+// through them.
+TEST_F(NleExportTest, AReusedAssetsFolderIsNeverWrittenThroughALink) {
+  const zorvik::testing::ScopedTempFolder elsewhere;
+  const fs::path outside = elsewhere.path();
+  const fs::path picture = folder_.path() / "picture.png";
+  media::testing::run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=red:s=40x20", "-frames:v", "1", picture.string()});
+  const fs::path hit = media::testing::make_wav(folder_.path() / "boom.wav", 0.3);
+  auto edit = timeline();
+  edit.cover = picture.string();
+  edit.hook.emplace();
+  edit.hook->text = "hook";
+  edit.hook->duration = 1;
+  edit.hook->image = picture.string();
+  edit.intro = Bumper{picture.string(), 1.0};
+  edit.captions = {Caption{0, 1, "a", {}, picture.string()}};
+  SfxHits hits;
+  hits.sound = SfxSound::file;
+  hits.file = hit.string();
+  hits.at = {0.5};
+  edit.sfx = {hits};
+  edit.fonts = {ExportFont{"f", "Garuda", 400, {}, "/usr/share/fonts/truetype/tlwg/Garuda.ttf"}};
+  const fs::path project = folder_.path() / "talk.fcpxml";
+  const fs::path assets = folder_.path() / "talk_assets";
+  const auto first = export_picked(edit, "fcpxml", project.string());
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  ASSERT_EQ(first->assets_dir, assets.string());
+
+  for (const std::string name : {"cover.png", "hook.png", "intro.png"}) {
+    ASSERT_TRUE(core::write_file_replace(outside / name, "the user's own").has_value());
+    fs::remove(assets / name);
+    fs::create_symlink(outside / name, assets / name);
+  }
+  for (const std::string name : {"captions", "sfx", "fonts"}) {
+    fs::create_directory(outside / name);
+    fs::remove_all(assets / name);
+    fs::create_symlink(outside / name, assets / name);
+  }
+  const auto again = export_picked(edit, "fcpxml", project.string());
+  ASSERT_TRUE(again.has_value()) << again.error().message;
+  EXPECT_EQ(again->assets_dir, assets.string());
+  for (const std::string name : {"cover.png", "hook.png", "intro.png"}) {
+    EXPECT_EQ(whole_file(outside / name), "the user's own") << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(assets / name))) << name;
+  }
+  for (const std::string name : {"captions", "sfx", "fonts"}) {
+    EXPECT_TRUE(fs::is_empty(outside / name)) << name;
+  }
+  // What had no place is said: the caption picture and the font are left out.
+  EXPECT_THAT(again->warnings, ::testing::Contains(HasSubstr("1 บรรทัด")));
+  EXPECT_THAT(again->warnings, ::testing::Contains(HasSubstr("สร้างโฟลเดอร์ฟอนต์ไม่ได้")));
+}
+
+// The companions a replaced project names are reused only while they are still the ones it
+// wrote; what another export or the user has put under their names since is left alone.
+TEST_F(NleExportTest, CompanionsAreReusedOnlyWhileTheyAreTheProjectsOwn) {
+  const fs::path red = folder_.path() / "red.png";
+  const fs::path blue = folder_.path() / "blue.png";
+  ASSERT_TRUE(core::write_file_replace(red, "red").has_value());
+  ASSERT_TRUE(core::write_file_replace(blue, "blue").has_value());
+  const auto edit = [&](const fs::path& cover, const std::string& words) {
+    auto made = timeline();
+    made.cover = cover.string();
+    made.captions = {Caption{0.1, 0.9, words, {}, {}}};
+    return made;
+  };
+  const fs::path fcpxml = folder_.path() / "talk.fcpxml";
+  const fs::path xml = folder_.path() / "talk.xml";
+  const fs::path assets = folder_.path() / "talk_assets";
+  const fs::path srt = folder_.path() / "talk.srt";
+  ASSERT_TRUE(export_picked(edit(red, "RED captions"), "fcpxml", fcpxml.string()).has_value());
+  fs::remove_all(assets);
+  fs::remove(srt);
+  const auto other = export_picked(edit(blue, "BLUE captions"), "fcp7", xml.string());
+  ASSERT_TRUE(other.has_value()) << other.error().message;
+  ASSERT_EQ(other->assets_dir, assets.string());
+  ASSERT_EQ(other->files.back(), srt.string());
+
+  const auto again = export_picked(edit(red, "RED captions"), "fcpxml", fcpxml.string());
+  ASSERT_TRUE(again.has_value()) << again.error().message;
+  EXPECT_EQ(again->assets_dir, (folder_.path() / "talk_assets (2)").string());
+  EXPECT_EQ(again->files.back(), (folder_.path() / "talk (2).srt").string());
+  EXPECT_EQ(whole_file(assets / "cover.png"), "blue");
+  EXPECT_THAT(whole_file(srt), HasSubstr("BLUE captions"));
+  // Each still reuses its own.
+  const auto other_again = export_picked(edit(blue, "BLUE again"), "fcp7", xml.string());
+  ASSERT_TRUE(other_again.has_value()) << other_again.error().message;
+  EXPECT_EQ(other_again->assets_dir, assets.string());
+  EXPECT_THAT(whole_file(srt), HasSubstr("BLUE again"));
+
+  const auto plant = [](const fs::path& file, const std::string& note) {
+    ASSERT_TRUE(
+        core::write_file_replace(file, "<?xml version=\"1.0\"?>\n" + note + "\n<fcpxml/>\n"));
+  };
+  // A replaced file that names a folder the user made, with a mark of its own: not written into.
+  fs::create_directory(folder_.path() / "talk_assets (7)");
+  plant(fcpxml, "<?zorvik-export-files assets=\"talk_assets%20(7)\" assets-mark=\"" +
+                    std::string(32, 'a') + "\" ?>");
+  const auto planted = export_picked(edit(red, "RED"), "fcpxml", fcpxml.string());
+  ASSERT_TRUE(planted.has_value()) << planted.error().message;
+  EXPECT_EQ(planted->assets_dir, (folder_.path() / "talk_assets (3)").string());
+  EXPECT_TRUE(fs::is_empty(folder_.path() / "talk_assets (7)"));
+
+  // A project an earlier version wrote names its companions with no tie: they stay as they are
+  // and the export takes new names.
+  const fs::path old = folder_.path() / "old.fcpxml";
+  plant(old, "<?zorvik-export-files assets=\"old_assets\" subtitles=\"old.srt\" ?>");
+  ASSERT_TRUE(core::write_file_replace(folder_.path() / "old_assets" / "cover.png", "mine"));
+  ASSERT_TRUE(core::write_file_replace(folder_.path() / "old.srt", "mine"));
+  const auto upgraded = export_picked(edit(red, "RED"), "fcpxml", old.string());
+  ASSERT_TRUE(upgraded.has_value()) << upgraded.error().message;
+  EXPECT_EQ(upgraded->assets_dir, (folder_.path() / "old_assets (2)").string());
+  EXPECT_EQ(upgraded->files.back(), (folder_.path() / "old (2).srt").string());
+  EXPECT_EQ(whole_file(folder_.path() / "old_assets" / "cover.png"), "mine");
+  EXPECT_EQ(whole_file(folder_.path() / "old.srt"), "mine");
+}
+
 TEST_F(NleExportTest, AClipUsedWholeEndsAtItsMediasLastFrame) {
   const auto whole = media::testing::make_clip(
       folder_.path() / "whole.mp4", {.width = 160, .height = 90, .seconds = 6, .rate = 25});
