@@ -265,14 +265,12 @@ std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
   if (media.empty()) {
     return {};
   }
-  std::error_code error;
-  fs::create_directories(media_folder, error);
-  auto folder = AssetsFolder::open(media_folder);
-  if (error || !folder) {
-    if (!error) {
-      error = folder.error();
-    }
-    return {fmt::format(texts::kCapcutMediaFolderFailed, error.message())};
+  auto assets = AssetsFolder::make(media_folder.parent_path());
+  auto folder = assets
+                    ? assets->subfolder(media_folder.filename())
+                    : std::expected<AssetsFolder, std::error_code>(std::unexpected(assets.error()));
+  if (!folder) {
+    return {fmt::format(texts::kCapcutMediaFolderFailed, folder.error().message())};
   }
   std::vector<std::string> warnings;
   std::vector<std::pair<std::string, std::string>> placed;
