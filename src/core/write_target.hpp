@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace zorvik::core {
 
@@ -18,6 +19,9 @@ namespace zorvik::core {
 // by the writer, never followed, so only its folder is resolved.
 bool write_target_allowed(const std::filesystem::path& target,
                           const std::optional<std::filesystem::path>& project = std::nullopt);
+
+// What a command answers when `write_folder_allowed` refuses its folder.
+inline constexpr std::string_view kFolderNotChosenText = "ใช้ได้เฉพาะโฟลเดอร์ที่เลือกในหน้าต่างเลือกโฟลเดอร์";
 
 // True when `folder` (absolute, with no ".." in it) is a folder an open dialog of this run
 // returned: a folder the user chose to have new files made in (a drafts folder), never one the page

@@ -9,6 +9,7 @@
 #include "commands/fake_transport.hpp"
 #include "commands/register_all.hpp"
 #include "core/dialog_paths.hpp"
+#include "core/write_target.hpp"
 #include "export/export_texts.hpp"
 #include "files/file_errors.hpp"
 #include "media/media_fixtures.hpp"
@@ -147,6 +148,11 @@ const std::vector<Writer>& writers() {
          return json{{"timeline", timeline(f)}, {"draftsDir", p}};
        },
        exports::texts::kCapcutFolderNotChosen},
+      {"storage_move", "folder", Place::folder, "",
+       [](const Fixture&, const std::string& p) {
+         return json{{"folder", p}};
+       },
+       core::kFolderNotChosenText},
       {"files_ensure_dir", "relPath", Place::inside, "",
        [](const Fixture& f, const std::string& p) {
          return json{{"projectDir", f.project.string()}, {"relPath", p}};
@@ -208,12 +214,11 @@ const std::vector<Writer>& writers() {
 const std::set<std::string_view> kPlaceArguments = {"outPath", "dest",   "draftsDir", "outRel",
                                                     "relPath", "relDir", "file",      "folder"};
 const std::set<std::pair<std::string_view, std::string_view>> kReadsThere = {
-    {"animation_read_source", "relPath"},  // the scene page, read beneath the project
-    {"animation_snapshots", "relPath"},    // the scene page it photographs
-    {"font_lib_read", "file"},             // a font of the library, read
-    {"font_lib_preview", "file"},          // a preview picture, answered to the page
-    {"storage_plan", "folder"},            // only measures the move
-    {"storage_move", "folder"},            // the projects root's own move, the storage's rules
+    {"animation_read_source", "relPath"},        // the scene page, read beneath the project
+    {"animation_snapshots", "relPath"},          // the scene page it photographs
+    {"font_lib_read", "file"},                   // a font of the library, read
+    {"font_lib_preview", "file"},                // a preview picture, answered to the page
+    {"storage_plan", "folder"},                  // only measures the move
     {"export_capcut_extra_bytes", "draftsDir"},  // only counts the bytes a draft would copy
 };
 
