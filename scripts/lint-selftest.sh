@@ -35,6 +35,9 @@ expect() {
 
 # One planted copy per rule, spread over the four folders the lint reads.
 expect fails rename src/feature/move.cpp '  std::rename(from.c_str(), to.c_str());'
+expect fails write-target src/feature/save.cpp '  if (!core::dialog_returned(path, core::DialogKind::saved)) {'
+expect fails export-beneath src/export/assets.cpp '  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);'
+expect fails export-beneath src/export/fonts.cpp '  std::filesystem::create_directories(folder, error);'
 expect fails ofstream bench/common/out.cpp '  std::ofstream out(path, std::ios::binary);'
 expect fails truncate src/media/write.cpp '  const int fd = ::open(p, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);'
 expect fails truncate src/feature/c_file.cpp '  std::FILE* file = std::fopen(path.c_str(), "wb");'
@@ -80,6 +83,8 @@ expect fails social-cancel src/social/tiktok/tiktok_upload.cpp '  auto reply = s
 
 # The same lines where their rule allows them.
 expect passes - src/core/atomic_file.cpp '  if (::rename(temp.c_str(), target.c_str()) != 0) {'
+expect passes - src/library/copy.cpp '  fs::copy_file(source, part->path(), fs::copy_options::overwrite_existing, error);'
+expect passes - src/brandkit/pick.cpp '  if (!core::dialog_returned(path, core::DialogKind::opened)) {'
 expect passes - tests/feature/reply_test.cpp '  EXPECT_EQ(nlohmann::json::parse(answer.json)["code"], "io");'
 expect passes - src/store/delete.cpp '#include "core/open_sessions.hpp"'
 expect passes - src/cards/encode.cpp '#include "store/project_store.hpp"'

@@ -52,6 +52,20 @@ check rename "rename only in core's writer (use core::write_file_replace or core
   '(^|[^_[:alnum:]])rename(at2?)?\(' \
   src/core/atomic_file.cpp 'tests/*' 'tools/*' 'bench/*'
 
+# A write at a place the page names is allowed by one rule (a save dialog's answer of this run,
+# or inside the command's project), so the save dialog's answers are asked only there; reading a
+# file an open dialog returned is another matter (the brand kit's picks).
+check write-target "ask core::write_target_allowed, never the save dialog's answers directly" \
+  'dialog_returned\([^)]*DialogKind::saved' \
+  src/core/write_target.cpp 'tests/*'
+
+# An export writes into folders that may already hold the user's links (a reused assets folder):
+# every entry is made through the open folder (`AssetsFolder`), never by a path that a link on the
+# way or at the end would take elsewhere.
+check export-beneath "make export entries through exports::AssetsFolder" \
+  '(^|[^_[:alnum:]])(copy_file|create_directories|create_directory)\(' \
+  'src/[!e]*' 'tests/*' 'tools/*' 'bench/*'
+
 # Owned files go through the one writer; a stream hides short writes and skips the flush.
 check ofstream "no std::ofstream (use core::write_file_replace)" \
   '(^|[^_[:alnum:]])(std::)?ofstream([^_[:alnum:]]|$)' \

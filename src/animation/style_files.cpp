@@ -4,10 +4,10 @@
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
-#include "core/dialog_paths.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
+#include "core/write_target.hpp"
 #include "media/tool_location.hpp"
 
 #include <sys/stat.h>
@@ -37,7 +37,7 @@ storage::TextStatus animation_style_export(std::string_view path, std::string_vi
   if (text.size() > kMaxStyleBytes) {
     return std::unexpected(std::string(texts::kStyleTooLarge));
   }
-  if (!core::dialog_returned(trimmed, core::DialogKind::saved)) {
+  if (!core::write_target_allowed(trimmed)) {
     return std::unexpected(std::string(texts::kOnlySaveDialogPick));
   }
   if (auto written = core::write_file_replace(trimmed, text); !written) {

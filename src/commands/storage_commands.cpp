@@ -1,5 +1,6 @@
 #include "commands/storage_commands.hpp"
 
+#include "core/write_target.hpp"
 #include "storage/move_plan.hpp"
 #include "storage/open_projects_dir.hpp"
 #include "storage/storage_move.hpp"
@@ -33,6 +34,11 @@ TextResult<StoragePlan> on_storage_plan(const FolderArgs& args) {
 
 // The whole move runs on this blocking thread, so its events leave in order.
 TextResult<StorageMoveReport> on_storage_move(const FolderArgs& args, CallContext& call) {
+  // Every project goes into the folder the user chose in the folder dialog, never one the page
+  // only names.
+  if (!core::write_folder_allowed(args.folder)) {
+    return std::unexpected(std::string(core::kFolderNotChosenText));
+  }
   return storage_move(args.folder, *call.events());
 }
 

@@ -5,6 +5,7 @@
 #include "core/quiet_fs.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
+#include "core/write_target.hpp"
 #include "export/capcut_drafts.hpp"
 #include "export/export_assets.hpp"
 #include "export/export_checks.hpp"
@@ -264,10 +265,12 @@ std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
   if (media.empty()) {
     return {};
   }
-  std::error_code error;
-  fs::create_directories(media_folder, error);
-  if (error) {
-    return {fmt::format(texts::kCapcutMediaFolderFailed, error.message())};
+  auto assets = AssetsFolder::make(media_folder.parent_path());
+  auto folder = assets
+                    ? assets->subfolder(media_folder.filename())
+                    : std::expected<AssetsFolder, std::error_code>(std::unexpected(assets.error()));
+  if (!folder) {
+    return {fmt::format(texts::kCapcutMediaFolderFailed, folder.error().message())};
   }
   std::vector<std::string> warnings;
   std::vector<std::pair<std::string, std::string>> placed;
@@ -283,7 +286,7 @@ std::vector<std::string> copy_media_into_draft(const fs::path& media_folder,
       done = !link_error;
     }
     if (!done) {
-      done = copy_into_folder(source, target.filename(), media_folder).has_value();
+      done = copy_into_folder(source, target.filename(), *folder).has_value();
     }
     if (done) {
       placed.emplace_back(source, target.string());
@@ -331,6 +334,12 @@ core::Result<CapcutExportResult> export_capcut(ExportTimeline timeline,
   const fs::path root = *found_root;
   if (auto refusal = capcut_root_refusal(root)) {
     return std::unexpected(std::move(*refusal));
+  }
+  // New drafts go into CapCut's own folder, or into one the user chose in a folder dialog of this
+  // run; a folder the page only names is not written into.
+  if (root != default_capcut_drafts_root() && !core::write_folder_allowed(root)) {
+    return std::unexpected(capcut_failure(
+        "invalid_request", std::string(texts::kCapcutFolderNotChosen), root.string()));
   }
   std::error_code error;
   if (!fs::is_directory(root, error)) {

@@ -82,7 +82,7 @@ std::vector<std::string> drop_unplaced_assets(ExportTimeline& timeline,
 
 namespace {
 
-bool place_logo(const fs::path& folder, ExportTimeline& timeline) {
+bool place_logo(const AssetsFolder& folder, ExportTimeline& timeline) {
   LogoImage& logo = *timeline.logo;
   const nlohmann::json spec = {{"file", logo.path}, {"startInOutput", 0.0}, {"duration", 1.0},
                                {"kind", "logo"},    {"x", logo.x},          {"y", logo.y}};
@@ -90,13 +90,16 @@ bool place_logo(const fs::path& folder, ExportTimeline& timeline) {
   if (!overlay) {
     return false;
   }
-  const fs::path target = folder / "logo.png";
-  auto args =
-      render::cue_position_args(logo.path, target, *overlay, timeline.width, timeline.height);
-  if (!run_ffmpeg_limited(std::move(args), "logo")) {
+  auto output = folder.output("logo.png", "part.png");
+  if (!output) {
     return false;
   }
-  logo.path = path_text(target);
+  auto args = render::cue_position_args(logo.path, output->child_path(), *overlay, timeline.width,
+                                        timeline.height);
+  if (!run_ffmpeg_limited(std::move(args), "logo") || output->commit()) {
+    return false;
+  }
+  logo.path = path_text(folder.path() / "logo.png");
   logo.x = 0;
   logo.y = 0;
   logo.full_frame = true;
@@ -111,9 +114,31 @@ struct PlacedSound {
 };
 
 struct SoundPlacer {
-  const fs::path& folder;
+  const AssetsFolder& folder;
   std::vector<std::string>& warnings;
   std::map<std::string, std::string> placed;  // resolved path to final path
+  std::optional<std::expected<AssetsFolder, std::error_code>> sfx = {};  // opened when first needed
+
+  const AssetsFolder* sfx_folder() {
+    if (!sfx) {
+      sfx = folder.subfolder("sfx");
+    }
+    return *sfx ? &**sfx : nullptr;
+  }
+
+  // The sound of a video, taken out into `name` in the sfx folder; none when that failed.
+  std::optional<std::string> extract(const fs::path& source, const std::string& name) {
+    const AssetsFolder* into = sfx_folder();
+    if (into == nullptr) {
+      return std::nullopt;
+    }
+    auto output = into->output(name, "part.wav");
+    if (!output || !sound::sfx_prepare_local_file(source, output->child_path()) ||
+        output->commit()) {
+      return std::nullopt;
+    }
+    return path_text(into->path() / name);
+  }
 
   std::optional<PlacedSound> file_sound(const SfxHits& hits) {
     auto resolved = sound::sfx_resolve_file(*hits.file);
@@ -131,7 +156,6 @@ struct SoundPlacer {
     if (const auto found = placed.find(resolved_text); found != placed.end()) {
       final_path = found->second;
     } else {
-      fs::create_directories(folder / "sfx", error);
       const std::size_t n = placed.size() + 1;
       std::string stem = path_text(resolved->stem());
       if (stem.empty()) {
@@ -140,14 +164,14 @@ struct SoundPlacer {
       const std::string extension = lower_extension(*resolved);
       final_path = resolved_text;
       if (is_sound_of_video(extension)) {
-        const fs::path target = folder / "sfx" / fmt::format("{:02}-{}.wav", n, stem);
-        if (sound::sfx_prepare_local_file(*resolved, target)) {
-          final_path = path_text(target);
+        if (auto extracted = extract(*resolved, fmt::format("{:02}-{}.wav", n, stem))) {
+          final_path = std::move(*extracted);
         }
-      } else if (auto copied = copy_into_folder(
-                     *resolved, fs::path("sfx") / fmt::format("{:02}-{}.{}", n, stem, extension),
-                     folder)) {
-        final_path = std::move(*copied);
+      } else if (const AssetsFolder* into = sfx_folder()) {
+        if (auto copied = copy_into_folder(*resolved,
+                                           fmt::format("{:02}-{}.{}", n, stem, extension), *into)) {
+          final_path = std::move(*copied);
+        }
       }
       placed.emplace(resolved_text, final_path);
     }
@@ -165,18 +189,24 @@ struct SoundPlacer {
 
   std::optional<PlacedSound> builtin_sound(SfxSound kind) {
     const std::string name(sound::builtin_sound_name(kind));
-    const fs::path target = folder / (name + ".wav");
-    std::error_code error;
-    if (!fs::exists(target, error)) {
-      auto args = media::lavfi_input(sound::builtin_sfx_source(kind));
-      args.insert(args.end(), {"-c:a", "pcm_s16le", media::ffmpeg_file_arg(target)});
-      if (!run_ffmpeg_limited(std::move(args), "sfx")) {
+    const std::string file = name + ".wav";
+    // Made once per folder; a link or anything but a file under the name is replaced.
+    if (!folder.holds_file(file)) {
+      auto output = folder.output(file, "part.wav");
+      bool made = false;
+      if (output) {
+        auto args = media::lavfi_input(sound::builtin_sfx_source(kind));
+        args.insert(args.end(),
+                    {"-c:a", "pcm_s16le", media::ffmpeg_file_arg(output->child_path())});
+        made = run_ffmpeg_limited(std::move(args), "sfx") && !output->commit();
+      }
+      if (!made) {
         warnings.push_back(fmt::format(texts::kSoundMakeFailed, name));
         return std::nullopt;
       }
     }
     const BuiltinSoundTiming timing = builtin_sound_timing(kind);
-    return PlacedSound{path_text(target), timing.length, timing.lead};
+    return PlacedSound{path_text(folder.path() / file), timing.length, timing.lead};
   }
 };
 
@@ -202,19 +232,13 @@ std::string lower_extension(const fs::path& path) {
 }
 
 core::Result<std::string> copy_into_folder(const fs::path& source, const fs::path& name,
-                                           const fs::path& folder) {
-  const fs::path target = folder / name;
-  std::error_code error;
-  // Only a regular file is copied: a pipe or a device would block or never end.
-  if (!fs::is_regular_file(source, error)) {
-    return std::unexpected(core::app_error_new(
-        "not_found", fmt::format(texts::kFileNotFound, path_text(source.filename()))));
-  }
-  if (fs::equivalent(source, target, error)) {
-    return path_text(target);
-  }
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-  if (error) {
+                                           const AssetsFolder& folder) {
+  const fs::path target = folder.path() / name;
+  if (const std::error_code error = folder.copy_in(source, name)) {
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::invalid_argument) {
+      return std::unexpected(core::app_error_new(
+          "not_found", fmt::format(texts::kFileNotFound, path_text(source.filename()))));
+    }
     return std::unexpected(core::app_error_new("io", error.message()));
   }
   return path_text(target);
@@ -242,14 +266,21 @@ core::Status run_ffmpeg_limited(std::vector<std::string> args, std::string_view 
 
 std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
                                                ExportTimeline& timeline) {
+  if (!export_assets_needed(timeline)) {
+    return {};
+  }
+  auto folder = AssetsFolder::make(assets_folder);
+  if (!folder) {
+    return drop_unplaced_assets(timeline, folder.error());
+  }
+  return prepare_export_assets(*folder, timeline);
+}
+
+std::vector<std::string> prepare_export_assets(const AssetsFolder& assets_folder,
+                                               ExportTimeline& timeline) {
   std::vector<std::string> warnings;
   if (!export_assets_needed(timeline)) {
     return warnings;
-  }
-  std::error_code error;
-  fs::create_directories(assets_folder, error);
-  if (error) {
-    return drop_unplaced_assets(timeline, error);
   }
 
   if (timeline.logo && !timeline.logo->full_frame) {
@@ -272,15 +303,18 @@ std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
 
   if (std::ranges::any_of(timeline.captions,
                           [](const Caption& c) { return c.image.has_value(); })) {
-    fs::create_directories(assets_folder / "captions", error);
+    const auto captions = assets_folder.subfolder("captions");
     std::size_t missing = 0;
     for (std::size_t k = 0; k < timeline.captions.size(); ++k) {
       Caption& caption = timeline.captions[k];
       if (!caption.image) {
         continue;
       }
-      const fs::path name = fs::path("captions") / fmt::format("{:03}.png", k + 1);
-      if (auto copied = copy_into_folder(*caption.image, name, assets_folder)) {
+      // A link or a file where the folder belongs: no caption picture is placed.
+      if (auto copied = captions ? copy_into_folder(*caption.image, fmt::format("{:03}.png", k + 1),
+                                                    *captions)
+                                 : core::Result<std::string>(std::unexpected(
+                                       core::app_error_io("captions", captions.error())))) {
         caption.image = std::move(*copied);
       } else {
         ++missing;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "export/assets_folder.hpp"
 #include "export/export_timeline.hpp"
 
 #include <filesystem>
@@ -23,11 +24,11 @@ inline constexpr std::chrono::seconds kAssetRunLimit{60};
 // The extension of `path`, ASCII letters lowered, or "png" when it has none.
 std::string lower_extension(const std::filesystem::path& path);
 
-// Copies `source` (a regular file) to `folder`/`name` (`name` may hold a subfolder, which must
-// exist); the new path's text.
+// Copies `source` (a regular file) to `folder`/`name` (a plain name), never through a link there;
+// the new path's text.
 core::Result<std::string> copy_into_folder(const std::filesystem::path& source,
                                            const std::filesystem::path& name,
-                                           const std::filesystem::path& folder);
+                                           const AssetsFolder& folder);
 
 // Runs the located ffmpeg with `args` (after the usual leading ones), stopped with `timeout`
 // after 60 s; `label` names the run in errors.
@@ -51,6 +52,9 @@ std::vector<std::string> drop_unplaced_assets(ExportTimeline& timeline,
 // Places the timeline's assets in `assets_folder` (made only when something goes there), rewrites
 // the timeline, empties `sfx` into `audio`; the warnings in the order they arose.
 std::vector<std::string> prepare_export_assets(const std::filesystem::path& assets_folder,
+                                               ExportTimeline& timeline);
+// The same in a folder already open, every entry made below its descriptor.
+std::vector<std::string> prepare_export_assets(const AssetsFolder& assets_folder,
                                                ExportTimeline& timeline);
 
 }  // namespace zorvik::exports

@@ -202,15 +202,26 @@ std::expected<FontNames, std::string> read_font_names(const FontTables& font) {
 
 std::vector<std::string> install_export_fonts(const std::filesystem::path& assets_folder,
                                               ExportTimeline& timeline) {
+  if (timeline.fonts.empty()) {
+    return {};
+  }
+  auto folder = AssetsFolder::make(assets_folder);
+  if (!folder) {
+    timeline.fonts.clear();
+    return {fmt::format(texts::kFontFolderFailed, folder.error().message())};
+  }
+  return install_export_fonts(*folder, timeline);
+}
+
+std::vector<std::string> install_export_fonts(const AssetsFolder& assets_folder,
+                                              ExportTimeline& timeline) {
   std::vector<std::string> warnings;
   if (timeline.fonts.empty()) {
     return warnings;
   }
-  const std::filesystem::path folder = assets_folder / "fonts";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    warnings.push_back(fmt::format(texts::kFontFolderFailed, error.message()));
+  const auto folder = assets_folder.subfolder("fonts");
+  if (!folder) {
+    warnings.push_back(fmt::format(texts::kFontFolderFailed, folder.error().message()));
     timeline.fonts.clear();
     return warnings;
   }
@@ -223,15 +234,14 @@ std::vector<std::string> install_export_fonts(const std::filesystem::path& asset
       warnings.push_back(fmt::format(texts::kFontNotEmbedded, font.family, decoded.error()));
       continue;
     }
-    const std::filesystem::path target = folder / unique_font_file_name(*decoded, used_names);
-    if (auto written = core::write_file_replace(target, decoded->data); !written) {
-      warnings.push_back(
-          fmt::format(texts::kSaveFontFailed, font.family, written.error().os_text()));
+    const std::string name = unique_font_file_name(*decoded, used_names);
+    if (const std::error_code error = folder->write(name, decoded->data)) {
+      warnings.push_back(fmt::format(texts::kSaveFontFailed, font.family, error.message()));
       continue;
     }
     timeline.installed_fonts.insert_or_assign(
-        font.id,
-        InstalledFont{target.string(), std::move(decoded->family), std::move(decoded->style)});
+        font.id, InstalledFont{(folder->path() / name).string(), std::move(decoded->family),
+                               std::move(decoded->style)});
     std::ranges::move(decoded->notes, std::back_inserter(warnings));
   }
   return warnings;

@@ -5,6 +5,7 @@
 // fails the export.
 #pragma once
 
+#include "export/assets_folder.hpp"
 #include "export/export_timeline.hpp"
 #include "export/font_tables.hpp"
 
@@ -31,6 +32,10 @@ std::expected<FontNames, std::string> read_font_names(const FontTables& font);
 // `timeline.installed_fonts`; the warnings in the order they arose. Two fonts whose names give one
 // file name are written apart: "{F}-{S}.{ext}", then "{F}-{S}-2.{ext}", "-3" and on.
 std::vector<std::string> install_export_fonts(const std::filesystem::path& assets_folder,
+                                              ExportTimeline& timeline);
+// The same in an assets folder already open: the fonts folder is made below its descriptor, and
+// a link or a file in its place keeps every font out.
+std::vector<std::string> install_export_fonts(const AssetsFolder& assets_folder,
                                               ExportTimeline& timeline);
 
 }  // namespace zorvik::exports

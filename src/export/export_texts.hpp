@@ -53,6 +53,7 @@ inline constexpr std::string_view kCardMissing = "หาไฟล์การ์
 inline constexpr std::string_view kSaveSubtitles = "บันทึกไฟล์ซับ";
 inline constexpr std::string_view kUnknownFormat = "ไม่รู้จักรูปแบบ {}";
 inline constexpr std::string_view kNeedsFullPath = "ต้องเป็น path เต็มที่ลงท้ายด้วย .{}";
+inline constexpr std::string_view kNleNotChosen = "บันทึกไฟล์โปรเจกต์ได้เฉพาะที่ที่เลือกในหน้าต่างบันทึก";
 inline constexpr std::string_view kSaveXml = "บันทึกไฟล์ XML";
 inline constexpr std::string_view kInstallFontsFirst =
     "ติดตั้งฟอนต์ของช่อง ({}) ก่อนเปิดไฟล์: ดับเบิลคลิกไฟล์ใน {} แล้วกด Install — "
@@ -113,6 +114,8 @@ inline constexpr std::string_view kCapcutMediaFolderFailed =
     "สร้างโฟลเดอร์ไฟล์ใน draft ไม่ได้ ({}) — ฟุตเทจ/B-roll/เพลงยังอ้างไฟล์เดิม";
 inline constexpr std::string_view kCapcutCopyFailed =
     "ก๊อป {} ไปไว้ใน draft ไม่ได้ — CapCut จะอ้างไฟล์เดิม (บน Mac อาจต้องกด Link media หาไฟล์เอง)";
+inline constexpr std::string_view kCapcutFolderNotChosen =
+    "ส่งเข้า CapCut ได้เฉพาะโฟลเดอร์ที่เลือกในหน้าต่างเลือกโฟลเดอร์";
 inline constexpr std::string_view kCapcutFolderUnknown =
     "ไม่รู้ว่า CapCut เก็บโปรเจกต์ไว้ที่ไหน เลือกโฟลเดอร์เอง";
 inline constexpr std::string_view kCapcutFolderMissing =

@@ -4,11 +4,19 @@
 #include "core/percent_encoding.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/read_file.hpp"
+#include "core/unique_fd.hpp"
 #include "export/nle_export.hpp"
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <random>
 
 namespace zorvik::exports {
 
@@ -79,9 +87,45 @@ bool is_numbered_name(std::string_view name, std::string_view stem, std::string_
   return n && digits.front() != '0' && *n >= 2 && *n <= kCompanionNames;
 }
 
-bool is_folder_here(const fs::path& path) {
+bool is_mark(std::string_view text) {
+  return text.size() == 32 && std::ranges::all_of(text, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+bool is_identity(std::string_view text) {
+  return !text.empty() && text.size() <= 100 &&
+         std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
+
+std::string new_mark() {
+  std::random_device source;
+  std::string mark;
+  for (int i = 0; i < 4; ++i) {
+    mark += fmt::format("{:08x}", static_cast<std::uint32_t>(source()));
+  }
+  return mark;
+}
+
+// What the mark file of the assets folder of `project` with `mark` holds.
+std::string mark_text(const fs::path& project, std::string_view mark) {
+  return fmt::format("zorvik-export\nproject={}\nmark={}\n",
+                     encode_name(project.filename().string()), mark);
+}
+
+// Whether the open folder holds the mark file, a regular file (not a link) of exactly `expected`.
+bool holds_mark(const AssetsFolder& folder, std::string_view expected) {
+  const core::UniqueFd fd(::openat(folder.fd(), std::string(kAssetsMarkFile).c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::size_t>(info.st_size) != expected.size()) {
+    return false;
+  }
+  std::string text(expected.size() + 1, '\0');
+  const auto got = ::pread(fd.get(), text.data(), text.size(), 0);
+  return got == static_cast<ssize_t>(expected.size()) &&
+         std::string_view(text).substr(0, expected.size()) == expected;
 }
 
 }  // namespace
@@ -116,10 +160,16 @@ Companions companions_named_by(const fs::path& project) {
   if (auto assets = note_value(note, "assets");
       assets && is_numbered_name(*assets, assets_stem(project), "")) {
     named.assets = std::move(assets);
+    if (auto mark = note_value(note, "assets-mark"); mark && is_mark(*mark)) {
+      named.assets_mark = std::move(mark);
+    }
   }
   if (auto subtitles = note_value(note, "subtitles");
       subtitles && is_numbered_name(*subtitles, subtitles_stem(project), ".srt")) {
     named.subtitles = std::move(subtitles);
+    if (auto file = note_value(note, "subtitles-file"); file && is_identity(*file)) {
+      named.subtitles_file = std::move(file);
+    }
   }
   return named;
 }
@@ -132,8 +182,14 @@ std::string with_companions(std::string text, const Companions& companions) {
   if (companions.assets) {
     note += fmt::format(" assets=\"{}\"", encode_name(*companions.assets));
   }
+  if (companions.assets_mark) {
+    note += fmt::format(" assets-mark=\"{}\"", encode_name(*companions.assets_mark));
+  }
   if (companions.subtitles) {
     note += fmt::format(" subtitles=\"{}\"", encode_name(*companions.subtitles));
+  }
+  if (companions.subtitles_file) {
+    note += fmt::format(" subtitles-file=\"{}\"", encode_name(*companions.subtitles_file));
   }
   note += " ";
   note += kNoteEnd;
@@ -143,21 +199,43 @@ std::string with_companions(std::string text, const Companions& companions) {
   return text;
 }
 
-std::expected<fs::path, std::error_code> claim_assets_folder(
-    const fs::path& project, const std::optional<std::string>& owned) {
+std::string file_identity(const struct stat& info) {
+  return fmt::format("{}-{}-{}-{}", static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size),
+                     static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1000000000ULL +
+                         static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
+}
+
+std::expected<ClaimedAssets, std::error_code> claim_assets_folder(const fs::path& project,
+                                                                  const Companions& earlier) {
   const fs::path parent = project.parent_path();
-  if (owned && is_folder_here(parent / *owned)) {
-    return parent / *owned;
+  if (earlier.assets && earlier.assets_mark) {
+    if (auto folder = AssetsFolder::open(parent / *earlier.assets);
+        folder && holds_mark(*folder, mark_text(project, *earlier.assets_mark))) {
+      return ClaimedAssets{std::move(*folder), *earlier.assets_mark};
+    }
   }
   const std::string stem = assets_stem(project);
+  const std::string mark = new_mark();
   for (int n = 1; n <= kCompanionNames; ++n) {
     const fs::path candidate = parent / numbered_name(stem, n, "");
-    if (::mkdir(candidate.c_str(), 0777) == 0) {
-      return candidate;
+    if (::mkdir(candidate.c_str(), 0777) != 0) {
+      if (errno != EEXIST) {
+        return std::unexpected(core::last_os_error());
+      }
+      continue;
     }
-    if (errno != EEXIST) {
-      return std::unexpected(core::last_os_error());
+    // Made just now, so ours; opened without following a link swapped in since.
+    auto folder = AssetsFolder::open(candidate);
+    if (!folder) {
+      return std::unexpected(folder.error());
     }
+    if (const std::error_code error = folder->write(kAssetsMarkFile, mark_text(project, mark))) {
+      ::rmdir(candidate.c_str());
+      return std::unexpected(error);
+    }
+    return ClaimedAssets{std::move(*folder), mark};
   }
   return std::unexpected(std::make_error_code(std::errc::file_exists));
 }

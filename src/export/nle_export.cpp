@@ -8,6 +8,7 @@
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/write_atomic.hpp"
+#include "core/write_target.hpp"
 #include "export/export_assets.hpp"
 #include "export/export_checks.hpp"
 #include "export/export_fonts.hpp"
@@ -53,12 +54,15 @@ std::string folded_extension(std::string_view path) {
 // The subtitles are written whole beside the project and moved in only once complete. A file the
 // user or another export made under their name keeps it: they take the first free name, by a
 // move that never replaces, so a file that appears in the meantime is kept too. Only the
-// subtitles the project being replaced named (`owned`, still a regular file) are replaced.
+// subtitles the project being replaced named (`owned`) are replaced, and only while they are the
+// very file it wrote (`owned_file`, the identity it gave): a regular file of the same device,
+// inode, size and modification time.
 class SubtitleWrite {
  public:
   static core::Result<SubtitleWrite> prepare(const std::filesystem::path& project,
                                              std::string_view text,
-                                             const std::optional<std::string>& owned) {
+                                             const std::optional<std::string>& owned,
+                                             const std::optional<std::string>& owned_file) {
     auto first = project;
     first.replace_extension("srt");
     auto temp = core::TempOutput::create(first, "part.srt", core::TempNaming::per_process);
@@ -70,12 +74,18 @@ class SubtitleWrite {
     if (!error && ::fsync(fd.get()) != 0) {
       error = core::last_os_error();
     }
+    struct stat written {};
+    if (!error && ::fstat(fd.get(), &written) != 0) {
+      error = core::last_os_error();
+    }
     if (error) {
       return std::unexpected(core::app_error_io(texts::kSaveSubtitles, error));
     }
     SubtitleWrite write(project.parent_path(), subtitles_stem(project), std::move(*temp));
+    write.identity_ = file_identity(written);
     struct stat info {};
-    if (owned && ::lstat((write.folder_ / *owned).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (owned && owned_file && ::lstat((write.folder_ / *owned).c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode) && file_identity(info) == *owned_file) {
       write.name_ = *owned;
       write.replace_ = true;
     } else {
@@ -84,8 +94,9 @@ class SubtitleWrite {
     return write;
   }
 
-  // The name the subtitles are meant to take, for the project to name.
+  // The name the subtitles are meant to take, for the project to name, and what ties them to it.
   const std::string& name() const { return name_; }
+  const std::string& identity() const { return identity_; }
 
   // Moves them in: the path they took, which is `name()` unless that was taken meanwhile.
   core::Result<std::filesystem::path> commit() {
@@ -131,6 +142,7 @@ class SubtitleWrite {
   std::string stem_;
   core::TempOutput temp_;
   std::string name_;
+  std::string identity_;
   int number_ = 1;
   bool replace_ = false;
 };
@@ -194,6 +206,11 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
   if (!out_path.starts_with('/') || folded_extension(out_path) != expected) {
     return std::unexpected(invalid_request(fmt::format(texts::kNeedsFullPath, expected)));
   }
+  // The project, its subtitles and its assets folder go only where the user chose in a save
+  // dialog: the page's word alone never names a file to replace.
+  if (!core::write_target_allowed(std::filesystem::path(out_path))) {
+    return std::unexpected(invalid_request(std::string(texts::kNleNotChosen)));
+  }
 
   NleExportResult result;
   const std::filesystem::path project(out_path);
@@ -206,13 +223,14 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
                     std::make_move_iterator(more.end()));
   };
   if (export_assets_needed(timeline) || !timeline.fonts.empty()) {
-    if (auto assets = claim_assets_folder(project, earlier.assets)) {
-      append(prepare_export_assets(*assets, timeline));
-      append(install_export_fonts(*assets, timeline));
-      written.assets = assets->filename().string();
-      result.assets_dir = assets->string();
+    if (auto claimed = claim_assets_folder(project, earlier)) {
+      append(prepare_export_assets(claimed->folder, timeline));
+      append(install_export_fonts(claimed->folder, timeline));
+      written.assets = claimed->folder.path().filename().string();
+      written.assets_mark = claimed->mark;
+      result.assets_dir = claimed->folder.path().string();
     } else {
-      append(drop_unplaced_assets(timeline, assets.error()));
+      append(drop_unplaced_assets(timeline, claimed.error()));
       timeline.fonts.clear();
     }
   }
@@ -237,12 +255,14 @@ core::Result<NleExportResult> export_nle(ExportTimeline timeline, std::string_vi
     for (const auto& caption : timeline.captions) {
       cues.push_back({caption.start + shift, caption.end + shift, caption.text});
     }
-    auto prepared = SubtitleWrite::prepare(project, media::build_srt(cues), earlier.subtitles);
+    auto prepared = SubtitleWrite::prepare(project, media::build_srt(cues), earlier.subtitles,
+                                           earlier.subtitles_file);
     if (!prepared) {
       return std::unexpected(std::move(prepared.error()));
     }
     subtitles.emplace(std::move(*prepared));
     written.subtitles = subtitles->name();
+    written.subtitles_file = subtitles->identity();
   }
 
   if (auto saved = core::write_atomic(project, with_companions(text, written), texts::kSaveXml);

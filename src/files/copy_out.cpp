@@ -2,8 +2,8 @@
 
 #include "core/atomic_file.hpp"
 #include "core/beneath.hpp"
-#include "core/dialog_paths.hpp"
 #include "core/temp_output.hpp"
+#include "core/write_target.hpp"
 #include "files/file_errors.hpp"
 
 #include <fcntl.h>
@@ -46,7 +46,7 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
   }
   // A copy leaves the project only for the place the user chose in a save dialog: the page's
   // word alone never names a file outside every project to be written over.
-  if (!core::dialog_returned(destination, core::DialogKind::saved)) {
+  if (!core::write_target_allowed(destination)) {
     return std::unexpected(std::string(kCopyNotPicked));
   }
   if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == source) {

@@ -2,9 +2,9 @@
 
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
-#include "core/dialog_paths.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/unique_fd.hpp"
+#include "core/write_target.hpp"
 
 #include <fmt/format.h>
 
@@ -87,7 +87,7 @@ std::string build_srt(std::span<const SrtCue> cues) {
 }
 
 core::Status check_srt_picked(const std::filesystem::path& path) {
-  if (!core::dialog_returned(path, core::DialogKind::saved)) {
+  if (!core::write_target_allowed(path)) {
     return std::unexpected(core::app_error_new("invalid_request", std::string(kSrtNotPickedText)));
   }
   return {};

@@ -4,6 +4,7 @@
 #include "core/temp_output.hpp"
 #include "core/try.hpp"
 #include "core/write_atomic.hpp"
+#include "core/write_target.hpp"
 #include "media/capabilities.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -165,6 +166,12 @@ core::Status check_output(const fs::path& out, const fs::path& project_dir, cons
       out.has_extension() ? lower_ascii(out.extension().string().substr(1)) : "";
   if (extension != "mp4" && extension != "m4v" && extension != "mov") {
     return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kOutNotMp4)));
+  }
+  // A render replaces what is at its path: only where the user chose in a save dialog, or inside
+  // the project it renders.
+  if (!core::write_target_allowed(out, project_dir)) {
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kOutNotChosen)));
   }
   std::error_code error;
   const fs::path parent = out.parent_path();

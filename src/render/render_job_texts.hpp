@@ -14,6 +14,8 @@ inline constexpr std::string_view kItemTimeBeyondBody = "เวลาของ {
 // Output path checks.
 inline constexpr std::string_view kOutNotAbsolute = "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม";
 inline constexpr std::string_view kOutNotMp4 = "ไฟล์ผลลัพธ์ต้องเป็น .mp4";
+inline constexpr std::string_view kOutNotChosen =
+    "บันทึกวิดีโอได้เฉพาะในโฟลเดอร์โปรเจกต์ หรือที่ที่เลือกในหน้าต่างบันทึก";
 inline constexpr std::string_view kOutMissingFolder = "ไม่พบไฟล์ {} ไฟล์อาจถูกย้ายหรือลบไปแล้ว";
 inline constexpr std::string_view kOutIsSource = "ห้ามบันทึกทับไฟล์ต้นฉบับ";
 

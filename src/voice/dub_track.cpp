@@ -6,6 +6,7 @@
 #include "core/jobs.hpp"
 #include "core/record.hpp"
 #include "core/temp_output.hpp"
+#include "core/write_target.hpp"
 #include "files/beneath.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -162,7 +163,7 @@ core::Result<DubResult> build_dub_track(const DubRequest& request, const core::J
   }
   const std::filesystem::path target_given(request.out_path);
   const auto rel_folder = folder_in_project(target_given, request.project);
-  if (!rel_folder) {
+  if (!rel_folder || !core::write_target_allowed(target_given, request.project)) {
     return std::unexpected(dub_invalid(std::string(texts::kDubOutsideProject)));
   }
   if (core::ascii_lower(target_given.extension().string()) != ".wav") {

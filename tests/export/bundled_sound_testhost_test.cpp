@@ -41,8 +41,10 @@ std::vector<fs::path> copies_below(const fs::path& folder, const std::string& by
 }
 
 TEST(BundledSoundThroughTestHost, TheRenderAndBothExportsUseThePackFile) {
-  auto started = fakes::TestHostProcess::start(
-      {.program = ZORVIK_TESTHOST_PATH, .temp_prefix = "bundled-host", .setup = true});
+  auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH,
+                                                .temp_prefix = "bundled-host",
+                                                .setup = true,
+                                                .args = {"--test-dialogs"}});
   ASSERT_TRUE(started) << started.error();
   const auto& host = **started;
   const fs::path project = host.data_dir() / "projects" / "talk";
@@ -57,7 +59,7 @@ TEST(BundledSoundThroughTestHost, TheRenderAndBothExportsUseThePackFile) {
   const json sfx = {{{"sound", "file"}, {"file", "bundled:ding-bright"}, {"at", {0.5}}}};
 
   // The render: the only sound of the list is the pack's ding, so the output is not silent.
-  const fs::path out = host.root() / "out" / "ding.mp4";
+  const fs::path out = project / "render" / "ding.mp4";
   fs::create_directories(out.parent_path());
   const json edl = {
       {"version", 1},
@@ -82,6 +84,8 @@ TEST(BundledSoundThroughTestHost, TheRenderAndBothExportsUseThePackFile) {
                          {"video", {{{"source", "s1"}, {"start", 0}, {"end", 2}}}},
                          {"sfx", sfx}};
   const fs::path fcpxml = host.root() / "out" / "ding.fcpxml";
+  fs::create_directories(fcpxml.parent_path());
+  host.pick_in_dialog("save", fcpxml);
   const auto exported = host.invoke(
       "export_nle", {{"timeline", timeline}, {"format", "fcpxml"}, {"outPath", fcpxml.string()}});
   ASSERT_EQ(exported["ok"], true) << exported.dump();
@@ -95,6 +99,7 @@ TEST(BundledSoundThroughTestHost, TheRenderAndBothExportsUseThePackFile) {
 
   const fs::path drafts = host.root() / "drafts";
   fs::create_directories(drafts);
+  host.pick_in_dialog("open", drafts);
   const auto drafted =
       host.invoke("export_capcut", {{"timeline", timeline}, {"draftsDir", drafts.string()}});
   ASSERT_EQ(drafted["ok"], true) << drafted.dump();

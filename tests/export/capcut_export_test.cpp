@@ -3,9 +3,11 @@
 #include "export/capcut_export.hpp"
 
 #include "core/atomic_file.hpp"
+#include "core/dialog_paths.hpp"
 #include "core/read_file.hpp"
 #include "core/scoped_temp_folder.hpp"
 #include "export/capcut_drafts.hpp"
+#include "export/export_texts.hpp"
 #include "export/media_range_check.hpp"
 #include "media/media_fixtures.hpp"
 
@@ -25,6 +27,13 @@ namespace zorvik::exports {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The export as the page makes it: the drafts folder is what a folder dialog of this run returned.
+core::Result<CapcutExportResult> export_chosen(ExportTimeline timeline, const std::string& drafts,
+                                               const CapcutExportSeams& seams = {}) {
+  core::record_dialog_paths(std::vector<std::string>{drafts}, core::DialogKind::opened);
+  return export_capcut(std::move(timeline), drafts, seams);
+}
 
 std::string capcut_whole_file(const fs::path& file) {
   auto bytes = core::read_file(file, 64 * 1024 * 1024);
@@ -89,7 +98,7 @@ class CapcutExportTest : public media::testing::MediaTest {
 TEST_F(CapcutExportTest, SameVolumeDraftLinksTheFootageAndIsComplete) {
   const fs::path root = folder_.path() / "drafts";
   fs::create_directories(root);
-  const auto result = export_capcut(timeline(), root.string());
+  const auto result = export_chosen(timeline(), root.string());
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(result->draft_name, "My Video");
   const fs::path draft = root / "My Video";
@@ -112,7 +121,7 @@ TEST_F(CapcutExportTest, SameVolumeDraftLinksTheFootageAndIsComplete) {
 
   // A second export of the same name gets the next free name.
   fs::create_directories(root / "My Video (2)");
-  const auto again = export_capcut(timeline(), root.string());
+  const auto again = export_chosen(timeline(), root.string());
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->draft_name, "My Video (3)");
 }
@@ -124,7 +133,7 @@ TEST_F(CapcutExportTest, ABackslashIsPartOfTheFileName) {
   edit.sources = {{"s1", odd.string()}};
   const fs::path root = folder_.path() / "drafts";
   fs::create_directories(root);
-  const auto result = export_capcut(edit, root.string());
+  const auto result = export_chosen(edit, root.string());
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_TRUE(result->warnings.empty()) << result->warnings.front();
   const fs::path placed = fs::path(result->draft_dir) / "assets" / "media" / "01-back\\slash.mp4";
@@ -148,7 +157,7 @@ TEST_F(CapcutExportTest, AShortSoundEndsWithinItsFile) {
   edit.audio = {sound};
   const fs::path root = folder_.path() / "drafts";
   fs::create_directories(root);
-  const auto result = export_capcut(edit, root.string());
+  const auto result = export_chosen(edit, root.string());
   ASSERT_TRUE(result.has_value()) << result.error().message;
   const auto doc =
       nlohmann::json::parse(capcut_whole_file(fs::path(result->draft_dir) / "draft_content.json"));
@@ -177,7 +186,7 @@ TEST_F(CapcutExportTest, DraftOnAnotherDeviceCopiesWhatTheEstimateCounted) {
   const auto estimate = export_capcut_extra_bytes(timeline(), shm.path().string());
   ASSERT_TRUE(estimate.has_value());
   EXPECT_EQ(*estimate, fs::file_size(clip_));
-  const auto result = export_capcut(timeline(), shm.path().string());
+  const auto result = export_chosen(timeline(), shm.path().string());
   ASSERT_TRUE(result.has_value()) << result.error().message;
   const fs::path copied = fs::path(result->draft_dir) / "assets" / "media" / "01-talk.mp4";
   EXPECT_NE(inode_of(copied), 0U);
@@ -192,7 +201,7 @@ TEST_F(CapcutExportTest, RefusalsAndAFailedWriterLeaveNoDraft) {
     small.free_space = [this](const fs::path&) {
       return storage::FreeSpace{true, fs::file_size(clip_) + 1024};
     };
-    const auto full = export_capcut(timeline(), shm.path().string(), small);
+    const auto full = export_chosen(timeline(), shm.path().string(), small);
     ASSERT_FALSE(full.has_value());
     EXPECT_STREQ(full.error().code, "disk_full");
     EXPECT_EQ(full.error().message, "พื้นที่ดิสก์ไม่พอ: ต้องก๊อปฟุตเทจเข้า CapCut อีก 1 MB แต่เหลือ 1 MB");
@@ -200,7 +209,14 @@ TEST_F(CapcutExportTest, RefusalsAndAFailedWriterLeaveNoDraft) {
     EXPECT_TRUE(fs::is_empty(shm.path()));
   }
 
-  const auto missing = export_capcut(timeline(), (folder_.path() / "nowhere").string());
+  const fs::path named = folder_.path() / "named";
+  fs::create_directories(named);
+  const auto not_chosen = export_capcut(timeline(), named.string());
+  ASSERT_FALSE(not_chosen.has_value());
+  EXPECT_EQ(not_chosen.error().message, texts::kCapcutFolderNotChosen);
+  EXPECT_TRUE(fs::is_empty(named));
+
+  const auto missing = export_chosen(timeline(), (folder_.path() / "nowhere").string());
   ASSERT_FALSE(missing.has_value());
   EXPECT_STREQ(missing.error().code, "not_found");
 
@@ -209,7 +225,7 @@ TEST_F(CapcutExportTest, RefusalsAndAFailedWriterLeaveNoDraft) {
   for (const std::string& chosen :
        {std::string(".."), std::string("drafts"), std::string("/"), std::string("/tmp/../.."),
         (folder_.path() / "to-root").string()}) {
-    const auto refused = export_capcut(timeline(), chosen);
+    const auto refused = export_chosen(timeline(), chosen);
     ASSERT_FALSE(refused.has_value()) << chosen;
     EXPECT_STREQ(refused.error().code, "invalid_request");
     EXPECT_EQ(refused.error().message,
@@ -225,7 +241,7 @@ TEST_F(CapcutExportTest, RefusalsAndAFailedWriterLeaveNoDraft) {
                            const std::optional<std::string>&) {
     return std::make_error_code(std::errc::no_space_on_device);
   };
-  const auto failed = export_capcut(timeline(), root.string(), failing);
+  const auto failed = export_chosen(timeline(), root.string(), failing);
   ASSERT_FALSE(failed.has_value());
   EXPECT_STREQ(failed.error().code, "io");
   EXPECT_TRUE(fs::is_empty(root));

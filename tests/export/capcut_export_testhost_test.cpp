@@ -25,7 +25,7 @@ std::string draft_file(const fs::path& file) {
 
 TEST(TestHostCapcut, AnExportOfImportedClipsWritesACompleteDraft) {
   auto started = fakes::TestHostProcess::start(
-      {.program = ZORVIK_TESTHOST_PATH, .temp_prefix = "capcut-host"});
+      {.program = ZORVIK_TESTHOST_PATH, .temp_prefix = "capcut-host", .args = {"--test-dialogs"}});
   ASSERT_TRUE(started) << started.error();
   const auto& host = **started;
   const fs::path project = host.data_dir() / "projects" / "talk";
@@ -63,6 +63,7 @@ TEST(TestHostCapcut, AnExportOfImportedClipsWritesACompleteDraft) {
   };
   const fs::path drafts = host.root() / "drafts";
   fs::create_directories(drafts);
+  host.pick_in_dialog("open", drafts);
 
   const auto bytes = host.invoke("export_capcut_extra_bytes",
                                  {{"timeline", timeline}, {"draftsDir", drafts.string()}});
@@ -102,6 +103,7 @@ TEST(TestHostCapcut, AnExportOfImportedClipsWritesACompleteDraft) {
   ASSERT_EQ(info["ok"], true) << info.dump();
   EXPECT_TRUE(info["value"].contains("scan"));
 
+  host.pick_in_dialog("open", drafts / "none");
   const auto missing = host.invoke(
       "export_capcut", {{"timeline", timeline}, {"draftsDir", (drafts / "none").string()}});
   ASSERT_EQ(missing["ok"], false);

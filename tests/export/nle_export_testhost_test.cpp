@@ -29,7 +29,7 @@ std::string host_file(const fs::path& file) {
 
 TEST(TestHostExport, AnExportOfImportedClipsWritesBothProjectsTheSubtitlesAndTheFonts) {
   auto started = fakes::TestHostProcess::start(
-      {.program = ZORVIK_TESTHOST_PATH, .temp_prefix = "export-host"});
+      {.program = ZORVIK_TESTHOST_PATH, .temp_prefix = "export-host", .args = {"--test-dialogs"}});
   ASSERT_TRUE(started) << started.error();
   const auto& host = **started;
   const fs::path project = host.data_dir() / "projects" / "talk";
@@ -75,6 +75,7 @@ TEST(TestHostExport, AnExportOfImportedClipsWritesBothProjectsTheSubtitlesAndThe
   fs::create_directories(out_dir);
 
   const fs::path fcpxml = out_dir / "talk.fcpxml";
+  host.pick_in_dialog("save", fcpxml);
   const auto first = host.invoke(
       "export_nle", {{"timeline", timeline}, {"format", "fcpxml"}, {"outPath", fcpxml.string()}});
   ASSERT_EQ(first["ok"], true) << first.dump();
@@ -111,6 +112,7 @@ TEST(TestHostExport, AnExportOfImportedClipsWritesBothProjectsTheSubtitlesAndThe
   const auto logo_bytes = host_file(out_dir / "talk_assets" / "logo.png");
 
   const fs::path xmeml = out_dir / "talk.xml";
+  host.pick_in_dialog("save", xmeml);
   const auto second = host.invoke(
       "export_nle", {{"timeline", timeline}, {"format", "fcp7"}, {"outPath", xmeml.string()}});
   ASSERT_EQ(second["ok"], true) << second.dump();

@@ -148,6 +148,15 @@ std::optional<std::string> TestHostProcess::post_test(const std::string& path,
   return std::move(response->body);
 }
 
+void TestHostProcess::pick_in_dialog(const std::string& command,
+                                     const std::filesystem::path& path) const {
+  const nlohmann::json picked =
+      command == "open" ? nlohmann::json::array({path.string()}) : nlohmann::json(path.string());
+  (void)post_test("/test/dialog", {{"command", command}, {"answer", picked}});
+  const auto answer = invoke("plugin:dialog|" + command, {{"options", nlohmann::json::object()}});
+  EXPECT_EQ(answer["value"], picked) << answer.dump();
+}
+
 std::optional<std::string> TestHostProcess::post(const std::string& command,
                                                  const std::string& body) const {
   auto response = loopback_post(port_, "/invoke/" + command, body, "application/json",

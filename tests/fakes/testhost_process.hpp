@@ -72,6 +72,11 @@ class TestHostProcess {
   // after a recorded test failure.
   std::optional<std::string> post_test(const std::string& path, const nlohmann::json& body) const;
 
+  // What the user picks in the page's next file dialog of `command` ("save" or "open"), picked
+  // now: the dialog is opened as the page opens it, so the host counts `path` as that dialog's
+  // answer. The host must run with "--test-dialogs".
+  void pick_in_dialog(const std::string& command, const std::filesystem::path& path) const;
+
   // The same with the arguments' text as given (which need not be JSON).
   nlohmann::json invoke_text(const std::string& command, const std::string& body) const;
 

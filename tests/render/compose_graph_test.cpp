@@ -260,7 +260,7 @@ TEST_F(RenderTest, LayersOnlyInsideTheirBoxesAndTimes) {
   logo.x = 130;
   logo.y = 60;
   edl.overlays = {caption, keyword, picture, logo};
-  const fs::path out = dir() / "layers.mp4";
+  const fs::path out = project() / "layers.mp4";
   // With the debug switch the composition's arguments go to the standard error first.
   const media::testing::ScopedEnv debug("ZV_RENDER_DEBUG", "1");
   ::testing::internal::CaptureStderr();
@@ -331,7 +331,7 @@ TEST_F(RenderTest, FaceBubbleSpeedRampAndHookRender) {
                                  "a='255*lt(X,20)*gt(Y,70)'"),
                              OverlayKind::hook, 0, 2);
   edl.overlays = {ramped, bubbled, hook};
-  const fs::path out = dir() / "bubble.mp4";
+  const fs::path out = project() / "bubble.mp4";
   const auto result = media_render(
       MediaRenderRequest{
           .project_dir = project().string(),
@@ -365,7 +365,7 @@ TEST_F(RenderTest, LayersOverTheBodyBetweenBumpers) {
   caption.y = 10;
   edl.overlays = {caption};
   edl.transitions.push_back({1.0, TransitionKind::fadewhite, TransitionStrength::subtle});
-  const fs::path out = dir() / "bumpered.mp4";
+  const fs::path out = project() / "bumpered.mp4";
   const auto result = media_render(
       MediaRenderRequest{
           .project_dir = project().string(),
@@ -402,7 +402,7 @@ TEST_F(RenderTest, FreezeHoldsThePictureAndShowsItsCard) {
                      "a='255*lt(X,40)*lt(Y,30)'")
                      .string();
   edl.freezes.push_back(freeze);
-  const fs::path out = dir() / "freeze.mp4";
+  const fs::path out = project() / "freeze.mp4";
   const auto result = media_render(
       MediaRenderRequest{
           .project_dir = project().string(),
@@ -445,7 +445,7 @@ TEST_F(RenderTest, FreezeAfterBrollKeepsEveryFrame) {
       edl.music->file = body.string();
       edl.music->gain = 0.5;
     }
-    const fs::path out = dir() / (mixed ? "mixed.mp4" : "plain.mp4");
+    const fs::path out = project() / (mixed ? "mixed.mp4" : "plain.mp4");
     const std::string job = mixed ? "render-broll-freeze-mix" : "render-broll-freeze";
     const auto result = media_render(
         MediaRenderRequest{

@@ -118,7 +118,7 @@ class CutsInCompositionTest : public RenderTest {
     fs::create_directories(work(name));
     return render_edl(RenderJob{
         .project_dir = project(),
-        .out_path = dir() / (name + ".mp4"),
+        .out_path = project() / (name + ".mp4"),
         .work_dir = work(name),
         .edl = &edl_,
         .quality = RenderQuality::final,
@@ -171,8 +171,8 @@ TEST_F(CutsInCompositionTest, GivesTheOutputOfLosslessCutsJoinedFirst) {
   EXPECT_FALSE(has_picture(work("drawn") / "base.mov"));
   EXPECT_TRUE(fs::exists(work("drawn") / "seg_0002.wav"));
 
-  const fs::path one = dir() / "joined.mp4";
-  const fs::path two = dir() / "drawn.mp4";
+  const fs::path one = project() / "joined.mp4";
+  const fs::path two = project() / "drawn.mp4";
   EXPECT_EQ(testing::decoded_frame_count(one), 90u);
   EXPECT_EQ(testing::decoded_frame_count(two), 90u);
   const auto facts_one = testing::stream_facts(one);
@@ -233,7 +233,7 @@ TEST_F(CutsInCompositionTest, ALongListIsCutWithoutLossFirstSoonerFromASourceAbo
     ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
     EXPECT_EQ(has_picture(work(c.name) / "base.mov"), c.lossless_cuts);
     EXPECT_FALSE(fs::exists(work(c.name) / "seg_0001.mp4"));
-    EXPECT_EQ(testing::decoded_frame_count(dir() / (std::string(c.name) + ".mp4")), c.frames);
+    EXPECT_EQ(testing::decoded_frame_count(project() / (std::string(c.name) + ".mp4")), c.frames);
   }
 }
 
@@ -259,8 +259,8 @@ TEST_F(CutsInCompositionTest, ACancelWhileTheGraphRunsEndsEveryChildAndLeavesNoO
   EXPECT_STREQ(result.error().code, "cancelled");
   EXPECT_TRUE(once.load());
   expect_no_child_left();
-  EXPECT_FALSE(fs::exists(dir() / "cancel.mp4"));
-  EXPECT_FALSE(fs::exists(dir() / "cancel.part.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "cancel.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "cancel.part.mp4"));
 }
 
 TEST_F(CutsInCompositionTest, AFailingRangeIsTheFailureReported) {
@@ -289,7 +289,7 @@ TEST_F(CutsInCompositionTest, AFailingRangeIsTheFailureReported) {
     EXPECT_STREQ(result.error().code, c.code);
     EXPECT_NE(result.error().message.find(c.text), std::string::npos) << result.error().message;
     expect_no_child_left();
-    EXPECT_FALSE(fs::exists(dir() / (std::string(c.name) + ".mp4")));
+    EXPECT_FALSE(fs::exists(project() / (std::string(c.name) + ".mp4")));
   }
 }
 

@@ -51,7 +51,7 @@ class FrameExactTest : public RenderTest {
     }
     const fs::path work = project() / ".render" / name;
     fs::create_directories(work);
-    const fs::path out = dir() / (name + ".mp4");
+    const fs::path out = project() / (name + ".mp4");
     const auto result = render_edl(RenderJob{.project_dir = project(),
                                              .out_path = out,
                                              .work_dir = work,

@@ -341,7 +341,7 @@ TEST_F(RenderTest, ImportedLookColoursAsLut3dDoes) {
       edl.output.color = ColorAdjust{};
       edl.output.color->lut_file = *lut;
     }
-    const fs::path out = dir() / (name + ".mp4");
+    const fs::path out = project() / (name + ".mp4");
     const auto result = media_render(
         MediaRenderRequest{
             .project_dir = project().string(),

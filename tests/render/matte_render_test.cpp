@@ -45,7 +45,7 @@ TEST_F(RenderTest, BrollWithTheSpeakerInFront) {
   edl.overlays.push_back(broll);
 
   auto events = std::make_shared<testing::ProgressSink>();
-  const fs::path out = dir() / "matted.mp4";
+  const fs::path out = project() / "matted.mp4";
   const auto result = media_render(
       MediaRenderRequest{
           .project_dir = project().string(),

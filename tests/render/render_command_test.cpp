@@ -2,6 +2,7 @@
 // need the sources probed first. The project folder and the job identifier are the command's
 // job step's to check (tests/commands/project_job_test.cpp).
 #include "render/render_command.hpp"
+#include "core/dialog_paths.hpp"
 #include "core/jobs.hpp"
 #include "render/render_job.hpp"
 #include "render/render_test_support.hpp"
@@ -42,7 +43,7 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
     MediaRenderRequest request{
         .project_dir = project().string(),
         .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25),
-        .out_path = (dir() / "out.mp4").string(),
+        .out_path = (project() / "out.mp4").string(),
         .options = std::nullopt,
         .job_id = "render-refused"};
     c.change(request);
@@ -53,16 +54,18 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
     EXPECT_FALSE(result.error().detail) << c.name;
   }
   EXPECT_FALSE(fs::exists(project() / ".render"));
-  EXPECT_FALSE(fs::exists(dir() / "out.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "out.mp4"));
   // No ffmpeg child was started for any of them.
   EXPECT_TRUE(fake().runs_of("ffmpeg").empty());
 }
 
 TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
   const auto clip = media::testing::make_clip(dir() / "source.mp4", {.seconds = 1, .rate = 25});
-  fs::create_directories(dir() / "out");
+  const fs::path out = project() / "render" / "out";
+  fs::create_directories(out);
   // A file in the way of the temporary name is someone else's: kept, and a numbered name used.
-  { std::ofstream(dir() / "out" / "kept.part.mp4") << "not ours"; }
+  { std::ofstream(out / "kept.part.mp4") << "not ours"; }
+  { std::ofstream(dir() / "holiday.mp4") << "the user's own"; }
   const RefusalCase cases[] = {
       {"relative output", [](auto& r) { r.out_path = "out.mp4"; }, "invalid_request",
        "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
@@ -70,9 +73,16 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
        "invalid_request", "ไฟล์ผลลัพธ์ต้องเป็น .mp4"},
       {"no extension", [&](auto& r) { r.out_path = (dir() / "out").string() + "/x"; },
        "invalid_request", "ไฟล์ผลลัพธ์ต้องเป็น .mp4"},
-      {"missing folder", [&](auto& r) { r.out_path = (dir() / "nowhere" / "o.mp4").string(); },
-       "not_found", "ไม่พบไฟล์ " + (dir() / "nowhere").string() + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
-      {"over the source", [&](auto& r) { r.out_path = (dir() / "." / "source.mp4").string(); },
+      {"missing folder", [&](auto& r) { r.out_path = (out / "nowhere" / "o.mp4").string(); },
+       "not_found", "ไม่พบไฟล์ " + (out / "nowhere").string() + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
+      // Outside every project only where a save dialog pointed.
+      {"outside the project", [&](auto& r) { r.out_path = (dir() / "holiday.mp4").string(); },
+       "invalid_request", "บันทึกวิดีโอได้เฉพาะในโฟลเดอร์โปรเจกต์ หรือที่ที่เลือกในหน้าต่างบันทึก"},
+      {"over the source",
+       [&](auto& r) {
+         r.out_path = (dir() / "." / "source.mp4").string();
+         core::record_dialog_paths(std::vector<std::string>{r.out_path}, core::DialogKind::saved);
+       },
        "invalid_request", "ห้ามบันทึกทับไฟล์ต้นฉบับ"},
       // The work folders are removed after the job: a result written there would be deleted
       // right after the reply gave its facts.
@@ -101,7 +111,7 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
     MediaRenderRequest request{
         .project_dir = project().string(),
         .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 160, 90, 25),
-        .out_path = (dir() / "out" / "kept.mp4").string(),
+        .out_path = (out / "kept.mp4").string(),
         .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = false},
         .job_id = "render-checked"};
     c.change(request);
@@ -111,21 +121,24 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
     EXPECT_EQ(result.error().message, c.message) << c.name;
   }
   EXPECT_FALSE(fs::exists(project() / ".render"));
+  std::string holiday;
+  std::getline(std::ifstream(dir() / "holiday.mp4"), holiday);
+  EXPECT_EQ(holiday, "the user's own");
 
   MediaRenderRequest request{
       .project_dir = project().string(),
       .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 160, 90, 25),
-      .out_path = (dir() / "out" / "kept.MOV").string(),
+      .out_path = (out / "kept.MOV").string(),
       .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = true},
       .job_id = "render-kept"};
   request.edl.audio.loudnorm = false;
   const auto result = media_render(request, project(), testing::job_context(request.job_id));
   ASSERT_TRUE(result) << result.error().message;
-  EXPECT_TRUE(fs::is_regular_file(dir() / "out" / "kept.MOV"));
+  EXPECT_TRUE(fs::is_regular_file(out / "kept.MOV"));
   std::string kept;
-  std::getline(std::ifstream(dir() / "out" / "kept.part.mp4"), kept);
+  std::getline(std::ifstream(out / "kept.part.mp4"), kept);
   EXPECT_EQ(kept, "not ours");
-  EXPECT_FALSE(fs::exists(dir() / "out" / "kept.part-1.mp4"));
+  EXPECT_FALSE(fs::exists(out / "kept.part-1.mp4"));
   // keepTemp leaves the work folder.
   EXPECT_TRUE(fs::is_regular_file(project() / ".render" / "render-kept" / "base.mov"));
 }

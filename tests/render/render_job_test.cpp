@@ -46,7 +46,7 @@ media::testing::FakeBehaviour hang_when(std::string output) {
 TEST_F(RenderTest, ThreeRangesRenderToExactlyTheirFramesAndSamples) {
   const auto clip = media::testing::make_clip(
       dir() / "source.mp4", {.width = 320, .height = 180, .seconds = 8, .rate = 30});
-  const fs::path out = dir() / "out" / "clip.mp4";
+  const fs::path out = project() / "out" / "clip.mp4";
   fs::create_directories(out.parent_path());
   // A file already at the target is replaced only by the finished render.
   { std::ofstream(out) << "old"; }
@@ -118,7 +118,7 @@ TEST_F(RenderTest, AVerticalOutputFromAWideSourceHasTheExactFrameSizeInEveryFitM
   const auto clip = media::testing::make_clip(
       dir() / "wide.mp4", {.width = 640, .height = 360, .seconds = 1, .rate = 25});
   for (const FitMode fit : {FitMode::crop_center, FitMode::fit, FitMode::blur_pad}) {
-    const fs::path out = dir() / ("vertical-" + std::string(word(fit)) + ".mp4");
+    const fs::path out = project() / ("vertical-" + std::string(word(fit)) + ".mp4");
     auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 360, 640, 25);
     edl.output.fit = fit;
     edl.audio.loudnorm = false;
@@ -136,7 +136,7 @@ TEST_F(RenderTest, AVerticalOutputFromAWideSourceHasTheExactFrameSizeInEveryFitM
 
 TEST_F(RenderTest, CancelDuringTheSecondSegmentLeavesNothingBehind) {
   const auto clip = media::testing::make_clip(dir() / "source.mp4", {.seconds = 3, .rate = 30});
-  const fs::path out = dir() / "cancelled.mp4";
+  const fs::path out = project() / "cancelled.mp4";
   const std::string job_id = "render-cancel";
   const fs::path work = project() / ".render" / job_id;
   fake().behave("ffmpeg", hang_when(media::ffmpeg_file_arg(work / "seg_0001.mp4")));
@@ -165,7 +165,7 @@ TEST_F(RenderTest, CancelDuringTheSecondSegmentLeavesNothingBehind) {
   EXPECT_STREQ(result.error().code, "cancelled");
   EXPECT_EQ(result.error().message, "ยกเลิกงานแล้ว");
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_FALSE(fs::exists(dir() / "cancelled.part.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "cancelled.part.mp4"));
   EXPECT_FALSE(fs::exists(project() / ".render"));
   for (const pid_t child : fake().child_pids()) {
     EXPECT_TRUE(media::testing::process_group_ends(child)) << child;
@@ -190,7 +190,8 @@ TEST_F(RenderTest, ASecondRenderWaitsOnceAndStartsAfterTheFirstHasCleanedUp) {
   const auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25);
   core::CancelSource cancel_first;
   auto first = std::async(std::launch::async, [&] {
-    return media_render(request_for(edl, project(), dir() / "first.mp4", "render-first"), project(),
+    return media_render(request_for(edl, project(), project() / "first.mp4", "render-first"),
+                        project(),
                         job_context("render-first", core::null_event_sink(), cancel_first.flag()));
   });
   ASSERT_TRUE(fake().children_reach(1));
@@ -203,7 +204,7 @@ TEST_F(RenderTest, ASecondRenderWaitsOnceAndStartsAfterTheFirstHasCleanedUp) {
     }
   };
   auto second = std::async(std::launch::async, [&] {
-    return media_render(request_for(edl, project(), dir() / "second.mp4", "render-second"),
+    return media_render(request_for(edl, project(), project() / "second.mp4", "render-second"),
                         project(), job_context("render-second", second_events));
   });
   ASSERT_TRUE(second_events->wait_for_message("รอคิวตัดต่อ (ทำทีละไฟล์)"));
@@ -212,8 +213,8 @@ TEST_F(RenderTest, ASecondRenderWaitsOnceAndStartsAfterTheFirstHasCleanedUp) {
   auto third_events = std::make_shared<ProgressSink>();
   core::CancelSource cancel_third;
   auto third = std::async(std::launch::async, [&] {
-    return media_render(request_for(edl, project(), dir() / "third.mp4", "render-third"), project(),
-                        job_context("render-third", third_events, cancel_third.flag()));
+    return media_render(request_for(edl, project(), project() / "third.mp4", "render-third"),
+                        project(), job_context("render-third", third_events, cancel_third.flag()));
   });
   ASSERT_TRUE(third_events->wait_for_message("รอคิวตัดต่อ (ทำทีละไฟล์)"));
   cancel_third.set();
@@ -230,7 +231,7 @@ TEST_F(RenderTest, ASecondRenderWaitsOnceAndStartsAfterTheFirstHasCleanedUp) {
   const auto messages = second_events->messages();
   EXPECT_EQ(std::ranges::count(messages, "รอคิวตัดต่อ (ทำทีละไฟล์)"), 1);
   EXPECT_EQ(messages.front(), "รอคิวตัดต่อ (ทำทีละไฟล์)");
-  EXPECT_EQ(testing::stream_facts(dir() / "second.mp4").frames, 25u);
+  EXPECT_EQ(testing::stream_facts(project() / "second.mp4").frames, 25u);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(TestHostRender, APlainListOverImportedClipsRendersAndAnswersItsFacts) {
   ASSERT_EQ(imported["ok"], true) << imported.dump();
   ASSERT_EQ(imported["value"].size(), 2u);
 
-  const fs::path out = host.root() / "out" / "talk.mp4";
+  const fs::path out = project / "render" / "talk.mp4";
   fs::create_directories(out.parent_path());
   const json edl = {
       {"version", 1},
@@ -120,7 +120,7 @@ TEST(TestHostRender, AListWithMusicAnEffectAVoiceLineAVoiceEffectACaptionATransi
   media::testing::run_real_ffmpeg(
       {"-f", "lavfi", "-i", "color=c=white:s=60x30", "-frames:v", "1", caption.string()});
 
-  const fs::path out = host.root() / "out" / "sound.mp4";
+  const fs::path out = project / "render" / "sound.mp4";
   fs::create_directories(out.parent_path());
   json edl = {
       {"version", 1},
@@ -226,7 +226,7 @@ TEST(TestHostRender, PictureCommandsAnswerThroughTheHost) {
         {"grade", "warm"},
         {"color", {{"look", "golden"}, {"strength", 60}, {"contrast", 10}}}}},
   };
-  const fs::path out = host.root() / "out" / "look.mp4";
+  const fs::path out = project / "render" / "look.mp4";
   fs::create_directories(out.parent_path());
   const auto rendered = host.invoke("media_render", {{"projectDir", project.string()},
                                                      {"edl", edl},

@@ -79,7 +79,7 @@ class SegmentCutsTest : public RenderTest {
     const fs::path work = work_dir(name);
     fs::create_directories(work);
     return render_edl(RenderJob{.project_dir = project(),
-                                .out_path = dir() / (name + ".mp4"),
+                                .out_path = project() / (name + ".mp4"),
                                 .work_dir = work,
                                 .edl = &edl,
                                 .quality = RenderQuality::draft,
@@ -110,7 +110,7 @@ TEST_F(SegmentCutsTest, SideBySideCutsWriteTheFilesOfCutsOneAfterAnotherWithProg
       MediaRenderRequest{
           .project_dir = project().string(),
           .edl = edl,
-          .out_path = (dir() / "side.mp4").string(),
+          .out_path = (project() / "side.mp4").string(),
           .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = true},
           .job_id = "cuts-side"},
       project(), job_context("cuts-side", events));
@@ -126,8 +126,8 @@ TEST_F(SegmentCutsTest, SideBySideCutsWriteTheFilesOfCutsOneAfterAnotherWithProg
     EXPECT_EQ(file_bytes(work_dir("cuts-side") / name), file_bytes(work_dir("cuts-alone") / name))
         << name;
   }
-  EXPECT_EQ(testing::stream_facts(dir() / "side.mp4").frames,
-            testing::stream_facts(dir() / "cuts-alone.mp4").frames);
+  EXPECT_EQ(testing::stream_facts(project() / "side.mp4").frames,
+            testing::stream_facts(project() / "cuts-alone.mp4").frames);
 
   // The bar never goes back, and the cuts are named in range order (a cut that starts beside
   // an earlier one may be named first), from the first to the last.
@@ -183,7 +183,7 @@ TEST_F(SegmentCutsTest, TheFirstFailureInRangeOrderWinsAndNoFileOfALaterCutStays
   EXPECT_EQ(segment_files(work), (std::set<std::string>{"seg_0000.mp4", "seg_0000.wav",
                                                         "seg_0001.mp4", "seg_0001.wav"}));
   EXPECT_FALSE(fs::exists(work / "base.mov"));
-  EXPECT_FALSE(fs::exists(dir() / "cuts-failed.part.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "cuts-failed.part.mp4"));
   expect_no_child_left();
 }
 

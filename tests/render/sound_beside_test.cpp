@@ -77,7 +77,7 @@ class SoundBesideTest : public RenderTest {
     fs::create_directories(work(name));
     return render_edl(
         RenderJob{.project_dir = project(),
-                  .out_path = dir() / (name + ".mp4"),
+                  .out_path = project() / (name + ".mp4"),
                   .work_dir = work(name),
                   .edl = &edl_,
                   .quality = RenderQuality::final,
@@ -109,8 +109,8 @@ TEST_F(SoundBesideTest, GivesTheOutputOfThePassesOneAfterAnother) {
   EXPECT_FALSE(fs::exists(work("alone") / "picture.mp4"));
   EXPECT_TRUE(fs::exists(work("beside") / "picture.mp4"));
 
-  const fs::path one = dir() / "alone.mp4";
-  const fs::path two = dir() / "beside.mp4";
+  const fs::path one = project() / "alone.mp4";
+  const fs::path two = project() / "beside.mp4";
   EXPECT_EQ(testing::decoded_frame_count(one), 80u);
   EXPECT_EQ(testing::decoded_frame_count(two), 80u);
   const auto facts_one = testing::stream_facts(one);
@@ -145,8 +145,8 @@ TEST_F(SoundBesideTest, ACancelDuringTheCompositionEndsEveryChildAndLeavesNoOutp
   ASSERT_FALSE(result);
   EXPECT_STREQ(result.error().code, "cancelled");
   expect_no_child_left();
-  EXPECT_FALSE(fs::exists(dir() / "cancel.mp4"));
-  EXPECT_FALSE(fs::exists(dir() / "cancel.part.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "cancel.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "cancel.part.mp4"));
 }
 
 TEST_F(SoundBesideTest, AFailingMeasureIsTheFailureReported) {
@@ -158,8 +158,8 @@ TEST_F(SoundBesideTest, AFailingMeasureIsTheFailureReported) {
   EXPECT_STREQ(result.error().code, "ffmpeg_failed");
   EXPECT_NE(result.error().message.find("วัดระดับเสียง"), std::string::npos) << result.error().message;
   expect_no_child_left();
-  EXPECT_FALSE(fs::exists(dir() / "failed.mp4"));
-  EXPECT_FALSE(fs::exists(dir() / "failed.part.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "failed.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "failed.part.mp4"));
 }
 
 }  // namespace

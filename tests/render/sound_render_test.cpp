@@ -75,7 +75,7 @@ TEST_F(RenderTest, MusicAnEffectAndAVoiceLineAreNormalisedToMinus14Lufs) {
   voice.at = 2;
   edl.voice.push_back(voice);
 
-  const fs::path out = dir() / "normalised.mp4";
+  const fs::path out = project() / "normalised.mp4";
   const media::testing::ScopedEnv debug("ZV_RENDER_DEBUG", "1");
   ::testing::internal::CaptureStderr();
   const auto result = media_render(sound_request(edl, project(), out, RenderQuality::final),
@@ -120,7 +120,7 @@ TEST_F(RenderTest, AnIntroPutsTheMixInTheCompositionWithNoMixFile) {
   edl.music->under_bumpers = true;
   edl.voice_fx.push_back({0.5, 1.2, VoiceEffect::hall});
 
-  const fs::path out = dir() / "bumpered.mp4";
+  const fs::path out = project() / "bumpered.mp4";
   const auto result = media_render(sound_request(edl, project(), out, RenderQuality::draft, true),
                                    project(), job_context("render-sound"));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
@@ -150,7 +150,7 @@ TEST_F(RenderTest, MusicAloneIsMixedInASeparatePass) {
   auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25);
   edl.music = music_of(music, 1);
   edl.audio.loudnorm = false;
-  const fs::path out = dir() / "music.mp4";
+  const fs::path out = project() / "music.mp4";
   const auto result = media_render(sound_request(edl, project(), out, RenderQuality::preview, true),
                                    project(), job_context("render-sound"));
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
@@ -235,7 +235,7 @@ TEST_F(RenderTest, SoundSourcesAreCheckedBeforeAnythingIsCut) {
     auto edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 160, 90, 25);
     c.change(edl);
     const auto result =
-        media_render(sound_request(edl, project(), dir() / "out.mp4", RenderQuality::draft),
+        media_render(sound_request(edl, project(), project() / "out.mp4", RenderQuality::draft),
                      project(), job_context("render-sound"));
     ASSERT_FALSE(result) << c.name;
     EXPECT_STREQ(result.error().code, c.code) << c.name;
@@ -246,7 +246,7 @@ TEST_F(RenderTest, SoundSourcesAreCheckedBeforeAnythingIsCut) {
     EXPECT_FALSE(std::ranges::any_of(
         run.args, [](const std::string& arg) { return arg.find(".render") != std::string::npos; }));
   }
-  EXPECT_FALSE(fs::exists(dir() / "out.mp4"));
+  EXPECT_FALSE(fs::exists(project() / "out.mp4"));
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_P(TransitionRender, ChangesThePictureAroundItsCutOnly) {
     if (transition) {
       edl.transitions.push_back(*transition);
     }
-    const fs::path out = dir() / (name + ".mp4");
+    const fs::path out = project() / (name + ".mp4");
     const auto result = media_render(
         MediaRenderRequest{
             .project_dir = project().string(),

@@ -23,7 +23,8 @@ TEST(TestHostStorage, PlanAndMoveTwoProjectsThenListThemFromTheNewRoot) {
   testing::ScopedTempFolder host_tmp;
   auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH,
                                                 .temp_prefix = "storage-host",
-                                                .environment = {{"TMPDIR", host_tmp.path()}}});
+                                                .environment = {{"TMPDIR", host_tmp.path()}},
+                                                .args = {"--test-dialogs"}});
   ASSERT_TRUE(started) << started.error();
   const auto& host = **started;
   const fs::path old_root = host.data_dir() / "projects";
@@ -50,6 +51,7 @@ TEST(TestHostStorage, PlanAndMoveTwoProjectsThenListThemFromTheNewRoot) {
     return !lines.empty() && lines.back()["payload"].value("phase", "") == "cleanup";
   });
   events.wait_ready();
+  host.pick_in_dialog("open", chosen);
   const auto moved = host.invoke("storage_move", {{"folder", chosen.string()}});
   ASSERT_EQ(moved["ok"], true) << moved.dump();
   EXPECT_EQ(moved["value"], json({{"root", target.string()},
@@ -93,7 +95,7 @@ TEST(TestHostStorage, AStoreWritePausedBeforeItsRenameEndsUpInTheNewRoot) {
   auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH,
                                                 .temp_prefix = "storage-host",
                                                 .environment = {{"TMPDIR", host_tmp.path()}},
-                                                .args = {"--test-points"}});
+                                                .args = {"--test-points", "--test-dialogs"}});
   ASSERT_TRUE(started) << started.error();
   const auto& host = **started;
   const auto save = [&](const std::string& title) {
@@ -119,6 +121,7 @@ TEST(TestHostStorage, AStoreWritePausedBeforeItsRenameEndsUpInTheNewRoot) {
   });
   move_events.wait_ready();
   const fs::path chosen = host.root() / "disk";
+  host.pick_in_dialog("open", chosen);
   auto move = std::async(std::launch::async, [&] {
     return host.invoke("storage_move", {{"folder", chosen.string()}});
   });
