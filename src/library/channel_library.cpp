@@ -6,6 +6,7 @@
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
 #include "core/cancel.hpp"
+#include "core/checked_file.hpp"
 #include "core/clock.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
@@ -298,6 +299,13 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
   }
   const std::string kind =
       library_kind(path_ext_lower_utf8(*resolved).value_or("")).value_or("video");
+  // The file checked is opened once inside the channels folder, and ffmpeg reads that descriptor:
+  // a link renamed over it since is never followed out of the library.
+  const auto opened = core::open_checked_file(data / "channels", *resolved);
+  if (!opened) {
+    return fail(opened.error() == core::CheckedFileRefusal::outside ? kNotLibraryFile : kNotFound);
+  }
+  const auto input = media::InputFile::opened(opened->fd.get());
   const auto ffmpeg = media::ffmpeg_path();
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error().message);
@@ -325,13 +333,13 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
     }
     if (kind == "image") {
       // A picture is read by the demuxer its bytes show; bytes of no picture make no preview.
-      const auto picture = media::picture_input(*resolved);
+      const auto picture = media::picture_input(input);
       if (!picture) {
         break;
       }
       args.insert(args.end(), picture->begin(), picture->end());
     } else {
-      const auto door = media::media_input(*resolved);
+      const auto door = media::media_input(input);
       args.insert(args.end(), door.begin(), door.end());
     }
     if (kind == "audio") {
@@ -351,6 +359,7 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
     media::FfmpegRun run;
     run.program = *ffmpeg;
     run.args = std::move(args);
+    input.pass_to(run.passed_files);
     run.step = "ทำภาพตัวอย่าง";
     run.stdout_limit = 65'536;
     const auto deadline = std::chrono::steady_clock::now() + kThumbLimit;

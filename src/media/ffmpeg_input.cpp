@@ -133,9 +133,11 @@ InputArgs media_input(const InputFile& file) {
       file.path);
 }
 
-std::optional<InputArgs> picture_input(const std::filesystem::path& file,
-                                       std::initializer_list<std::string_view> expected_kinds) {
-  const auto kind = picture_kind_of_file(file);
+namespace {
+
+std::optional<InputArgs> picture_input_of_kind(
+    const std::optional<std::string>& kind, const std::filesystem::path& file,
+    std::initializer_list<std::string_view> expected_kinds) {
   if (!kind) {
     return std::nullopt;
   }
@@ -150,6 +152,20 @@ std::optional<InputArgs> picture_input(const std::filesystem::path& file,
   // The demuxer named, never guessed: a second look at the file (a swap after the sniff) still
   // reads nothing but the bytes of one picture of that kind.
   return named_input(kFileProtocol, *demuxer, ffmpeg_file_arg(file));
+}
+
+}  // namespace
+
+std::optional<InputArgs> picture_input(const std::filesystem::path& file,
+                                       std::initializer_list<std::string_view> expected_kinds) {
+  return picture_input_of_kind(picture_kind_of_file(file), file, expected_kinds);
+}
+
+std::optional<InputArgs> picture_input(const InputFile& file,
+                                       std::initializer_list<std::string_view> expected_kinds) {
+  return picture_input_of_kind(
+      file.fd >= 0 ? picture_kind_of_open_file(file.fd) : picture_kind_of_file(file.path),
+      file.path, expected_kinds);
 }
 
 InputArgs own_input(const std::filesystem::path& file, OwnFormat format) {

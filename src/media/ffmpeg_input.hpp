@@ -69,8 +69,11 @@ struct InputFile {
   int fd = -1;                 // the opened file's descriptor, or -1
 };
 
-// `media_input` for either: an opened file's demuxer is chosen from the descriptor's own bytes.
+// `media_input` and `picture_input` for either: an opened file's demuxer is chosen from the
+// descriptor's own bytes.
 InputArgs media_input(const InputFile& file);
+std::optional<InputArgs> picture_input(const InputFile& file,
+                                       std::initializer_list<std::string_view> expected_kinds = {});
 
 // A picture, its demuxer named from its first bytes; none when the bytes are no picture ffmpeg
 // reads (an SVG included). When `expected_kinds` is given, the bytes must show one of them (a

@@ -1,14 +1,15 @@
-// Every reader that checks a file inside a project (or inside the projects root) and then reads
-// it, raced against a thread that renames a link to an outside file over the checked one and
-// the real file back, again and again: whatever each call answers, none of the outside file's
-// bytes reaches its output. The swaps are bounded by count; what is asserted holds for every
-// interleaving, so the test cannot pass or fail by timing.
+// Every reader that checks a file inside a project (or inside the projects root, or a channel's
+// library in the data folder) and then reads it, raced against a thread that renames a link to an
+// outside file over the checked one and the real file back, again and again: whatever each call
+// answers, none of the outside file's bytes reaches its output. The swaps are bounded by count;
+// what is asserted holds for every interleaving, so the test cannot pass or fail by timing.
 #include "ai/agent/image_attachments.hpp"
 #include "ai/local/local_runner.hpp"
 #include "core/dialog_paths.hpp"
 #include "core/subprocess.hpp"
 #include "cover/cover_files.hpp"
 #include "files/project_files.hpp"
+#include "library/channel_library.hpp"
 #include "media/audio_stats.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/project_thumb.hpp"
@@ -249,6 +250,22 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
     return !out ? Seen::refused : first_colour(*out) == "red" ? Seen::inside : Seen::outside;
   };
 
+  // library_thumb: the preview of a clip in a channel's library (landscape inside, portrait out).
+  const auto data = storage::resolve_app_data_dir();
+  ASSERT_TRUE(data) << data.error();
+  const fs::path library = *data / "channels" / "c1" / "library";
+  fs::create_directories(library);
+  testing::make_clip(library / "clip.mp4", {.width = 64, .height = 48, .seconds = 0.4});
+  testing::make_clip(outside / "library.mp4", {.width = 48, .height = 64, .seconds = 0.4});
+  const auto library_thumb = [&] {
+    fs::remove(library / "clip.mp4.thumb.jpg");
+    const auto preview = library::library_thumb(*data, library / "clip.mp4");
+    if (!preview) {
+      return Seen::refused;
+    }
+    return video_size(*preview) == "480x360" ? Seen::inside : Seen::outside;
+  };
+
   // A local Codex turn with a picture: the bytes of the picture the agent itself opens, which a
   // fake Codex copies aside.
   picture(render / "pic.png", "red", "32x32");
@@ -295,6 +312,7 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
       {"media_project_thumb", render / "thumb.mp4", outside / "thumb.mp4", 30, project_thumb},
       {"cover_bake clip", render / "bake.mp4", outside / "bake.mp4", 12, bake_clip},
       {"cover_bake cover", render / "cover.png", outside / "cover.png", 12, bake_cover},
+      {"library_thumb", library / "clip.mp4", outside / "library.mp4", 30, library_thumb},
       {"local agent picture", render / "pic.png", outside / "pic.png", 60, agent_picture},
   };
   for (const auto& reader : readers) {
