@@ -5,6 +5,7 @@
 // what is asserted holds for every interleaving, so the test cannot pass or fail by timing.
 #include "ai/agent/image_attachments.hpp"
 #include "ai/local/local_runner.hpp"
+#include "animation/cutout/mascot_picture.hpp"
 #include "core/dialog_paths.hpp"
 #include "core/subprocess.hpp"
 #include "cover/cover_files.hpp"
@@ -266,6 +267,22 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
     return video_size(*preview) == "480x360" ? Seen::inside : Seen::outside;
   };
 
+  // animation_mascot_picture: whether the kit's picture shows through (a see-through picture
+  // inside, an opaque one outside).
+  const fs::path kit = *data / "channels" / "c1" / "brandkit";
+  fs::create_directories(kit);
+  testing::run_real_ffmpeg({"-f", "lavfi", "-i", "color=c=red@0.0:size=64x48,format=rgba",
+                            "-frames:v", "1", (kit / "mascot.png").string()});
+  picture(outside / "mascot.png", "blue", "64x48");
+  const auto mascot = [&] {
+    const auto reply =
+        animation::animation_mascot_picture("c1", (kit / "mascot.png").string(), false);
+    if (!reply) {
+      return Seen::refused;
+    }
+    return reply->transparent ? Seen::inside : Seen::outside;
+  };
+
   // A local Codex turn with a picture: the bytes of the picture the agent itself opens, which a
   // fake Codex copies aside.
   picture(render / "pic.png", "red", "32x32");
@@ -313,6 +330,7 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
       {"cover_bake clip", render / "bake.mp4", outside / "bake.mp4", 12, bake_clip},
       {"cover_bake cover", render / "cover.png", outside / "cover.png", 12, bake_cover},
       {"library_thumb", library / "clip.mp4", outside / "library.mp4", 30, library_thumb},
+      {"animation_mascot_picture", kit / "mascot.png", outside / "mascot.png", 40, mascot},
       {"local agent picture", render / "pic.png", outside / "pic.png", 60, agent_picture},
   };
   for (const auto& reader : readers) {
