@@ -267,6 +267,17 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
     return video_size(*preview) == "480x360" ? Seen::inside : Seen::outside;
   };
 
+  // library_copy: the bytes of the copy another channel's library gets.
+  std::ofstream(library / "copy.mp4", std::ios::binary) << "the library's own clip";
+  std::ofstream(outside / "library-copy.mp4", std::ios::binary) << "a file outside the library";
+  const auto library_copy = [&] {
+    const auto item = library::copy_library_file(*data, "c2", library / "copy.mp4");
+    if (!item) {
+      return Seen::refused;
+    }
+    return read_all(item->path) == "the library's own clip" ? Seen::inside : Seen::outside;
+  };
+
   // animation_mascot_picture: whether the kit's picture shows through (a see-through picture
   // inside, an opaque one outside).
   const fs::path kit = *data / "channels" / "c1" / "brandkit";
@@ -330,6 +341,7 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
       {"cover_bake clip", render / "bake.mp4", outside / "bake.mp4", 12, bake_clip},
       {"cover_bake cover", render / "cover.png", outside / "cover.png", 12, bake_cover},
       {"library_thumb", library / "clip.mp4", outside / "library.mp4", 30, library_thumb},
+      {"library_copy", library / "copy.mp4", outside / "library-copy.mp4", 200, library_copy},
       {"animation_mascot_picture", kit / "mascot.png", outside / "mascot.png", 40, mascot},
       {"local agent picture", render / "pic.png", outside / "pic.png", 60, agent_picture},
   };
