@@ -8,7 +8,6 @@
 #include "files/file_errors.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace zorvik::files {
 
@@ -50,9 +49,7 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
   if (!core::dialog_returned(destination, core::DialogKind::saved)) {
     return std::unexpected(std::string(kCopyNotPicked));
   }
-  if (struct stat there{}; ::stat(destination.c_str(), &there) == 0 &&
-                           there.st_dev == opened->info.st_dev &&
-                           there.st_ino == opened->info.st_ino) {
+  if (std::error_code ec; std::filesystem::canonical(destination, ec) == source && !ec) {
     return opened->size();
   }
   // The destination's folder is the user's choice from a save dialog; it is not created here. Each

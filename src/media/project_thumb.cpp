@@ -90,9 +90,6 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   // Opened once through the project's folder: the file measured, and the one ffmpeg reads
   // through this descriptor, is the one inside it, whatever is renamed over its name meanwhile.
   const auto opened = core::open_checked_file(project, video_path);
-  if (!opened && opened.error() == core::CheckedFileRefusal::missing) {
-    return std::optional<std::string>();  // gone since the look above, as if it never was
-  }
   if (!opened) {
     return std::unexpected(video_outside_project_error());
   }
