@@ -78,11 +78,7 @@ storage::TextResult<LibraryItem> on_copy(const CopyArgs& args) {
   if (!data) {
     return std::unexpected(data.error());
   }
-  const auto source = resolve_library_file(*data, args.path);
-  if (!source) {
-    return std::unexpected(source.error());
-  }
-  return allowed_item(add_library_file(*data, args.target_channel_id, *source));
+  return allowed_item(copy_library_file(*data, args.target_channel_id, args.path));
 }
 
 storage::TextResult<bool> on_remove(const PathArgs& args) {

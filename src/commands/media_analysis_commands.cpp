@@ -128,7 +128,8 @@ core::Result<AudioStats> on_audio_stats(const AudioStatsArgs& args, CallContext&
   if (!job) {
     return std::unexpected(job.error());
   }
-  return measure_audio_stats(*file, audio_stats_limit(args.duration_sec.value_or(0)),
+  return measure_audio_stats(InputFile::opened(file->fd.get()),
+                             audio_stats_limit(args.duration_sec.value_or(0)),
                              job->context().cancel);
 }
 

@@ -60,7 +60,8 @@ std::expected<std::string, std::error_code> read_open_file(int fd, std::uint64_t
 // The first `count` bytes of the file at `path` (all of it when shorter), opened the same way: for
 // a look at a file's magic bytes, where a named pipe must not block the caller either.
 std::expected<std::string, std::error_code> read_file_head(const std::filesystem::path& path,
-                                                           std::size_t count);
+                                                           std::size_t count,
+                                                           LastLink last_link = LastLink::refuse);
 
 // The same for `name` relative to the open folder `folder_fd`.
 std::expected<std::string, std::error_code> read_file_at(int folder_fd,

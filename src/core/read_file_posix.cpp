@@ -126,8 +126,8 @@ std::expected<std::string, std::error_code> read_file_at(int folder_fd,
 }
 
 std::expected<std::string, std::error_code> read_file_head(const std::filesystem::path& path,
-                                                           std::size_t count) {
-  auto file = open_regular_file(AT_FDCWD, path, LastLink::refuse);
+                                                           std::size_t count, LastLink last_link) {
+  auto file = open_regular_file(AT_FDCWD, path, last_link);
   if (!file) {
     return std::unexpected(file.error());
   }

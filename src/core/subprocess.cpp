@@ -386,6 +386,9 @@ struct ChildPlan {
   pid_t parent = -1;
   int nice_value = 0;
   int descriptor_limit = 0;
+  // The descriptors the child keeps under their own numbers: ascending, distinct, each above 2.
+  const int* passed = nullptr;
+  std::size_t passed_count = 0;
 
   // Set by a child that failed before its exec; read once the clone has returned.
   enum class Step { none, setup, working_folder, exec };
@@ -438,11 +441,23 @@ int child_main(void* argument) {
       fail(ChildPlan::Step::setup);
     }
   }
-  // Descriptors other code opened without close-on-exec stay out of the child as well.
-  if (::close_range(3, ~0U, 0) != 0) {
-    for (int fd = 3; fd < plan.descriptor_limit; ++fd) {
-      ::close(fd);
+  // The files handed on lose close-on-exec (in the child's own table: the clone shares no
+  // descriptors), and every other descriptor, also those other code opened without
+  // close-on-exec, stays out of the child.
+  unsigned from = 3;
+  for (std::size_t i = 0; i <= plan.passed_count; ++i) {
+    const bool last = i == plan.passed_count;
+    const unsigned kept = last ? ~0U : static_cast<unsigned>(plan.passed[i]);
+    if (!last && ::fcntl(plan.passed[i], F_SETFD, 0) != 0) {
+      fail(ChildPlan::Step::setup);
     }
+    if (from < kept && ::close_range(from, last ? ~0U : kept - 1, 0) != 0) {
+      const int end = last ? plan.descriptor_limit : static_cast<int>(kept);
+      for (int fd = static_cast<int>(from); fd < end; ++fd) {
+        ::close(fd);
+      }
+    }
+    from = last ? kept : kept + 1;
   }
   if (plan.working_folder != nullptr && ::chdir(plan.working_folder) != 0) {
     fail(ChildPlan::Step::working_folder);
@@ -983,6 +998,18 @@ std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions option
     }
   }
 
+  // Checked before any descriptor of this start is opened, so a closed one is not taken for a
+  // pipe made below under the same number.
+  std::vector<int> passed = options.passed_files;
+  std::ranges::sort(passed);
+  passed.erase(std::unique(passed.begin(), passed.end()), passed.end());
+  for (const int fd : passed) {
+    if (fd <= STDERR_FILENO || ::fcntl(fd, F_GETFD) < 0) {
+      return std::unexpected(
+          SpawnError{SpawnError::Kind::system, options.program, errno_code(EBADF)});
+    }
+  }
+
   auto impl = std::make_unique<Impl>();
   impl->stdin_mode = options.stdin_mode;
   impl->stdin_data = std::move(options.stdin_data);
@@ -999,6 +1026,9 @@ std::expected<Subprocess, SpawnError> Subprocess::start(SubprocessOptions option
     return std::unexpected(
         SpawnError{SpawnError::Kind::system, options.program, connected.error()});
   }
+
+  plan.passed = passed.data();
+  plan.passed_count = passed.size();
 
   std::vector<std::string> argv_text;
   argv_text.push_back(options.program);

@@ -4,8 +4,9 @@
 // process group of its own, so stopping it also stops whatever it started. The kernel kills each
 // child when this process ends, however it ends (a SIGKILL included), so a child never works on
 // for a program that is gone; what the child itself started is the child's to end. Our pipe ends
-// are close-on-exec and the child gets only its three standard streams, so children never hold
-// each other's pipes.
+// are close-on-exec and the child gets only its three standard streams, and the files its caller
+// hands it by name (`SubprocessOptions::passed_files`), so children never hold each other's
+// pipes.
 #pragma once
 
 #include "core/cancel.hpp"
@@ -99,6 +100,13 @@ struct SubprocessOptions {
 
   // Runs the child (and what it starts) at a lower CPU priority (nice 10).
   bool background_priority = false;
+
+  // Open files the child keeps, each under the same descriptor number it has here, so that an
+  // argument can name it ("/proc/self/fd/N"): a file checked and opened once, which the child
+  // reads whatever has been renamed over its name since. Each must be open and above the
+  // standard streams (else the start fails with EBADF); the caller keeps them open until `start`
+  // returns. Every other descriptor of ours stays out of the child.
+  std::vector<int> passed_files;
 };
 
 struct SubprocessResult {

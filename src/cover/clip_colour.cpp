@@ -24,8 +24,9 @@ ClipColour colour_from_tags(std::string_view color_space, std::string_view color
   return colour;
 }
 
-ClipColour clip_colour(const std::filesystem::path& ffprobe, const std::filesystem::path& clip) {
+ClipColour clip_colour(const std::filesystem::path& ffprobe, const media::InputFile& clip) {
   media::FfmpegRun run;
+  clip.pass_to(run.passed_files);
   run.program = ffprobe;
   run.args = media::ffprobe_base_args();
   const auto door = media::media_input(clip);

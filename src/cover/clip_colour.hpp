@@ -2,6 +2,8 @@
 // clip is converted into the same space, or its colours shift against the clip's own frames.
 #pragma once
 
+#include "media/ffmpeg_input.hpp"
+
 #include <filesystem>
 #include <string>
 
@@ -15,7 +17,7 @@ struct ClipColour {
 // The clip's tags read by ffprobe; a clip without tags is read as players read it (BT.709 from
 // 720 lines up, BT.601 below, limited range). A probe that fails gives BT.709 limited range, the
 // space of every clip the render writes.
-ClipColour clip_colour(const std::filesystem::path& ffprobe, const std::filesystem::path& clip);
+ClipColour clip_colour(const std::filesystem::path& ffprobe, const media::InputFile& clip);
 
 // The choice itself, from ffprobe's `color_space` and `color_range` texts and the frame height.
 ClipColour colour_from_tags(std::string_view color_space, std::string_view color_range,

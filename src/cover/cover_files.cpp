@@ -109,7 +109,7 @@ TextResult<fs::path> validate_cover_rel(std::string_view rel_path,
   return rel;
 }
 
-TextResult<fs::path> resolve_project_file(const fs::path& project, std::string_view path) {
+TextResult<core::CheckedFile> resolve_project_file(const fs::path& project, std::string_view path) {
   fs::path file(path);
   if (!file.is_absolute()) {
     auto rel = files::validate_rel_path(path);
@@ -118,16 +118,14 @@ TextResult<fs::path> resolve_project_file(const fs::path& project, std::string_v
     }
     file = project / *rel;
   }
-  std::error_code ec;
-  const auto resolved = fs::canonical(file, ec);
-  if (ec) {
+  auto opened = core::open_checked_file(project, file);
+  if (!opened && opened.error() == core::CheckedFileRefusal::missing) {
     return std::unexpected("ไม่พบไฟล์: " + file.string());
   }
-  if (!core::path_within(resolved, project) || resolved == project ||
-      !fs::is_regular_file(resolved, ec)) {
+  if (!opened) {
     return std::unexpected(std::string(kOnlyProjectFiles));
   }
-  return resolved;
+  return std::move(*opened);
 }
 
 TextResult<SavedFile> cover_save(std::string_view project_dir, std::string_view rel_path,
@@ -183,7 +181,7 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   if (core::is_fixed_part_name(*rel)) {
     return std::unexpected(invalid(std::string(kTempLikeName)));
   }
-  if (project->folder / *rel == *video) {
+  if (project->folder / *rel == video->path) {
     return std::unexpected(invalid("ไฟล์ปลายทางต้องไม่ใช่คลิปเดิม"));
   }
   auto folder =
@@ -192,7 +190,9 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
     return std::unexpected(std::move(folder.error()));
   }
   const fs::path output = *folder / rel->filename();
-  if (std::error_code same; fs::equivalent(output, *video, same) && !same) {
+  if (struct stat there{}; ::stat(output.c_str(), &there) == 0 &&
+                           there.st_dev == video->info.st_dev &&
+                           there.st_ino == video->info.st_ino) {
     return std::unexpected(invalid("ไฟล์ปลายทางต้องไม่ใช่คลิปเดิม"));
   }
   const auto ffmpeg = media::ffmpeg_path();
@@ -214,12 +214,15 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   }
   // The cover is converted into the clip's own colour space: platforms often show these first
   // frames as the thumbnail, and a cover in another matrix would shift every colour of it.
-  const ClipColour colour = clip_colour(*ffprobe, *video);
+  // Both are read through the descriptors opened when they were checked.
+  const auto video_file = media::InputFile::opened(video->fd.get());
+  const auto picture_file = media::InputFile::opened(picture->fd.get());
+  const ClipColour colour = clip_colour(*ffprobe, video_file);
   std::vector<std::string> args = media::ffmpeg_base_args();
-  const auto video_input = media::media_input(*video);
+  const auto video_input = media::media_input(video_file);
   args.insert(args.end(), video_input.begin(), video_input.end());
   args.insert(args.end(), {"-loop", "1", "-t", x});
-  const auto picture_input = media::media_input(*picture);
+  const auto picture_input = media::media_input(picture_file);
   args.insert(args.end(), picture_input.begin(), picture_input.end());
   args.insert(args.end(),
               {"-filter_complex",
@@ -246,8 +249,11 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
                "-f",
                "mp4",
                media::ffmpeg_file_arg(part->path())});
+  std::vector<int> passed;
+  video_file.pass_to(passed);
+  picture_file.pass_to(passed);
   if (auto ran = run_ffmpeg_with_timeout(std::chrono::seconds(120), kBakeStep, std::move(args),
-                                         *ffmpeg, kBakeStdoutLimit);
+                                         *ffmpeg, kBakeStdoutLimit, std::move(passed));
       !ran) {
     return std::unexpected(std::move(ran.error()));
   }

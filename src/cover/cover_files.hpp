@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/checked_file.hpp"
 #include "core/record.hpp"
 #include "storage/text_result.hpp"
 
@@ -28,10 +29,11 @@ struct SavedFile {
 storage::TextResult<std::filesystem::path> validate_cover_rel(
     std::string_view rel_path, std::initializer_list<std::string_view> extensions);
 
-// The canonical path of an existing regular file inside the canonical `project`; `path` is
-// absolute or relative to the project: "ไม่พบไฟล์: {}" or "ใช้ได้เฉพาะไฟล์ในโปรเจกต์".
-storage::TextResult<std::filesystem::path> resolve_project_file(
-    const std::filesystem::path& project, std::string_view path);
+// An existing regular file inside the canonical `project`, opened once there
+// (`core::open_checked_file`), so what is read later is that descriptor; `path` is absolute or
+// relative to the project: "ไม่พบไฟล์: {}" or "ใช้ได้เฉพาะไฟล์ในโปรเจกต์".
+storage::TextResult<core::CheckedFile> resolve_project_file(const std::filesystem::path& project,
+                                                            std::string_view path);
 
 // The command bodies.
 storage::TextResult<SavedFile> cover_save(std::string_view project_dir, std::string_view rel_path,

@@ -86,9 +86,10 @@ std::expected<std::vector<FrameReq>, std::string> read_frame_items(const nlohman
 core::Result<std::string> run_ffmpeg_with_timeout(std::chrono::seconds timeout,
                                                   std::string_view step,
                                                   std::vector<std::string> args,
-                                                  const fs::path& ffmpeg,
-                                                  std::size_t stdout_limit) {
+                                                  const fs::path& ffmpeg, std::size_t stdout_limit,
+                                                  std::vector<int> passed_files) {
   media::FfmpegRun run;
+  run.passed_files = std::move(passed_files);
   run.program = ffmpeg;
   run.args = std::move(args);
   run.step = std::string(step);

@@ -42,12 +42,14 @@ std::expected<std::vector<FrameReq>, std::string> read_frame_items(const nlohman
 
 // ffmpeg with `args` under a deadline of its own (nothing outside can cancel it): past the
 // deadline the child is killed and the answer is `timeout` "{step}: ffmpeg ใช้เวลานานเกิน {s}
-// วินาที จึงหยุดไว้". Answers the kept standard output.
+// วินาที จึงหยุดไว้". Answers the kept standard output. `passed_files`: the opened inputs the
+// arguments name by their descriptors (`media::InputFile::pass_to`).
 core::Result<std::string> run_ffmpeg_with_timeout(std::chrono::seconds timeout,
                                                   std::string_view step,
                                                   std::vector<std::string> args,
                                                   const std::filesystem::path& ffmpeg,
-                                                  std::size_t stdout_limit);
+                                                  std::size_t stdout_limit,
+                                                  std::vector<int> passed_files = {});
 
 // The JPEG of one frame of `path` at `t` seconds, fitting a `long_side` square (64..4096, even),
 // never enlarged, square pixels, at JPEG quality `quality` (2..31).

@@ -74,13 +74,9 @@ bool is_regular_file_in(const FolderBeneath& folder, const std::filesystem::path
          S_ISREG(info.st_mode);
 }
 
-std::error_code copy_file_into(const std::filesystem::path& source, const FolderBeneath& folder,
+std::error_code copy_file_into(int source_fd, const FolderBeneath& folder,
                                const std::filesystem::path& name) {
-  const core::UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) {
-    return std::error_code(errno, std::generic_category());
-  }
-  auto out = core::copy_into_file(in.get(), folder.fd(), name, {.replace = true});
+  auto out = core::copy_into_file(source_fd, folder.fd(), name, {.replace = true});
   if (!out) {
     return out.error().error;
   }

@@ -60,9 +60,9 @@ core::Result<std::filesystem::path> checked_folder_beneath(const std::filesystem
 // Whether `name` in `folder` is a regular file itself (a link is not one).
 bool is_regular_file_in(const FolderBeneath& folder, const std::filesystem::path& name);
 
-// Copies the regular file `source` to `name` in `folder`, replacing a file of that name (never
-// writing through a link there). The operating system's error, or none.
-std::error_code copy_file_into(const std::filesystem::path& source, const FolderBeneath& folder,
+// Copies the open regular file `source_fd` (from its offset) to `name` in `folder`, replacing a
+// file of that name (never writing through a link there). The operating system's error, or none.
+std::error_code copy_file_into(int source_fd, const FolderBeneath& folder,
                                const std::filesystem::path& name);
 
 using core::use_nofollow_walk_for_testing;

@@ -1,13 +1,13 @@
 #include "files/project_files.hpp"
 
 #include "core/atomic_file.hpp"
-#include "core/beneath.hpp"
+#include "core/checked_file.hpp"
+#include "core/file_copy.hpp"
 #include "core/temp_output.hpp"
 #include "core/write_target.hpp"
 #include "files/file_errors.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace zorvik::files {
 
@@ -26,16 +26,16 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
     }
     source_path = project / *cleaned;
   }
-  const auto opened = core::open_inside(project, source_path, O_PATH);
-  if (!opened && opened.error() == core::InsideRefusal::missing) {
+  // Opened once, and copied from that descriptor: a link renamed over the checked file meanwhile
+  // is refused at the open or never read.
+  const auto opened = core::open_checked_file(project, source_path);
+  if (!opened && opened.error() == core::CheckedFileRefusal::missing) {
     return std::unexpected(std::string(kCopySourceMissing));
   }
-  struct stat info {};
-  if (!opened || ::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (!opened) {
     return std::unexpected(std::string(kCopyOnlyFromProject));
   }
   const auto& source = opened->path;
-  std::error_code ec;
   const std::filesystem::path destination(dest);
   if (!destination.is_absolute()) {
     return std::unexpected(std::string(kDestinationNotAbsolute));
@@ -49,9 +49,8 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
   if (!core::write_target_allowed(destination)) {
     return std::unexpected(std::string(kCopyNotPicked));
   }
-  if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == source) {
-    const auto size = std::filesystem::file_size(source, ec);
-    return ec ? 0 : size;
+  if (std::error_code ec; std::filesystem::canonical(destination, ec) == source && !ec) {
+    return opened->size();
   }
   // The destination's folder is the user's choice from a save dialog; it is not created here. Each
   // call copies into a fresh file of its own beside it ("Clip.<pid>-<n>.part.mp4", created
@@ -62,15 +61,14 @@ TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::stri
   if (!part) {
     return std::unexpected(save_failed_text(part.error().message()));
   }
-  std::filesystem::copy_file(source, part->path(),
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    return std::unexpected(save_failed_text(ec.message()));
+  std::uint64_t copied = 0;
+  const core::CopyOptions options{.replace = true,
+                                  .on_piece = [&copied](std::uint64_t bytes) { copied += bytes; }};
+  auto written = core::copy_into_file(opened->fd.get(), AT_FDCWD, part->path(), options);
+  if (!written) {
+    return std::unexpected(save_failed_text(written.error().error.message()));
   }
-  const auto copied = std::filesystem::file_size(part->path(), ec);
-  if (ec) {
-    return std::unexpected(save_failed_text(ec.message()));
-  }
+  written->reset();
   if (const auto moved = part->commit()) {
     return std::unexpected(replace_failed_text(moved.message()));
   }

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/beneath.hpp"
+#include "core/checked_file.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "storage/path_text.hpp"
@@ -120,7 +121,13 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   }
   if (core::move_into_place_at(AT_FDCWD, *source, version_folder->fd(), *name)) {
     // Another volume below the project (a mounted render folder): copy, then drop the original.
-    if (const auto copied = copy_file_into(*source, *version_folder, *name)) {
+    // The copy reads the render opened once inside the project, never the name again.
+    const auto opened = core::open_checked_file(project, *source);
+    if (!opened) {
+      return std::unexpected(keep_version_failed_text(
+          std::make_error_code(std::errc::no_such_file_or_directory).message()));
+    }
+    if (const auto copied = copy_file_into(opened->fd.get(), *version_folder, *name)) {
       return std::unexpected(keep_version_failed_text(copied.message()));
     }
     std::filesystem::remove(*source, ec);

@@ -6,7 +6,9 @@
 #include "core/app_error.hpp"
 #include "core/atomic_file.hpp"
 #include "core/cancel.hpp"
+#include "core/checked_file.hpp"
 #include "core/clock.hpp"
+#include "core/file_copy.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
@@ -69,9 +71,19 @@ bool exists_no_follow(const fs::path& path) {
 // Places `source` at `target`, never over a file already there: a hard link, else a copy through
 // a temporary file of this call's own ("<target>.part", numbered when another copy holds that
 // name). EEXIST when the name was taken meanwhile, so the caller tries the next name.
-std::error_code place_file(const fs::path& source, const fs::path& target) {
+std::error_code place_file(const fs::path& source, const core::CheckedFile* opened,
+                           const fs::path& target) {
   std::error_code error;
-  fs::create_hard_link(source, target, error);
+  if (opened != nullptr) {
+    // A hard link to the very file that was opened, through its descriptor's name.
+    if (::linkat(AT_FDCWD, core::descriptor_path(opened->fd.get()).c_str(), AT_FDCWD,
+                 target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return error;
+    }
+    error = std::error_code(errno, std::generic_category());
+  } else {
+    fs::create_hard_link(source, target, error);
+  }
   if (!error || error == std::errc::file_exists) {
     return error;
   }
@@ -83,9 +95,16 @@ std::error_code place_file(const fs::path& source, const fs::path& target) {
     return part.error();
   }
   error.clear();
-  fs::copy_file(source, part->path(), fs::copy_options::overwrite_existing, error);
-  if (error) {
-    return error;
+  if (opened != nullptr) {
+    auto copied = core::copy_into_file(opened->fd.get(), AT_FDCWD, part->path(), {.replace = true});
+    if (!copied) {
+      return copied.error().error;
+    }
+  } else {
+    fs::copy_file(source, part->path(), fs::copy_options::overwrite_existing, error);
+    if (error) {
+      return error;
+    }
   }
   return part->commit_as_new(target);
 }
@@ -206,8 +225,11 @@ std::string library_unsupported_text(std::string_view ext) {
 
 }  // namespace
 
-storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::string_view channel,
-                                                  const fs::path& source) {
+namespace {
+
+// `add_library_file`, made of `opened` when it is given (the open file behind `source`).
+storage::TextResult<LibraryItem> add_file(const fs::path& data, std::string_view channel,
+                                          const fs::path& source, const core::CheckedFile* opened) {
   const auto ext = path_ext_lower_utf8(source);
   if (!ext) {
     return fail("ไฟล์นี้ไม่มีนามสกุล จึงไม่รู้ว่าเป็นไฟล์ชนิดไหน");
@@ -219,11 +241,11 @@ storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::str
   std::error_code error;
   const auto own = fs::symlink_status(source, error);
   // Only a plain file: a link, a folder or a device (a pipe would block the copy) is refused.
-  if (error || !fs::is_regular_file(own)) {
+  if (opened == nullptr && (error || !fs::is_regular_file(own))) {
     return fail(kNotFound);
   }
-  const auto size = fs::file_size(source, error);
-  if (error) {
+  const auto size = opened != nullptr ? opened->size() : fs::file_size(source, error);
+  if (error && opened == nullptr) {
     return fail(kNotFound);
   }
   const auto folder = channel_library_dir(data, channel);
@@ -239,7 +261,7 @@ storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::str
   auto candidate = *folder / fmt::format("{}-{}.{}", stem, core::unix_millis_now(), *ext);
   for (std::uint64_t attempt = 1;; ++attempt) {
     if (!exists_no_follow(candidate)) {
-      const auto placed = place_file(source, candidate);
+      const auto placed = place_file(source, opened, candidate);
       if (!placed) {
         break;
       }
@@ -257,6 +279,26 @@ storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::str
     return std::unexpected(library_unsupported_text(*ext));
   }
   return LibraryItem{candidate, picked, size, *kind};
+}
+
+}  // namespace
+
+storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::string_view channel,
+                                                  const fs::path& source) {
+  return add_file(data, channel, source, nullptr);
+}
+
+storage::TextResult<LibraryItem> copy_library_file(const fs::path& data, std::string_view channel,
+                                                   const fs::path& path) {
+  const auto resolved = resolve_library_file(data, path);
+  if (!resolved) {
+    return std::unexpected(resolved.error());
+  }
+  const auto opened = core::open_checked_file(data / "channels", *resolved);
+  if (!opened) {
+    return fail(opened.error() == core::CheckedFileRefusal::outside ? kNotLibraryFile : kNotFound);
+  }
+  return add_file(data, channel, *resolved, &*opened);
 }
 
 storage::TextResult<bool> remove_library_file(const fs::path& data, const fs::path& path) {
@@ -298,6 +340,13 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
   }
   const std::string kind =
       library_kind(path_ext_lower_utf8(*resolved).value_or("")).value_or("video");
+  // The file checked is opened once inside the channels folder, and ffmpeg reads that descriptor:
+  // a link renamed over it since is never followed out of the library.
+  const auto opened = core::open_checked_file(data / "channels", *resolved);
+  if (!opened) {
+    return fail(opened.error() == core::CheckedFileRefusal::outside ? kNotLibraryFile : kNotFound);
+  }
+  const auto input = media::InputFile::opened(opened->fd.get());
   const auto ffmpeg = media::ffmpeg_path();
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error().message);
@@ -325,13 +374,13 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
     }
     if (kind == "image") {
       // A picture is read by the demuxer its bytes show; bytes of no picture make no preview.
-      const auto picture = media::picture_input(*resolved);
+      const auto picture = media::picture_input(input);
       if (!picture) {
         break;
       }
       args.insert(args.end(), picture->begin(), picture->end());
     } else {
-      const auto door = media::media_input(*resolved);
+      const auto door = media::media_input(input);
       args.insert(args.end(), door.begin(), door.end());
     }
     if (kind == "audio") {
@@ -351,6 +400,7 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
     media::FfmpegRun run;
     run.program = *ffmpeg;
     run.args = std::move(args);
+    input.pass_to(run.passed_files);
     run.step = "ทำภาพตัวอย่าง";
     run.stdout_limit = 65'536;
     const auto deadline = std::chrono::steady_clock::now() + kThumbLimit;

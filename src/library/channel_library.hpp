@@ -46,6 +46,13 @@ storage::TextResult<LibraryItem> add_library_file(const std::filesystem::path& d
                                                   std::string_view channel,
                                                   const std::filesystem::path& source);
 
+// A file of some channel's library (`resolve_library_file`) added to `channel`'s: the file is
+// opened once inside the channels folder and the copy (or hard link) is made of that open file,
+// never of whatever has been renamed over its name since.
+storage::TextResult<LibraryItem> copy_library_file(const std::filesystem::path& data,
+                                                   std::string_view channel,
+                                                   const std::filesystem::path& path);
+
 // True when the file was deleted, false when nothing was there.
 storage::TextResult<bool> remove_library_file(const std::filesystem::path& data,
                                               const std::filesystem::path& path);

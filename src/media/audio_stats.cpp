@@ -1,7 +1,6 @@
 #include "media/audio_stats.hpp"
 
 #include "core/ascii_text.hpp"
-#include "core/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "media/decimal_text.hpp"
 #include "media/ffmpeg_input.hpp"
@@ -95,7 +94,7 @@ AudioStats parse_audio_stats(std::string_view stderr_text) {
   return stats;
 }
 
-std::vector<std::string> audio_stats_args(const fs::path& file) {
+std::vector<std::string> audio_stats_args(const InputFile& file) {
   auto args = ffmpeg_base_args(FfmpegLog::measures);
   const auto door = media_input(file);
   args.insert(args.end(), {"-vn", "-sn", "-dn"});
@@ -112,24 +111,22 @@ std::chrono::milliseconds audio_stats_limit(double duration) {
   return std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(secs * 1000)));
 }
 
-core::Result<fs::path> file_in_project(const fs::path& project, std::string_view path) {
+core::Result<core::CheckedFile> file_in_project(const fs::path& project, std::string_view path) {
   std::error_code error;
-  const fs::path canonical_project = fs::canonical(project, error);
-  if (error) {
+  if (!fs::is_directory(project, error)) {
     return std::unexpected(files::file_missing_error(project.string()));
   }
-  const fs::path file = fs::canonical(fs::path(core::trim_unicode(path)), error);
-  if (error) {
+  auto file = core::open_checked_file(project, fs::path(core::trim_unicode(path)));
+  if (!file && file.error() == core::CheckedFileRefusal::missing) {
     return std::unexpected(files::file_missing_error(path));
   }
-  if (!core::path_within(file, canonical_project) || file == canonical_project ||
-      !fs::is_regular_file(file, error)) {
+  if (!file) {
     return std::unexpected(core::app_error_new("invalid_request", "ใช้ได้เฉพาะไฟล์ในโปรเจกต์"));
   }
-  return file;
+  return std::move(*file);
 }
 
-core::Result<AudioStats> measure_audio_stats(const fs::path& file, std::chrono::milliseconds limit,
+core::Result<AudioStats> measure_audio_stats(const InputFile& file, std::chrono::milliseconds limit,
                                              const core::CancelFlag& cancel) {
   auto program = ffmpeg_path();
   if (!program) {
@@ -139,6 +136,7 @@ core::Result<AudioStats> measure_audio_stats(const fs::path& file, std::chrono::
   FfmpegRun run;
   run.program = *program;
   run.args = audio_stats_args(file);
+  file.pass_to(run.passed_files);
   run.step = std::string(kAudioStatsStep);
   run.cancel = cancel;
   run.stdout_limit = 1024;

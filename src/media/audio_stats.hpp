@@ -5,7 +5,9 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
+#include "core/checked_file.hpp"
 #include "core/record.hpp"
+#include "media/ffmpeg_input.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -35,20 +37,20 @@ std::optional<double> parse_stat_number(std::string_view text);
 AudioStats parse_audio_stats(std::string_view stderr_text);
 
 // The pass's arguments after the program, for the file `file`.
-std::vector<std::string> audio_stats_args(const std::filesystem::path& file);
+std::vector<std::string> audio_stats_args(const InputFile& file);
 
 // min(0.5 × duration + 15, 120) seconds; 75 when the duration is not finite and above 0.
 std::chrono::milliseconds audio_stats_limit(double duration);
 
-// The file named by `path` (trimmed) must be a regular file inside `project` (canonical); its
-// canonical path. `not_found` naming `path` as sent; `invalid_request` "ใช้ได้เฉพาะไฟล์ในโปรเจกต์".
-core::Result<std::filesystem::path> file_in_project(const std::filesystem::path& project,
-                                                    std::string_view path);
+// The file named by `path` (trimmed) must be a regular file inside `project` (canonical); it is
+// opened once there (`core::open_checked_file`), and the pass reads that descriptor. `not_found`
+// naming `path` as sent; `invalid_request` "ใช้ได้เฉพาะไฟล์ในโปรเจกต์".
+core::Result<core::CheckedFile> file_in_project(const std::filesystem::path& project,
+                                                std::string_view path);
 
 // One measuring pass of `file` under `limit`: `timeout` "วัดเสียงของคลิปนานเกินไป จึงหยุดไว้",
 // or the runner's failures.
-core::Result<AudioStats> measure_audio_stats(const std::filesystem::path& file,
-                                             std::chrono::milliseconds limit,
+core::Result<AudioStats> measure_audio_stats(const InputFile& file, std::chrono::milliseconds limit,
                                              const core::CancelFlag& cancel);
 
 }  // namespace zorvik::media

@@ -2,6 +2,7 @@
 
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
+#include "core/checked_file.hpp"
 #include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -63,7 +64,15 @@ std::optional<std::string> recognise_picture(std::string_view bytes) {
 }
 
 std::optional<std::string> picture_kind_of_file(const std::filesystem::path& file) {
-  const auto head = core::read_file_head(file, kPictureHeadBytes);
+  const auto head = core::read_file_head(file, kPictureHeadBytes, core::LastLink::follow);
+  if (!head) {
+    return std::nullopt;
+  }
+  return recognise_picture(*head);
+}
+
+std::optional<std::string> picture_kind_of_open_file(int fd) {
+  const auto head = core::read_head_at(fd, kPictureHeadBytes);
   if (!head) {
     return std::nullopt;
   }
@@ -87,10 +96,13 @@ bool picture_matches_name(const std::filesystem::path& file, std::string_view ex
   return *kind == ext;
 }
 
-InputArgs media_input(const std::filesystem::path& file) {
+namespace {
+
+InputArgs media_input_of_kind(const std::optional<std::string>& kind,
+                              const std::filesystem::path& file) {
   // A picture's own demuxer scores below the image-sequence reader on some pictures ffmpeg
   // itself wrote, so a picture is named by its bytes rather than left to the probe.
-  if (const auto kind = picture_kind_of_file(file)) {
+  if (kind) {
     if (const auto demuxer = picture_demuxer(*kind)) {
       return named_input(kFileProtocol, *demuxer, ffmpeg_file_arg(file));
     }
@@ -103,9 +115,29 @@ InputArgs media_input(const std::filesystem::path& file) {
           ffmpeg_file_arg(file)};
 }
 
-std::optional<InputArgs> picture_input(const std::filesystem::path& file,
-                                       std::initializer_list<std::string_view> expected_kinds) {
-  const auto kind = picture_kind_of_file(file);
+}  // namespace
+
+InputArgs media_input(const std::filesystem::path& file) {
+  return media_input_of_kind(picture_kind_of_file(file), file);
+}
+
+InputFile InputFile::opened(int fd) {
+  InputFile file(core::descriptor_path(fd));
+  file.fd = fd;
+  return file;
+}
+
+InputArgs media_input(const InputFile& file) {
+  return media_input_of_kind(
+      file.fd >= 0 ? picture_kind_of_open_file(file.fd) : picture_kind_of_file(file.path),
+      file.path);
+}
+
+namespace {
+
+std::optional<InputArgs> picture_input_of_kind(
+    const std::optional<std::string>& kind, const std::filesystem::path& file,
+    std::initializer_list<std::string_view> expected_kinds) {
   if (!kind) {
     return std::nullopt;
   }
@@ -120,6 +152,20 @@ std::optional<InputArgs> picture_input(const std::filesystem::path& file,
   // The demuxer named, never guessed: a second look at the file (a swap after the sniff) still
   // reads nothing but the bytes of one picture of that kind.
   return named_input(kFileProtocol, *demuxer, ffmpeg_file_arg(file));
+}
+
+}  // namespace
+
+std::optional<InputArgs> picture_input(const std::filesystem::path& file,
+                                       std::initializer_list<std::string_view> expected_kinds) {
+  return picture_input_of_kind(picture_kind_of_file(file), file, expected_kinds);
+}
+
+std::optional<InputArgs> picture_input(const InputFile& file,
+                                       std::initializer_list<std::string_view> expected_kinds) {
+  return picture_input_of_kind(
+      file.fd >= 0 ? picture_kind_of_open_file(file.fd) : picture_kind_of_file(file.path),
+      file.path, expected_kinds);
 }
 
 InputArgs own_input(const std::filesystem::path& file, OwnFormat format) {

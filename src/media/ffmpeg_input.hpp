@@ -33,9 +33,13 @@ std::optional<std::string> recognise_picture(std::string_view bytes);
 // How many first bytes `recognise_picture` wants to see.
 inline constexpr std::size_t kPictureHeadBytes = 2048;
 
-// The kind of picture at `file` (never through a link in its last name, never blocking on a
-// pipe), or none when it is no picture or cannot be read.
+// The kind of picture at `file`, or none when it is no picture or cannot be read: the file the
+// child will read by that name, so a link in the last name (a user's picture that is a link to
+// the real one) is followed as the child follows it; never blocking on a pipe.
 std::optional<std::string> picture_kind_of_file(const std::filesystem::path& file);
+
+// The same for the open regular file `fd`, read where its bytes lie.
+std::optional<std::string> picture_kind_of_open_file(int fd);
 
 // True when the bytes of `file` show the picture kind its extension `ext` (lower case) claims:
 // "png", "jpg"/"jpeg", "webp", "gif", "bmp", "tif"/"tiff", "ico", "svg", and either ISO brand
@@ -46,6 +50,30 @@ bool picture_matches_name(const std::filesystem::path& file, std::string_view ex
 // only, and the demuxer of the picture its first bytes show, or else one chosen among
 // `kMediaDemuxers`, so any other kind is refused by ffmpeg.
 InputArgs media_input(const std::filesystem::path& file);
+
+// One input's file: a path the child opens by its name, or a file the program checked and opened
+// once (`core::open_checked_file`), which the child inherits and opens as "/proc/self/fd/N", so
+// it reads that file whatever has been renamed over its name since. The run must pass the
+// descriptor on (`pass_to` into `FfmpegRun::passed_files`); one it does not pass opens nothing.
+struct InputFile {
+  InputFile(const std::filesystem::path& file) : path(file) {}  // NOLINT: a path is an input
+  static InputFile opened(int fd);
+
+  void pass_to(std::vector<int>& passed_files) const {
+    if (fd >= 0) {
+      passed_files.push_back(fd);
+    }
+  }
+
+  std::filesystem::path path;  // for an opened file, its "/proc/self/fd/N"
+  int fd = -1;                 // the opened file's descriptor, or -1
+};
+
+// `media_input` and `picture_input` for either: an opened file's demuxer is chosen from the
+// descriptor's own bytes.
+InputArgs media_input(const InputFile& file);
+std::optional<InputArgs> picture_input(const InputFile& file,
+                                       std::initializer_list<std::string_view> expected_kinds = {});
 
 // A picture, its demuxer named from its first bytes; none when the bytes are no picture ffmpeg
 // reads (an SVG included). When `expected_kinds` is given, the bytes must show one of them (a

@@ -170,6 +170,7 @@ core::SubprocessOptions child_options(const FfmpegRun& run, const std::filesyste
   // A stopped pass is thrown away, so nothing is gained by letting ffmpeg finish its file.
   options.kill_grace = std::chrono::milliseconds(0);
   options.background_priority = run.priority == RunPriority::background;
+  options.passed_files = run.passed_files;
 
   // Without progress any output is a sign of life; with it only the output time is.
   const bool output_is_activity = !run.progress;

@@ -109,6 +109,9 @@ struct FfmpegRun {
   // the run (the child is killed) with that error. Used for passes with limits of their own.
   std::function<std::optional<core::AppError>()> watch;
   std::chrono::milliseconds watch_interval{250};
+
+  // The opened input files the child inherits under their own numbers (`InputFile::pass_to`).
+  std::vector<int> passed_files;
 };
 
 struct RunOutput {

@@ -13,7 +13,6 @@ namespace zorvik::media {
 
 // What could not be done, for `core::app_error_io` ("<context> ไม่ได้: ...").
 inline constexpr std::string_view kReadFileContext = "อ่านไฟล์";
-inline constexpr std::string_view kReadVideoContext = "อ่านไฟล์วิดีโอ";
 inline constexpr std::string_view kSaveAudioContext = "บันทึกไฟล์เสียง";
 inline constexpr std::string_view kSavePreviewContext = "บันทึกภาพตัวอย่าง";
 inline constexpr std::string_view kSaveStillContext = "บันทึกรูป";

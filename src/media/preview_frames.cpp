@@ -37,7 +37,7 @@ core::Status commit_picture(core::TempOutput& temp) {
   return {};
 }
 
-std::vector<std::string> frame_args(std::optional<double> seek, const fs::path& input,
+std::vector<std::string> frame_args(std::optional<double> seek, const InputFile& input,
                                     std::string_view filter, const fs::path& temp) {
   auto args = ffmpeg_base_args();
   if (seek) {
@@ -90,7 +90,7 @@ std::string seek_text(double seconds) {
 namespace {
 
 // The runs of `extract_frame_jpeg` into `temp`, which holds the frame when they succeed.
-core::Status grab_frame(const fs::path& input, std::string_view filter, const fs::path& temp,
+core::Status grab_frame(const InputFile& input, std::string_view filter, const fs::path& temp,
                         double seek, const core::CancelFlag& cancel,
                         const std::optional<GrabDeadline>& deadline) {
   for (const double candidate : {seek, 0.0}) {
@@ -100,6 +100,7 @@ core::Status grab_frame(const fs::path& input, std::string_view filter, const fs
     }
     FfmpegRun run;
     run.args = frame_args(candidate, input, filter, temp);
+    input.pass_to(run.passed_files);
     run.step = std::string(kGrabPreviewStep);
     run.cancel = cancel;
     bool past_deadline = false;
@@ -166,7 +167,7 @@ OrderedStep picture_step(
 
 }  // namespace
 
-core::Status extract_frame_jpeg(const fs::path& input, std::string_view filter,
+core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
                                 const fs::path& output, double seek, const core::CancelFlag& cancel,
                                 const std::optional<GrabDeadline>& deadline) {
   auto temp = picture_temp(output);

@@ -7,6 +7,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/media_info.hpp"
 #include "media/ordered_steps.hpp"
 
@@ -50,7 +51,7 @@ struct GrabDeadline {
 // One JPEG frame of `input` at `seek` seconds (then at 0 when that fails or yields nothing)
 // through `filter` into `output`. Failures: `ffmpeg_missing`, `cancelled`, the last run's
 // `ffmpeg_failed`, "no frame decoded", `io` "บันทึกภาพตัวอย่าง", or the deadline's error.
-core::Status extract_frame_jpeg(const std::filesystem::path& input, std::string_view filter,
+core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
                                 const std::filesystem::path& output, double seek,
                                 const core::CancelFlag& cancel,
                                 const std::optional<GrabDeadline>& deadline = std::nullopt);

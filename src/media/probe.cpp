@@ -18,13 +18,15 @@ namespace zorvik::media {
 
 namespace {
 
-core::Result<MediaInfo> probe_with(const std::filesystem::path& path,
+core::Result<MediaInfo> probe_with(const InputFile& file, const std::filesystem::path& shown,
                                    const core::CancelFlag& cancel,
                                    std::function<std::optional<core::AppError>()> watch) {
-  const std::string path_text = core::utf8_lossy(path.native());
+  const std::string path_text = core::utf8_lossy(shown.native());
 
   struct stat metadata {};
-  if (::stat(path.c_str(), &metadata) != 0 || !S_ISREG(metadata.st_mode)) {
+  const int status =
+      file.fd >= 0 ? ::fstat(file.fd, &metadata) : ::stat(file.path.c_str(), &metadata);
+  if (status != 0 || !S_ISREG(metadata.st_mode)) {
     return std::unexpected(files::file_missing_error(path_text));
   }
 
@@ -35,7 +37,8 @@ core::Result<MediaInfo> probe_with(const std::filesystem::path& path,
   FfmpegRun run;
   run.program = *ffprobe;
   run.args = ffprobe_base_args();
-  const auto door = media_input(path);
+  const auto door = media_input(file);
+  file.pass_to(run.passed_files);
   run.args.insert(run.args.end(), door.begin(), door.end());
   run.args.insert(run.args.end(), {"-show_format", "-show_streams"});
   run.step = "ffprobe";
@@ -67,14 +70,19 @@ core::Result<MediaInfo> probe_with(const std::filesystem::path& path,
 
 core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
                                     const core::CancelFlag& cancel) {
-  return probe_with(path, cancel, {});
+  return probe_with(InputFile(path), path, cancel, {});
+}
+
+core::Result<MediaInfo> probe_media(const InputFile& file, const std::filesystem::path& shown,
+                                    const core::CancelFlag& cancel) {
+  return probe_with(file, shown, cancel, {});
 }
 
 core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
                                     const core::CancelFlag& cancel,
                                     std::chrono::steady_clock::time_point deadline,
                                     std::string message) {
-  return probe_with(path, cancel, deadline_watch(deadline, std::move(message)));
+  return probe_with(InputFile(path), path, cancel, deadline_watch(deadline, std::move(message)));
 }
 
 }  // namespace zorvik::media

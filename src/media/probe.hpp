@@ -4,6 +4,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
+#include "media/ffmpeg_input.hpp"
 #include "media/media_info.hpp"
 
 #include <chrono>
@@ -18,6 +19,11 @@ inline constexpr std::size_t kProbeOutputLimitBytes = 8'388'608;
 // not started), `ffmpeg_missing`, `probe_failed` (ffprobe failed, or its output was cut at 8 MiB,
 // not JSON or without an audio or video stream) and `cancelled`.
 core::Result<MediaInfo> probe_media(const std::filesystem::path& path,
+                                    const core::CancelFlag& cancel);
+
+// The same for a file checked and opened once (`InputFile::opened`), read through its descriptor;
+// failures name `shown` (its real path).
+core::Result<MediaInfo> probe_media(const InputFile& file, const std::filesystem::path& shown,
                                     const core::CancelFlag& cancel);
 
 // The same within a time limit: once `deadline` passes, ffprobe is stopped and the answer is

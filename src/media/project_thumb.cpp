@@ -1,7 +1,7 @@
 #include "media/project_thumb.hpp"
 
-#include "core/beneath.hpp"
 #include "core/cancel.hpp"
+#include "core/checked_file.hpp"
 #include "core/utf8.hpp"
 #include "files/beneath.hpp"
 #include "media/ffmpeg_error.hpp"
@@ -11,11 +11,9 @@
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 namespace zorvik::media {
@@ -89,17 +87,13 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   if (!fs::is_regular_file(video_path, error)) {
     return std::optional<std::string>();
   }
-  // Opened through the project's folder, so the file measured is the one inside it.
-  const auto opened = core::open_inside(project, video_path, O_PATH);
+  // Opened once through the project's folder: the file measured, and the one ffmpeg reads
+  // through this descriptor, is the one inside it, whatever is renamed over its name meanwhile.
+  const auto opened = core::open_checked_file(project, video_path);
   if (!opened) {
     return std::unexpected(video_outside_project_error());
   }
-
-  struct stat metadata {};
-  if (::fstat(opened->fd.get(), &metadata) != 0) {
-    return std::unexpected(
-        core::app_error_io(kReadVideoContext, std::error_code(errno, std::generic_category())));
-  }
+  const struct stat& metadata = opened->info;
   const std::string stem = project_thumb_stem(video_path);
   const std::string name =
       project_thumb_name(stem, static_cast<std::uint64_t>(metadata.st_size), mtime_secs(metadata));
@@ -122,9 +116,9 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   const core::CancelFlag nobody_cancels;
   const GrabDeadline deadline{std::chrono::steady_clock::now() + limit,
                               ffmpeg_failed_error(kProjectThumbStep, "timeout")};
-  auto grabbed =
-      extract_frame_jpeg(video_path, "scale=480:480:force_original_aspect_ratio=decrease", thumb,
-                         seek, nobody_cancels, deadline);
+  auto grabbed = extract_frame_jpeg(InputFile::opened(opened->fd.get()),
+                                    "scale=480:480:force_original_aspect_ratio=decrease", thumb,
+                                    seek, nobody_cancels, deadline);
   if (!grabbed) {
     return std::unexpected(std::move(grabbed.error()));
   }

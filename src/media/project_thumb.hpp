@@ -25,9 +25,10 @@ std::string project_thumb_name(std::string_view stem, std::uint64_t size_bytes,
                                std::uint64_t mtime_secs);
 
 // The thumbnail's path as text, or nothing when `video` is absent, blank or not an existing
-// regular file. `project` has passed `require_project_dir`. Failures: `invalid_request` (the
-// video is not inside the project), `io` "อ่านไฟล์วิดีโอ" / "สร้างโฟลเดอร์ภาพปก", the grab's
-// own failure, or `ffmpeg_failed` "timeout" when the grab takes longer than `limit`.
+// regular file. `project` has passed `require_project_dir`. The video is opened once inside the
+// project, and the frame is grabbed from that descriptor. Failures: `invalid_request` (the video
+// is not inside the project), `io` "สร้างโฟลเดอร์ภาพปก", the grab's own failure, or
+// `ffmpeg_failed` "timeout" when the grab takes longer than `limit`.
 core::Result<std::optional<std::string>> make_project_thumb(
     const std::filesystem::path& project, const std::optional<std::string>& video,
     std::optional<double> at, std::chrono::milliseconds limit = kProjectThumbLimit);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -348,6 +349,58 @@ TEST(Subprocess, ChildrenHoldOnlyTheirOwnStandardStreams) {
   EXPECT_EQ(reader->wait().exit_code, 0);  // would hang if `other` held the pipe
   other->kill_group(KillMode::immediate);
   EXPECT_TRUE(other->wait().killed);
+}
+
+TEST(Subprocess, APassedFileKeepsItsNumberAndNothingElseComesAlong) {
+  const ScopedTempFolder temp;
+  const auto file = temp.path() / "checked.txt";
+  std::ofstream(file) << "opened once\n";
+  const int passed = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GT(passed, 2);
+  // Renamed over after the open: the child reads what was opened, not what the name holds now.
+  std::ofstream(temp.path() / "other.txt") << "renamed over\n";
+  std::filesystem::rename(temp.path() / "other.txt", file);
+  const int stray = ::open(file.c_str(), O_RDONLY);  // without close-on-exec, and not passed
+
+  std::vector<std::string> lines;
+  std::promise<void> ready;
+  auto options = shell("cat /proc/self/fd/" + std::to_string(passed) + "; echo ready; read line");
+  options.passed_files = {passed};
+  options.stdin_mode = StdinMode::pipe;
+  options.stdout_options = OutputOptions::lines([&](std::string_view line) {
+    lines.emplace_back(line);
+    if (line == "ready") {
+      ready.set_value();
+    }
+  });
+  auto child = Subprocess::start(std::move(options));
+  ASSERT_TRUE(child.has_value());
+  ready.get_future().get();
+  std::vector<std::string> descriptors;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(child->pid()) + "/fd")) {
+    descriptors.push_back(entry.path().filename().string());
+  }
+  std::sort(descriptors.begin(), descriptors.end());
+  EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2", std::to_string(passed)}));
+  ASSERT_TRUE(child->write_stdin("done\n"));
+  child->close_stdin();
+  EXPECT_EQ(child->wait().exit_code, 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"opened once", "ready"}));
+  // Our own descriptor keeps its close-on-exec: only the child's copy lost it.
+  EXPECT_EQ(::fcntl(passed, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+
+  // A standard stream or a closed descriptor is no file to pass.
+  ::close(stray);
+  for (const int bad : {1, stray}) {
+    SubprocessOptions refused;
+    refused.program = "true";
+    refused.passed_files = {bad};
+    const auto started = Subprocess::start(std::move(refused));
+    ASSERT_FALSE(started.has_value()) << bad;
+    EXPECT_EQ(started.error().error, std::errc::bad_file_descriptor);
+  }
+  ::close(passed);
 }
 
 TEST(Subprocess, AChildEndsWhenItsParentIsKilled) {

@@ -68,6 +68,27 @@ TEST_F(ChannelLibraryTest, StoresUnderTheSanitizedNameByHardLink) {
                                std::regex(R"(My-Clip--final-\d{13}(-\d+)?\.mov)")));
 }
 
+// A file of one channel's library copied into another's: a hard link of the file the check
+// opened; a library entry that is a link leading out of the channels folder is refused.
+TEST_F(ChannelLibraryTest, CopyingALibraryFileLinksTheCheckedFile) {
+  const auto stored = add_library_file(data(), "chan_1", picked("clip.mp4"));
+  ASSERT_TRUE(stored) << stored.error();
+  const auto copied = copy_library_file(data(), "chan_2", stored->path);
+  ASSERT_TRUE(copied) << copied.error();
+  EXPECT_EQ(copied->path.parent_path(), data() / "channels" / "chan_2" / "library");
+  EXPECT_EQ(copied->size, 11u);
+  struct stat a {
+  }, b{};
+  ASSERT_EQ(::stat(stored->path.c_str(), &a), 0);
+  ASSERT_EQ(::stat(copied->path.c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+
+  const auto outside = picked("outside.mp4", "outside bytes");
+  const auto link = data() / "channels" / "chan_1" / "library" / "link.mp4";
+  fs::create_symlink(outside, link);
+  EXPECT_FALSE(copy_library_file(data(), "chan_2", link));
+}
+
 // From another volume a file is copied in, not linked. Copies running side by side may be given
 // one free name; each must still end as a file of its own, never in place of another's.
 TEST_F(ChannelLibraryTest, ConcurrentCopiesOfOneNameKeepEveryFile) {

@@ -144,7 +144,7 @@ TEST_F(AudioStatsFileTest, OnlyRegularFilesInsideTheProject) {
 
   const auto inside = file_in_project(project, "  " + (project / "render" / "out.mp4").string());
   ASSERT_TRUE(inside);
-  EXPECT_EQ(*inside, fs::canonical(project / "render" / "out.mp4"));
+  EXPECT_EQ(inside->path, fs::canonical(project / "render" / "out.mp4"));
   for (const auto& refused : {project / "link.mp4", project / "render", dir() / "outside.mp4"}) {
     const auto answer = file_in_project(project, refused.string());
     ASSERT_FALSE(answer) << refused;

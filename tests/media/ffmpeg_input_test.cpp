@@ -1,8 +1,10 @@
 #include "media/ffmpeg_input.hpp"
 
+#include "core/checked_file.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/media_fixtures.hpp"
+#include "source_test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,8 +21,10 @@ namespace fs = std::filesystem;
 using testing::MediaTest;
 
 // The format ffprobe reads `input` as, or nothing when it refuses.
-std::optional<std::string> probed_format(const InputArgs& input) {
+std::optional<std::string> probed_format(const InputArgs& input,
+                                         const std::vector<int>& passed_files = {}) {
   FfmpegRun run;
+  run.passed_files = passed_files;
   run.program = testing::real_ffprobe();
   run.args = ffprobe_base_args();
   run.args.insert(run.args.end(), input.begin(), input.end());
@@ -35,8 +39,10 @@ std::optional<std::string> probed_format(const InputArgs& input) {
 }
 
 // The first frame ffmpeg decodes from `input` as 8-bit RGB at 4×4, or nothing when it fails.
-std::optional<std::string> first_frame_rgb(const InputArgs& input) {
+std::optional<std::string> first_frame_rgb(const InputArgs& input,
+                                           const std::vector<int>& passed_files = {}) {
   FfmpegRun run;
+  run.passed_files = passed_files;
   run.program = testing::real_ffmpeg();
   run.args = ffmpeg_base_args();
   run.args.insert(run.args.end(), input.begin(), input.end());
@@ -161,6 +167,47 @@ TEST_F(FfmpegInputTest, EveryKindTheProgramReadsStillReads) {
   // A name's claim that the bytes do not bear out.
   EXPECT_EQ(picture_input(dir() / "png-named.jpg", {"jpg"}), std::nullopt);
   EXPECT_TRUE(picture_input(dir() / "png-named.jpg", {"png", "jpg"}));
+
+  // A picture in the user's folder that is a link to the real one is that picture: its demuxer
+  // is named from the bytes the child will read through the link. The same file opened once
+  // (checked inside its folder) reads the same through its descriptor.
+  testing::make_heic(dir() / "p.heic");
+  const struct {
+    const char* made_as;
+    std::optional<std::string> format;  // none: ffmpeg here cannot decode it, whatever the door
+  } linked[] = {{"p.jpg", "jpeg_pipe"},
+                {"p.webp", "webp_pipe"},
+                {"p.png", "png_pipe"},
+                {"p.bmp", "bmp_pipe"},
+                {"p.heic", std::nullopt}};
+  for (const auto& picture : linked) {
+    SCOPED_TRACE(picture.made_as);
+    const auto real = dir() / picture.made_as;
+    const auto link = dir() / (std::string("link_") + picture.made_as);
+    fs::create_symlink(real, link);
+    auto expected = media_input(real);
+    expected.back() = ffmpeg_file_arg(link);
+    EXPECT_EQ(media_input(link), expected);
+    EXPECT_EQ(picture_kind_of_file(link), picture_kind_of_file(real));
+    EXPECT_EQ(probed_format(media_input(link)), picture.format);
+
+    const auto opened = core::open_checked_file(dir(), link);
+    ASSERT_TRUE(opened);
+    const auto file = InputFile::opened(opened->fd.get());
+    auto through_descriptor = media_input(real);
+    through_descriptor.back() = "file:/proc/self/fd/" + std::to_string(opened->fd.get());
+    EXPECT_EQ(media_input(file), through_descriptor);
+    std::vector<int> passed;
+    file.pass_to(passed);
+    EXPECT_EQ(probed_format(media_input(file), passed), picture.format);
+    if (picture.format) {
+      const auto rgb = first_frame_rgb(media_input(file), passed);
+      ASSERT_TRUE(rgb);
+      EXPECT_TRUE(is_magenta(*rgb));
+      // A descriptor the run does not pass on opens nothing in the child.
+      EXPECT_EQ(probed_format(media_input(file)), std::nullopt);
+    }
+  }
 }
 
 TEST_F(FfmpegInputTest, NamesThatLookLikeOptionsOrProtocolsAreFiles) {

@@ -117,5 +117,31 @@ TEST_F(InputDoorCommands, NoCommandReadsTheClipADisguisedFileNames) {
   }
 }
 
+// A picture in the user's folder that is a link to the real picture is the user's picture: the
+// commands that read one by its path read it through the link.
+TEST_F(InputDoorCommands, APictureThatIsALinkInTheUsersFolderIsRead) {
+  const fs::path folder = dir() / "photos";
+  fs::create_directories(folder / "real");
+  auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  for (const char* name : {"pic.jpg", "pic.webp", "pic.png"}) {
+    SCOPED_TRACE(name);
+    const fs::path real = folder / "real" / name;
+    testing::run_real_ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=size=640x480", "-frames:v", "1", real.string()});
+    const fs::path link = folder / (std::string("link_") + name);
+    fs::create_symlink(real, link);
+    const json probed = host.invoke("media_probe", {{"path", link}});
+    ASSERT_EQ(probed["ok"], true) << probed.dump();
+    EXPECT_EQ(probed["value"]["width"], 640) << probed.dump();
+    const json frame =
+        host.invoke("media_preview_frame", {{"path", link}, {"t", 0}, {"width", 64}});
+    EXPECT_EQ(frame["ok"], true) << frame.dump();
+    const json cover = host.invoke("cover_frame", {{"path", link}, {"t", 0}, {"maxSide", 64}});
+    EXPECT_EQ(cover["ok"], true) << cover.dump();
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::media

@@ -5,6 +5,7 @@
 #include "ai/local/scratch_dirs.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
+#include "core/base64.hpp"
 #include "core/utf8.hpp"
 
 #include <fmt/format.h>
@@ -36,16 +37,55 @@ struct RemoveOnExit {
   }
 };
 
+std::string_view picture_extension(std::string_view media_type) {
+  if (media_type == "image/png") {
+    return "png";
+  }
+  if (media_type == "image/webp") {
+    return "webp";
+  }
+  return "jpg";
+}
+
+// The agent reads pictures by their names, and a listed name may lead elsewhere by now (a link
+// renamed over the checked file): it is handed private copies of the bytes that were checked,
+// in this run's own folder, which goes when the run ends.
+AiKindResult<std::vector<std::string>> picture_copies(const std::vector<LoadedImage>& images,
+                                                      const ScratchFolders& scratch) {
+  std::vector<std::string> paths;
+  if (images.empty()) {
+    return paths;
+  }
+  const auto folder = scratch.work() / "pictures";
+  if (const auto error = ensure_private_dir(folder)) {
+    return std::unexpected(
+        AiErrorKind::internal(fmt::format(texts::kTempFileWrite, error.message())));
+  }
+  paths.reserve(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const auto bytes = core::base64_decode(images[i].base64);
+    if (!bytes) {
+      return std::unexpected(AiErrorKind::internal(fmt::format(texts::kTempFileWrite, "base64")));
+    }
+    const auto file = folder / fmt::format("{}.{}", i + 1, picture_extension(images[i].media_type));
+    if (auto written = core::write_file_replace(file, *bytes, 0600); !written) {
+      return std::unexpected(
+          AiErrorKind::internal(fmt::format(texts::kTempFileWrite, written.error().os_text())));
+    }
+    paths.push_back(path_text(file));
+  }
+  return paths;
+}
+
 AiKindResult<LlmResult> run_codex(const LocalRun& run, const LlmRequest& request,
                                   const ScratchFolders& scratch, const std::string& system_text) {
-  std::vector<std::string> images;
-  images.reserve(request.loaded_images.size());
-  for (const auto& image : request.loaded_images) {
-    images.push_back(path_text(image.path));
+  auto images = picture_copies(request.loaded_images, scratch);
+  if (!images) {
+    return std::unexpected(std::move(images.error()));
   }
   CliRunInput input;
   input.executable = run.executable;
-  input.args = codex_args(run.model, cli_effort(request.effort), images, scratch.work());
+  input.args = codex_args(run.model, cli_effort(request.effort), *images, scratch.work());
   input.stdin_text = build_cli_prompt(request.messages, system_text);
   input.current_folder = scratch.work();
   input.time_limit = run.time_limit;

@@ -28,7 +28,7 @@ std::uint32_t scaled_even_side(std::uint32_t side, double scale) {
   return (half == 0 ? 1 : half) * 2;
 }
 
-std::vector<std::string> decode_args(const fs::path& picture, WorkSize size,
+std::vector<std::string> decode_args(const media::InputFile& picture, WorkSize size,
                                      std::string_view format) {
   auto args = media::ffmpeg_base_args();
   const auto door = media::media_input(picture);
@@ -72,7 +72,7 @@ std::vector<std::string> cutout_decode_args(const fs::path& picture, WorkSize si
   return decode_args(picture, size, "rgb24");
 }
 
-std::vector<std::string> mascot_decode_args(const fs::path& picture, WorkSize size) {
+std::vector<std::string> mascot_decode_args(const media::InputFile& picture, WorkSize size) {
   return decode_args(picture, size, "rgba");
 }
 

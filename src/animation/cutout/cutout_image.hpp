@@ -6,6 +6,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
+#include "media/ffmpeg_input.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,7 +41,7 @@ WorkSize working_size(std::uint32_t w, std::uint32_t h, std::uint32_t cap);
 
 // One frame of `picture` at W × H as rgb24 (cut-out) or rgba (mascot) on standard output.
 std::vector<std::string> cutout_decode_args(const std::filesystem::path& picture, WorkSize size);
-std::vector<std::string> mascot_decode_args(const std::filesystem::path& picture, WorkSize size);
+std::vector<std::string> mascot_decode_args(const media::InputFile& picture, WorkSize size);
 // The raw rgba file at W × H as the PNG `png`.
 std::vector<std::string> rgba_to_png_args(const std::filesystem::path& raw, WorkSize size,
                                           const std::filesystem::path& png);

@@ -4,6 +4,7 @@
 #include "animation/cutout/cutout_files.hpp"
 #include "animation/cutout/cutout_image.hpp"
 #include "brandkit/brand_files.hpp"
+#include "core/checked_file.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/probe.hpp"
@@ -23,8 +24,8 @@ constexpr std::uint32_t kMinClearSide = 16;
 constexpr double kMinCleared = 0.03;
 
 // The picture's pixels at the working size for `cap`, decoded by ffmpeg.
-core::Result<std::string> decode_rgba(const fs::path& picture, WorkSize size, std::string_view step,
-                                      const core::CancelFlag& cancel) {
+core::Result<std::string> decode_rgba(const media::InputFile& picture, WorkSize size,
+                                      std::string_view step, const core::CancelFlag& cancel) {
   const auto ffmpeg = media::ffmpeg_path();
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error());
@@ -32,6 +33,7 @@ core::Result<std::string> decode_rgba(const fs::path& picture, WorkSize size, st
   media::FfmpegRun run;
   run.program = *ffmpeg;
   run.args = mascot_decode_args(picture, size);
+  picture.pass_to(run.passed_files);
   run.step = std::string(step);
   run.cancel = cancel;
   run.stdout_limit = std::size_t{size.width} * size.height * 4 + 16;
@@ -92,15 +94,23 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
     return MascotPictureReply{.path = picture.string(), .transparent = true, .cleared = 0};
   }
   const fs::path cleared_path = cutout_sibling(picture, "mascot", "-clear-");
+  // The kit's picture is opened once inside the channels folder, and every look below reads that
+  // descriptor: a link renamed over it since is never followed out of the kit.
+  const auto opened = core::open_checked_file(*data / "channels", picture);
+  if (!opened) {
+    return std::unexpected(
+        core::app_error_new("cutout_failed", std::string(texts::kPictureReadFailed)));
+  }
+  const auto input = media::InputFile::opened(opened->fd.get());
   const core::CancelFlag cancel;  // the command has no job: nothing sets it
-  auto info = media::probe_media(picture, cancel);
+  auto info = media::probe_media(input, picture, cancel);
   if (!info) {
     return std::unexpected(std::move(info.error()));
   }
   if (!clear) {
     const WorkSize size = working_size(std::max<std::uint32_t>(info->width, 2),
                                        std::max<std::uint32_t>(info->height, 2), kProbeCap);
-    auto pixels = decode_rgba(picture, size, "mascot_probe", cancel);
+    auto pixels = decode_rgba(input, size, "mascot_probe", cancel);
     if (!pixels) {
       return std::unexpected(std::move(pixels.error()));
     }
@@ -113,7 +123,7 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
         core::app_error_new("invalid_request", std::string(texts::kPictureTooSmall)));
   }
   const WorkSize size = working_size(info->width, info->height, kClearCap);
-  auto pixels = decode_rgba(picture, size, "mascot_decode", cancel);
+  auto pixels = decode_rgba(input, size, "mascot_decode", cancel);
   if (!pixels) {
     return std::unexpected(std::move(pixels.error()));
   }
