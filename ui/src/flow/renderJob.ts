@@ -8,7 +8,7 @@ import { normalizeError } from "../bridge/errors";
 import { newJobId } from "../bridge/jobs";
 import { thRender } from "../i18n/thRender";
 import { track } from "../lib/analytics";
-import { unkeepVersion } from "../lib/revise/versions";
+import { unkeepVersion, withoutRevisedFrom } from "../lib/revise/versions";
 import type { Project, RenderJobMark, RenderRecord } from "../lib/project/types";
 import { changeProject, type FlowHost } from "./host";
 import { pageLeaving } from "./pageLeaving";
@@ -110,6 +110,12 @@ export function afterUnfinishedRender(
   return editClip(project, clipId, unkeepVersion);
 }
 
+/** The project after a render of `target` wrote its file: a revision's change is rendered. */
+export function afterFinishedRender(project: Project, target: string): Project {
+  const clipId = plainClipOf(target);
+  return clipId ? editClip(project, clipId, withoutRevisedFrom) : project;
+}
+
 export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob {
   const { board } = host;
   const { projectId } = start;
@@ -144,7 +150,7 @@ export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob
     },
     succeed(result, store, summary) {
       changeProject(host, projectId, (p) => ({
-        ...withRenderMark(store(p), jobId, () => null),
+        ...withRenderMark(afterFinishedRender(store(p), start.target), jobId, () => null),
         status: { text: thRender.job.ready, tone: "green" },
         step: Math.max(p.step, 6),
       }));

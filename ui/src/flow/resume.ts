@@ -17,6 +17,7 @@ import type { Project, RenderJobMark } from "../lib/project/types";
 import { jobEnded } from "./backendJobs";
 import { changeProject, type FlowHost } from "./host";
 import {
+  afterFinishedRender,
   afterUnfinishedRender,
   recordFromFile,
   withRenderMark,
@@ -143,7 +144,11 @@ async function settle(host: FlowHost, projectId: string, mark: RenderJobMark): P
   }
   const record = recordFromFile(pending, file);
   changeProject(host, projectId, (p) =>
-    withRenderMark(storeResult(p, pending, record), mark.id, () => null),
+    withRenderMark(
+      afterFinishedRender(storeResult(p, pending, record), mark.target),
+      mark.id,
+      () => null,
+    ),
   );
   if (host.board.getView().jobs[mark.id]?.status === "running") {
     host.board.succeed(mark.id, thRender.job.takenOver);

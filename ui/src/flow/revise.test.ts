@@ -287,6 +287,37 @@ describe("a voice-over line changed by request", () => {
     expect(render.target).toBe("c1:9:16");
   });
 
+  it("puts the clip back on the version it was changed from when the change's render writes no file", async () => {
+    await start({ "9:16": rendered }, voClip());
+    voiceService(() => true);
+    await flow.revise.plan("p1", "c1", "แก้บทพากย์");
+
+    expect(await flow.revise.apply("p1", "c1")).toEqual({ rendering: ["9:16"] });
+    const render = await new Promise<Job>((resolve) => {
+      const look = () => {
+        const found = Object.values(board.getView().jobs).find(
+          (j) => j.kind === "render" && j.status !== "running",
+        );
+        if (found) resolve(found);
+      };
+      board.subscribe(look);
+      look();
+    });
+
+    expect(render.status).toBe("error");
+    // Version 1 is live again, with the lines and voices its file speaks.
+    const clip = clipNow();
+    expect(clip.renderVersion).toBe(1);
+    expect(clip.versions).toEqual([]);
+    expect(clip.renders?.["9:16"]?.outPath).toBe("render/c1/v1/c1_9x16.mp4");
+    expect(texts()).toEqual(["กาแฟคั่วเองทุกเช้า", "แวะมาชิมกันนะ"]);
+    expect(clip.voiceover!.scenes.map((s) => (s.voice as { key: string }).key)).toEqual([
+      "old-a",
+      "old-b",
+    ]);
+    expect("revisedFrom" in clip).toBe(false);
+  });
+
   it("keeps the earlier text of each line the voice service could not voice", async () => {
     await start({ "9:16": rendered }, voClip());
     // The first line is voiced, the second fails.

@@ -282,6 +282,7 @@ const CLIP_FIELDS_OUT = [
   "renders",
   "versions",
   "renderVersion",
+  "revisedFrom",
   "postCaption",
   "postReview",
   "posts",
