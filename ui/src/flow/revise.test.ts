@@ -408,4 +408,41 @@ describe("a voice-over line changed by request", () => {
       expect(jobs().some((j) => j.status === "error")).toBe(false);
     },
   );
+
+  it.each([
+    ["voices the changed lines first, then renders", true],
+    ["refuses, in the board's words, when they cannot be voiced", false],
+  ])("a render after the re-voice stopped %s", async (_, speaks) => {
+    await start({ "9:16": rendered }, voClip(), true);
+    const held = heldVoice("cancelled");
+    await flow.revise.plan("p1", "c1", "แก้บทพากย์");
+    const applying = flow.revise.apply("p1", "c1");
+    await held.askedNow;
+    const jobs = () => Object.values(board.getView().jobs);
+    board.cancel(jobs().find((j) => j.kind === "clip-revise" && j.status === "running")!.id);
+    await expect(applying).rejects.toMatchObject({ code: "cancelled" });
+    // The new lines stand over the old voices.
+    expect(texts()).toEqual(["กาแฟหอมทุกเช้า", "มาชิมได้ทุกวัน"]);
+
+    const service = voiceService(() => speaks);
+    // The voices the clip holds as its render starts.
+    let keysAtRender: string[] | null = null;
+    board.subscribe(() => {
+      if (keysAtRender || !jobs().some((j) => j.kind === "render")) return;
+      keysAtRender = clipNow().voiceover!.scenes.map((s) => (s.voice as { key: string }).key);
+    });
+    const rendering = flow.renderClip("p1", "c1", "9:16");
+    if (!speaks) {
+      await expect(rendering).rejects.toMatchObject({
+        message: 'ฉากที่ 1 ข้อความเปลี่ยน แต่เสียงพากย์ยังเป็นของข้อความเดิม กด "สร้างเสียงใหม่" ก่อนตัดต่อ',
+      });
+      expect(jobs().some((j) => j.kind === "render")).toBe(false);
+      return;
+    }
+    await rendering.catch(() => undefined);
+    expect(service.spoken()).toEqual(["กาแฟหอมทุกเช้า", "มาชิมได้ทุกวัน"]);
+    expect(keysAtRender).toHaveLength(2);
+    expect(keysAtRender).not.toContain("old-a");
+    expect(keysAtRender).not.toContain("old-b");
+  });
 });

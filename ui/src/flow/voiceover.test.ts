@@ -15,6 +15,7 @@ import {
   selfVoiceChange,
   type VoiceoverOperations,
 } from "./voiceover";
+import { voiceKeyOf } from "./voiceover/voice";
 
 // A word segmenter of the web view that loses the first character of what it is given: the
 // split of a long sentence then misses a letter.
@@ -131,8 +132,27 @@ describe("rendering", () => {
     visual: { kind: "image", source: "image", path: `/p/${id}.png`, width: 1080, height: 1920 },
   });
 
+  /** Each scene's voice as the voice set now made it for its line: none is voiced again. */
+  async function voicedNow(): Promise<void> {
+    const keyOf = voiceKeyOf(await vo.voiceConfig("p1", "c1"));
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        voiceover: {
+          ...c.voiceover!,
+          scenes: c.voiceover!.scenes.map((s) => ({
+            ...s,
+            voice: { ...(s.voice as object), key: keyOf(String(s.text)) },
+          })),
+        },
+      })),
+    }));
+  }
+
   it("a cancel reaches the render in the back end, again once the render first reports", async () => {
     await start({ clips: [voClip([voiced("a", "หนึ่ง"), voiced("b", "สอง")])] });
+    await voicedNow();
     const answer = shell.answer;
     let rendering: (jobId: string) => void = () => undefined;
     const renderAsked = new Promise<string>((resolve) => (rendering = resolve));
@@ -179,6 +199,7 @@ describe("rendering", () => {
         voClip([voiced("a", "หนึ่ง"), voiced("b", "สอง"), voiced("c", "สาม"), voiced("d", "สี่")]),
       ],
     });
+    await voicedNow();
     await vo.render("p1", "c1", "9:16");
     const render = jobs().find((j) => j.kind === "render")!;
     expect(render.status).toBe("error");
