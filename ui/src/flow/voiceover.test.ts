@@ -143,7 +143,7 @@ describe("rendering", () => {
           ...c.voiceover!,
           scenes: c.voiceover!.scenes.map((s) => ({
             ...s,
-            voice: { ...(s.voice as object), key: keyOf(String(s.text)) },
+            voice: { ...s.voice!, key: keyOf(String(s.text)) },
           })),
         },
       })),
