@@ -7,7 +7,10 @@ import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
 import { createFlowOperations, type FlowOperations } from "./operations";
 
-const channel = sampleChannel();
+const channel = {
+  ...sampleChannel(),
+  voice: { ...sampleChannel().voice, voiceId: "EXAVITQu4vr4xnSDxMaL", provider: "elevenlabs" },
+};
 const V1 = "/p/one/render/clip-1/v1/clip-1_9x16.mp4";
 
 /** A clip whose render of version 1 was kept before a second render started. */
@@ -117,6 +120,18 @@ async function open(setup: Setup) {
           return [];
         case "media_transcribe":
           return new Promise(() => undefined);
+        case "voice_synthesize": {
+          // The back end's voice cache answers the line the gone page's call had voiced.
+          const { lines } = call.args as { lines: { id: string }[] };
+          return lines.map((line) => ({
+            id: line.id,
+            path: `/p/one/voice/${line.id}.mp3`,
+            durationSec: 1.2,
+            cached: true,
+            alignment: null,
+            chargedMc: null,
+          }));
+        }
         default:
           return null;
       }
@@ -249,5 +264,49 @@ describe("opening a project whose last page left a transcription", () => {
     await until(() => calls("media_transcribe").length === 1);
     expect(project().footage[0]!.transcriptStatus).toBe("running");
     expect(project().footage[0]!.transcriptJob).not.toBe("transcribe-abc");
+  });
+});
+
+describe("opening a project whose last page left a voicing", () => {
+  const voClip = (): Clip => ({
+    id: "clip-vo",
+    storyOptionId: "voiceover",
+    title: "กาแฟ",
+    ratios: ["9:16"],
+    scenes: [],
+    voiceover: {
+      scenes: [
+        { id: "a", beat: "HOOK", text: "กาแฟหอมทุกเช้า" },
+        { id: "b", beat: "CLOSER", text: "มาชิมได้ทุกวัน" },
+      ],
+      gapSec: 0.25,
+      tailSec: 0.6,
+      warnings: [],
+      createdAt: 1,
+    },
+  });
+  const left = { voiceJobs: [{ id: "voice-abc", clipId: "clip-vo" }], clips: [voClip()] };
+
+  it("shows one the back end no longer runs as interrupted", async () => {
+    await open({ running: [], project: left });
+    const job = board.getView().jobs["voice-abc"]!;
+    expect([job.kind, job.target, job.status]).toEqual(["voice", "clip-vo", "error"]);
+    expect(job.error?.message).toBe("สร้างเสียงพากย์ไม่เสร็จ เพราะปิดแอประหว่างทำ");
+    expect(project().voiceJobs).toBeUndefined();
+    expect(calls("voice_synthesize")).toHaveLength(0);
+  });
+
+  it("follows one the back end still runs, then voices the lines it did not store", async () => {
+    await open({ running: [{ jobId: "voice-abc", phase: "voice", pct: 50 }], project: left });
+    const job = () => board.getView().jobs["voice-abc"]!;
+    expect([job().kind, job().status, job().pct]).toEqual(["voice", "running", 50]);
+    expect(calls("voice_synthesize")).toHaveLength(0);
+    backEnd = [];
+    await until(() => job().status === "done");
+    await until(() =>
+      (project().clips[0]!.voiceover!.scenes ?? []).every((scene) => scene.voice?.path),
+    );
+    expect(calls("voice_synthesize")).toHaveLength(2);
+    expect(project().voiceJobs).toBeUndefined();
   });
 });

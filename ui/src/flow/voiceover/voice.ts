@@ -8,6 +8,8 @@ import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { effectiveSettings } from "../../lib/ai/effective";
 import { chooseVoiceProvider, geminiStyle, speedValue, voiceCacheKey } from "../../lib/dub/voices";
 import { channelOf, latestProject, projectFolder } from "../host";
+import { pageLeaving } from "../pageLeaving";
+import { withoutVoiceJobMark, withVoiceJobMark } from "../resumeVoice";
 import { runningJobOf } from "../tracker";
 import { needsVoice, sceneText, staleVoiceIds, voiceLineId } from "../voiceoverRules";
 import { r3, sceneList, type VoiceoverContext, withScene } from "./context";
@@ -105,11 +107,17 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
     const { signal } = options;
     if (signal?.aborted) return false;
     let stopFollowing = () => {};
+    let markedJob: string | null = null;
     try {
       return await job(
         { kind: "voice", projectId, label: T.voice.label, target: clipId, phase: "voice" },
         async (jobId) => {
           options.started?.(jobId);
+          // Kept with the project while it runs: a page opened after a reload follows it.
+          markedJob = jobId;
+          update(projectId, (p) =>
+            withVoiceJobMark(p, { id: jobId, clipId, ...(only ? { only: [...only] } : {}) }),
+          );
           const cancelOuter = () => board.cancel(jobId);
           signal?.addEventListener("abort", cancelOuter, { once: true });
           const following = board.follow(jobId);
@@ -178,6 +186,9 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
       return false;
     } finally {
       stopFollowing();
+      // A page going away leaves the voicing to the back end, for the next page to follow.
+      const id = markedJob;
+      if (id && !pageLeaving()) update(projectId, (p) => withoutVoiceJobMark(p, id));
     }
   }
 
