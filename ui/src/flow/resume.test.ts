@@ -184,14 +184,45 @@ describe("opening a project whose last page left a render", () => {
       [],
       V1,
     ]);
-    // The render step shows the failed job with its retry.
+    // The render step shows the failed job with its retry, and the file that is still there.
     const job = board.getView().jobs["render-abc"]!;
+    expect(job.error?.hint).toBe('กด "ลองใหม่" เพื่อตัดต่ออีกครั้ง ไฟล์ที่ตัดเสร็จครั้งก่อนยังอยู่');
     expect([job.kind, job.target, job.status, job.error?.code]).toEqual([
       "render",
       "clip-1:9:16",
       "error",
       "interrupted",
     ]);
+  });
+
+  it("says the earlier file is still there only when the size has one", async () => {
+    const first = { ...keptClip(), renders: undefined, versions: [], renderVersion: undefined };
+    await open({
+      running: [],
+      project: {
+        status: { text: "กำลังตัดต่อ", tone: "cyan" },
+        clips: [first],
+        renderJobs: [{ ...mark, pending }],
+      },
+    });
+    expect(board.getView().jobs["render-abc"]!.error?.hint).toBe('กด "ลองใหม่" เพื่อตัดต่ออีกครั้ง');
+  });
+
+  it("shows again the reason of a render that failed before the restart", async () => {
+    const error = { code: "quality", message: "คลิปยาวเกิน", hint: "ย่อบทก่อน", status: 0 };
+    await open({
+      running: [],
+      project: {
+        status: { text: "ตัดต่อไม่สำเร็จ", tone: "red" },
+        clips: [keptClip()],
+        renderFailures: [
+          { id: "render-old", label: "ตัดต่อ กาแฟ · 9:16", target: "clip-1:9:16", error },
+        ],
+      },
+    });
+    const job = board.getView().jobs["render-old"]!;
+    expect([job.kind, job.target, job.status]).toEqual(["render", "clip-1:9:16", "error"]);
+    expect(job.error).toMatchObject({ code: "quality", message: "คลิปยาวเกิน", hint: "ย่อบทก่อน" });
   });
 
   it("records the file of a render that ended while no page followed it", async () => {
