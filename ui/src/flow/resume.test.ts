@@ -195,6 +195,32 @@ describe("opening a project whose last page left a render", () => {
     ]);
   });
 
+  it("puts a clip a revision changed back on its last finished version, with that version's settings", async () => {
+    const kept = keptClip();
+    // The revision kept version 1, changed the title and cleared the renders; its render was
+    // under way when the app closed.
+    const revised: Clip = { ...kept, title: "กาแฟ (แก้ตามที่ขอ)", renders: {}, revisedFrom: 1 };
+    await open({
+      running: [],
+      project: {
+        status: { text: "กำลังตัดต่อ", tone: "cyan" },
+        clips: [revised],
+        renderJobs: [{ ...mark, pending }],
+      },
+    });
+    const clip = project().clips[0]!;
+    expect([
+      clip.title,
+      clip.renderVersion,
+      clip.versions,
+      clip.renders?.["9:16"]?.outPath,
+    ]).toEqual(["กาแฟ", 1, [], V1]);
+    expect("revisedFrom" in clip).toBe(false);
+    expect(board.getView().jobs["render-abc"]!.error?.hint).toBe(
+      'กด "ลองใหม่" เพื่อตัดต่ออีกครั้ง ไฟล์ที่ตัดเสร็จครั้งก่อนยังอยู่',
+    );
+  });
+
   it("says the earlier file is still there only when the size has one", async () => {
     const first = { ...keptClip(), renders: undefined, versions: [], renderVersion: undefined };
     await open({
