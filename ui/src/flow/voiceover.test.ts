@@ -772,3 +772,32 @@ describe("the board's edits of its scenes", () => {
     });
   });
 });
+
+describe("the board's screen frame", () => {
+  it("keeps the clip's renders, marked stale where a screen recording is framed", async () => {
+    const screen = {
+      kind: "video",
+      source: "screen",
+      path: "/p/rec.mp4",
+      width: 1920,
+      height: 1080,
+    };
+    const record = {
+      outPath: "/p/render/c1/c1_9x16.mp4",
+      durationSec: 4,
+      width: 1080,
+      height: 1920,
+      size: 1,
+      captions: 1,
+    };
+    await start({
+      clips: [
+        { ...voClip([{ id: "a", text: "ดูนี่", visual: screen }]), renders: { "9:16": record } },
+      ],
+    });
+    await vo.setScreenFrame("p1", "c1", "phone");
+    const clip = project().clips[0]!;
+    expect(clip.voiceover!.screenFrame).toBe("phone");
+    expect(clip.renders).toEqual({ "9:16": { ...record, stale: true } });
+  });
+});
