@@ -4,8 +4,8 @@
 // real host names; the renders are real ffmpeg. The AI turns the request into a new text for one
 // line; when ElevenLabs refuses it the line keeps its old text and the Thai error shows; when the
 // creator cancels while ElevenLabs still holds its answer, the voice call is closed in the back
-// end, no voice is kept and nothing renders; and when it speaks, the clip has the new text, the
-// new voice and a new render.
+// end, no voice is kept and nothing renders, and the next render voices the changed line before
+// it renders; and when it speaks, the clip has the new text, the new voice and a new render.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, readdir, readFile } from "node:fs/promises";
@@ -304,13 +304,31 @@ test("re-voicing a line from the render step: a refused voice keeps the old text
     "no voice stored after the cancel",
   );
 
-  // ElevenLabs speaks it: the new text with its new voice, and a new render of the clip.
+  // A render after the stopped re-voice voices the changed line first: the old voice never
+  // plays under the new text.
+  const spokenBefore = spokenTexts().length;
+  await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  const revoiced = await savedWhen(
+    page,
+    id,
+    (d) => d.clips[0].renders?.["9:16"]?.outPath,
+    "render after the stopped re-voice",
+  );
+  const renderedLine = revoiced.clips[0].voiceover.scenes[1];
+  assert.equal(renderedLine.text, NEW_LINE);
+  assert.notEqual(renderedLine.voice.key, oldVoice.key);
+  assert.deepEqual(spokenTexts().slice(spokenBefore), [NEW_LINE]);
+  await access(renderedLine.voice.path);
+
+  // Asked again, the change keeps that render as a version and renders once more.
   await apply.click();
   const redone = await savedWhen(
     page,
     id,
     (d) =>
-      d.clips[0].renders?.["9:16"]?.outPath && d.clips[0].voiceover.scenes[1].text === NEW_LINE,
+      (d.clips[0].versions ?? []).length === 2 &&
+      d.clips[0].renders?.["9:16"]?.outPath &&
+      d.clips[0].voiceover.scenes[1].text === NEW_LINE,
     "re-voiced render",
   );
   const line = redone.clips[0].voiceover.scenes[1];
