@@ -96,6 +96,25 @@ async function start(project: Partial<Project> = {}) {
 }
 
 const project = () => store.state.projects.find((p) => p.id === "p1")!;
+
+/** Each scene's voice as the voice set now made it for its line: none is voiced again. */
+async function voicedNow(): Promise<void> {
+  const keyOf = voiceKeyOf(await vo.voiceConfig("p1", "c1"));
+  store.updateProject("p1", (p) => ({
+    ...p,
+    clips: p.clips.map((c) => ({
+      ...c,
+      voiceover: {
+        ...c.voiceover!,
+        scenes: c.voiceover!.scenes.map((s) => ({
+          ...s,
+          voice: { ...s.voice!, key: keyOf(String(s.text)) },
+        })),
+      },
+    })),
+  }));
+}
+
 const jobs = () => Object.values(board.getView().jobs);
 
 beforeEach(() => localStorage.clear());
@@ -131,24 +150,6 @@ describe("rendering", () => {
     // A picture of its own: no text card to draw.
     visual: { kind: "image", source: "image", path: `/p/${id}.png`, width: 1080, height: 1920 },
   });
-
-  /** Each scene's voice as the voice set now made it for its line: none is voiced again. */
-  async function voicedNow(): Promise<void> {
-    const keyOf = voiceKeyOf(await vo.voiceConfig("p1", "c1"));
-    store.updateProject("p1", (p) => ({
-      ...p,
-      clips: p.clips.map((c) => ({
-        ...c,
-        voiceover: {
-          ...c.voiceover!,
-          scenes: c.voiceover!.scenes.map((s) => ({
-            ...s,
-            voice: { ...s.voice!, key: keyOf(String(s.text)) },
-          })),
-        },
-      })),
-    }));
-  }
 
   it("a cancel reaches the render in the back end, again once the render first reports", async () => {
     await start({ clips: [voClip([voiced("a", "หนึ่ง"), voiced("b", "สอง")])] });
@@ -445,6 +446,7 @@ describe("the editor-export timeline", () => {
     await start({
       clips: [{ ...voClip([voiced("a", picture), voiced("b"), voiced("c", card)]), cards: [laid] }],
     });
+    await voicedNow();
     await expect(vo.exportTimeline("p1", "c1", "9:16", "/p")).rejects.toMatchObject({
       code: "invalid_request",
       message: "บางฉากยังไม่มีภาพ",
@@ -466,6 +468,22 @@ describe("the editor-export timeline", () => {
       })),
     }));
     const { timeline } = await vo.exportTimeline("p1", "c1", "9:16", "/p");
+    // A line edited since its voice was made is refused, in the board's words.
+    const edited = project();
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        voiceover: {
+          ...c.voiceover!,
+          scenes: c.voiceover!.scenes.map((s) => (s.id === "b" ? { ...s, text: "ข้อความใหม่" } : s)),
+        },
+      })),
+    }));
+    await expect(vo.exportTimeline("p1", "c1", "9:16", "/p")).rejects.toMatchObject({
+      message: 'ฉากที่ 2 ข้อความเปลี่ยน แต่เสียงพากย์ยังเป็นของข้อความเดิม กด "สร้างเสียงใหม่" ก่อนตัดต่อ',
+    });
+    store.updateProject("p1", () => edited);
     // The card scene plays the render's card video, found by the card's content.
     const sources = Object.values(timeline.sources).sort();
     expect(sources.slice(0, 2)).toEqual([
@@ -510,6 +528,7 @@ describe("the caption font of an editor export", () => {
       ],
     });
     store.updateChannel(channel.id, () => brandChannel as never);
+    await voicedNow();
     const capcut = await vo.exportTimeline("p1", "c1", "9:16", "/p", "capcut");
     expect(capcut.timeline.fonts).toEqual([
       expect.objectContaining({ id: "caption", path: "/f/mine.ttf" }),

@@ -535,6 +535,8 @@ export interface VoiceoverTimelineInput {
   ratio: string;
   projectDir: string | null;
   target?: string;
+  /** The key a voice of the voice set now has for a text: the editor never gets an old voice. */
+  voiceKey?: (text: string) => string;
 }
 
 /**
@@ -629,6 +631,7 @@ export async function voiceoverTimeline(
     clip,
     fixedFps: plan.fixedFps,
     ...(music ? { music } : {}),
+    ...(input.voiceKey ? { voiceKey: input.voiceKey } : {}),
   });
   return { timeline, notes: [] };
 }

@@ -57,6 +57,7 @@ export function createOutputOperations(
       const project = latestProject(host, projectId);
       const channel = channelOf(host, project);
       if (!channel) throw pageError("not_found", T.notFound);
+      const voices = await staleVoices(projectId, clipId);
       const input: VoiceoverTimelineInput = {
         project,
         channel,
@@ -64,6 +65,7 @@ export function createOutputOperations(
         ratio,
         projectDir,
         target,
+        ...(voices ? { voiceKey: voices.keyOf } : {}),
       };
       return voiceoverTimeline(input);
     },
