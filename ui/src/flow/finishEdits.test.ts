@@ -1,7 +1,8 @@
 // @vitest-environment node
 // The finish step's clip edits beside its `finish` settings: freezes added switch the clip's
 // freezes on only where the channel has them off, the last one removed leaves no list, and
-// emptied texts and effects go instead of being stored empty.
+// emptied texts and effects go instead of being stored empty; a screen frame chosen keeps every
+// render, stale only where a screen recording is framed.
 import { describe, expect, it } from "vitest";
 import type { ClipFreeze } from "../lib/popups";
 import { defaultChannel } from "../lib/project/defaults";
@@ -12,7 +13,9 @@ import {
   withoutFreeze,
   withVoiceFx,
   withFinishKey,
+  withScreenFrame,
 } from "./finishEdits";
+import { renderIsStale } from "../screens/render/renderRules";
 
 const clip: Clip = {
   id: "c1",
@@ -58,5 +61,50 @@ describe("the finish step's clip edits", () => {
   ])("%s leaves no record behind", (_, next, key) => {
     expect(key in next).toBe(false);
     expect(next.title).toBe(clip.title);
+  });
+
+  describe("a screen frame chosen", () => {
+    const render = (ratio: string) => ({
+      outPath: `/p/render/c1/${ratio.replace(":", "x")}.mp4`,
+      durationSec: 12,
+      width: 1080,
+      height: 1920,
+      size: 1000,
+      captions: 3,
+    });
+    const renders = { "9:16": render("9:16"), "1:1": render("1:1") };
+    const voClip = (visual: Record<string, unknown>): Clip => ({
+      ...clip,
+      ratios: ["9:16", "1:1"],
+      renders,
+      voiceover: { scenes: [{ id: "s1", text: "สวัสดี", visual }] } as never,
+    });
+    const stock = { kind: "video", source: "stock", path: "/p/stock.mp4" };
+    const screen = {
+      kind: "video",
+      source: "screen",
+      path: "/p/rec.mp4",
+      width: 1920,
+      height: 1080,
+    };
+
+    it.each([
+      ["no screen recording: every render stays current", stock, false],
+      ["a screen recording: every render stays, marked stale", screen, true],
+    ])("%s", (_, visual, stale) => {
+      const next = withScreenFrame(voClip(visual), "phone");
+      expect(next.voiceover?.screenFrame).toBe("phone");
+      expect(Object.keys(next.renders ?? {})).toEqual(["9:16", "1:1"]);
+      for (const record of Object.values(next.renders ?? {})) {
+        expect(record?.outPath).toMatch(/\.mp4$/u);
+        expect(renderIsStale(record, {})).toBe(stale);
+      }
+    });
+
+    it("the frame it already has changes nothing", () => {
+      const framed = withScreenFrame(voClip(screen), "phone");
+      const again = withScreenFrame({ ...framed, renders }, "phone");
+      expect(renderIsStale(again.renders?.["9:16"], {})).toBe(false);
+    });
   });
 });

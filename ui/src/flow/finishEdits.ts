@@ -4,7 +4,9 @@
 // tidy away emptied entries and drop `finish` once nothing is left, so "back to the channel's"
 // leaves the clip as if it had never been touched. The finish step's edit hook hands them to the
 // project's change through `editClip`.
-import type { FrameChoice } from "../lib/finish/devices";
+import { boardScenes } from "../lib/edl/voiceover";
+import { recordingScenes, type FrameChoice } from "../lib/finish/devices";
+import { withRendersStale } from "../lib/output";
 import { clipFreezes, freezeSettings, type ClipFreeze, type ClipVoiceFx } from "../lib/popups";
 import type { Channel, Clip } from "../lib/project/types";
 import { setTransitionChoice, type TransitionFinish, type TransitionKind } from "../lib/motion";
@@ -173,16 +175,18 @@ export function withHookText(clip: Clip, text: string | undefined): Clip {
 }
 
 /**
- * The clip with its own screen-recording frame, or following the channel's again; the renders
- * made with the old frame no longer show the clip.
+ * The clip with its own screen-recording frame, or following the channel's again. The renders
+ * stay: the frame is drawn only around screen recordings, so a clip with one has its renders
+ * marked stale (the render step offers them again), and a clip without one keeps them current.
  */
 export function withScreenFrame(clip: Clip, frame: FrameChoice | undefined): Clip {
   if (!clip.voiceover) return clip;
+  if (clip.voiceover.screenFrame === frame) return clip;
   const voiceover = { ...clip.voiceover };
   if (frame === undefined) delete voiceover.screenFrame;
   else voiceover.screenFrame = frame;
   const next: Clip = { ...clip, voiceover };
-  delete next.renders;
+  if (recordingScenes(boardScenes(clip.voiceover)).length > 0) return withRendersStale(next);
   return next;
 }
 

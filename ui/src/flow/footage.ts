@@ -16,6 +16,7 @@ import { changeProject, type FlowHost, latestProject, projectFolder } from "./ho
 import type { TranscriptionQueue } from "./transcription";
 import { runningJobs } from "./backendJobs";
 import { resumeRenders } from "./resume";
+import { resumeVoices } from "./resumeVoice";
 
 const t = thFlow.import;
 
@@ -229,7 +230,13 @@ export function createFootageOperations(
             }
           : p,
       );
-      if (dir && running) await resumeRenders(host, projectId, dir, running);
+      if (dir && running) {
+        await resumeRenders(host, projectId, dir, running);
+        resumeVoices(host, projectId, dir, running, async (id, clipId, only) => {
+          const { createVoiceoverOperations } = await import("./voiceover");
+          return createVoiceoverOperations(host).synthesize(id, clipId, only);
+        });
+      }
       // One transcription at a time: the one that still runs holds the queue until it ends.
       const first = followed[0];
       if (dir && first) void queue.follow(projectId, first.itemId, first.job, dir);

@@ -7,7 +7,7 @@ import { newProject, sampleChannel } from "../lib/project";
 import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
 import type { FlowHost } from "./host";
-import { startRenderJob } from "./renderJob";
+import { renderFailures, startRenderJob } from "./renderJob";
 
 const tracked = vi.hoisted(() => [] as [string, Record<string, unknown>][]);
 vi.mock("../lib/analytics", () => ({
@@ -109,4 +109,30 @@ describe("render job outcome", () => {
       }
     },
   );
+
+  it("keeps a failure's reason with the project until that size renders again", () => {
+    const start = {
+      projectId: "p1",
+      label: "คลิป",
+      target: "c1:9:16",
+      phase: "captions",
+      status: "กำลังทำ",
+      usage: false,
+    };
+    const failed = startRenderJob(host, start);
+    failed.fail(pageError("quality", "คลิปยาวเกิน", { hint: "ย่อบทก่อน", detail: "ffmpeg 1" }));
+    expect(renderFailures(project())).toEqual([
+      {
+        id: failed.jobId,
+        label: "คลิป",
+        target: "c1:9:16",
+        error: pageError("quality", "คลิปยาวเกิน", { hint: "ย่อบทก่อน" }),
+      },
+    ]);
+    // A cancel is no failure to keep; the next render of the size drops the kept one.
+    startRenderJob(host, { ...start, target: "c1:1:1" }).fail(pageError("cancelled", "ยกเลิก"));
+    expect(renderFailures(project()).map((f) => f.target)).toEqual(["c1:9:16"]);
+    startRenderJob(host, start);
+    expect(renderFailures(project())).toEqual([]);
+  });
 });

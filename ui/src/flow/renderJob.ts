@@ -4,11 +4,12 @@
 // the usage events of the renders that report them.
 import { editClip } from "../lib/project/clipEdit";
 import type { RenderResult } from "../bridge/commands.gen";
-import { normalizeError } from "../bridge/errors";
+import { normalizeError, pageError, type PageError } from "../bridge/errors";
 import { newJobId } from "../bridge/jobs";
 import { thRender } from "../i18n/thRender";
 import { track } from "../lib/analytics";
-import { unkeepVersion } from "../lib/revise/versions";
+import { isJsonRecord } from "../lib/json/record";
+import { unkeepVersion, withoutRevisedFrom } from "../lib/revise/versions";
 import type { Project, RenderJobMark, RenderRecord } from "../lib/project/types";
 import { changeProject, type FlowHost } from "./host";
 import { pageLeaving } from "./pageLeaving";
@@ -110,6 +111,61 @@ export function afterUnfinishedRender(
   return editClip(project, clipId, unkeepVersion);
 }
 
+/**
+ * A render that failed, kept with the project until that size is rendered again: the reason
+ * shows again on the render step after a restart, where the job list starts empty.
+ */
+export interface RenderFailure {
+  id: string;
+  label: string;
+  target: string;
+  error: PageError;
+}
+
+const FAILURES = "renderFailures";
+
+/** The project's stored render failures (unreadable entries dropped). */
+export function renderFailures(project: Project): RenderFailure[] {
+  const stored = project[FAILURES];
+  if (!Array.isArray(stored)) return [];
+  return stored.flatMap((entry) => {
+    if (
+      !isJsonRecord(entry) ||
+      typeof entry.id !== "string" ||
+      typeof entry.label !== "string" ||
+      typeof entry.target !== "string" ||
+      !isJsonRecord(entry.error) ||
+      typeof entry.error.message !== "string"
+    )
+      return [];
+    const e = entry.error;
+    const error = pageError(typeof e.code === "string" ? e.code : "unknown", e.message as string, {
+      ...(typeof e.hint === "string" ? { hint: e.hint } : {}),
+    });
+    return [{ id: entry.id, label: entry.label, target: entry.target, error }];
+  });
+}
+
+/** The project without the failure of `target`, and with `failure` when one is given. */
+export function withRenderFailure(
+  project: Project,
+  target: string,
+  failure?: RenderFailure,
+): Project {
+  if (!failure && !(FAILURES in project)) return project;
+  const kept = renderFailures(project).filter((f) => f.target !== target);
+  const all = failure ? [...kept, failure] : kept;
+  const next: Project = { ...project, [FAILURES]: all };
+  if (all.length === 0) delete next[FAILURES];
+  return next;
+}
+
+/** The project after a render of `target` wrote its file: a revision's change is rendered. */
+export function afterFinishedRender(project: Project, target: string): Project {
+  const clipId = plainClipOf(target);
+  return clipId ? editClip(project, clipId, withoutRevisedFrom) : project;
+}
+
 export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob {
   const { board } = host;
   const { projectId } = start;
@@ -125,7 +181,7 @@ export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob
   const startedAt = Date.now();
   const mark: RenderJobMark = { id: jobId, label: start.label, target: start.target, startedAt };
   changeProject(host, projectId, (p) => ({
-    ...withRenderMark(p, jobId, () => null),
+    ...withRenderMark(withRenderFailure(p, start.target), jobId, () => null),
     renderJobs: [...(p.renderJobs ?? []).filter((m) => m.id !== jobId), mark],
     status: { text: start.status, tone: "cyan" },
   }));
@@ -144,7 +200,7 @@ export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob
     },
     succeed(result, store, summary) {
       changeProject(host, projectId, (p) => ({
-        ...withRenderMark(store(p), jobId, () => null),
+        ...withRenderMark(afterFinishedRender(store(p), start.target), jobId, () => null),
         status: { text: thRender.job.ready, tone: "green" },
         step: Math.max(p.step, 6),
       }));
@@ -173,10 +229,21 @@ export function startRenderJob(host: FlowHost, start: RenderJobStart): RenderJob
           error_code: error.code || "unknown",
         });
       }
+      // Kept with only the words shown: the detail stays in this session's job.
+      const kept: RenderFailure = {
+        id: jobId,
+        label: start.label,
+        target: start.target,
+        error: pageError(error.code, error.message, error.hint ? { hint: error.hint } : {}),
+      };
       changeProject(host, projectId, (p) => ({
         ...afterUnfinishedRender(
           host,
-          withRenderMark(p, jobId, () => null),
+          withRenderMark(
+            cancelled ? p : withRenderFailure(p, start.target, kept),
+            jobId,
+            () => null,
+          ),
           jobId,
           start.target,
         ),

@@ -7,7 +7,10 @@ import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
 import { createFlowOperations, type FlowOperations } from "./operations";
 
-const channel = sampleChannel();
+const channel = {
+  ...sampleChannel(),
+  voice: { ...sampleChannel().voice, voiceId: "EXAVITQu4vr4xnSDxMaL", provider: "elevenlabs" },
+};
 const V1 = "/p/one/render/clip-1/v1/clip-1_9x16.mp4";
 
 /** A clip whose render of version 1 was kept before a second render started. */
@@ -117,6 +120,18 @@ async function open(setup: Setup) {
           return [];
         case "media_transcribe":
           return new Promise(() => undefined);
+        case "voice_synthesize": {
+          // The back end's voice cache answers the line the gone page's call had voiced.
+          const { lines } = call.args as { lines: { id: string }[] };
+          return lines.map((line) => ({
+            id: line.id,
+            path: `/p/one/voice/${line.id}.mp3`,
+            durationSec: 1.2,
+            cached: true,
+            alignment: null,
+            chargedMc: null,
+          }));
+        }
         default:
           return null;
       }
@@ -169,14 +184,71 @@ describe("opening a project whose last page left a render", () => {
       [],
       V1,
     ]);
-    // The render step shows the failed job with its retry.
+    // The render step shows the failed job with its retry, and the file that is still there.
     const job = board.getView().jobs["render-abc"]!;
+    expect(job.error?.hint).toBe('กด "ลองใหม่" เพื่อตัดต่ออีกครั้ง ไฟล์ที่ตัดเสร็จครั้งก่อนยังอยู่');
     expect([job.kind, job.target, job.status, job.error?.code]).toEqual([
       "render",
       "clip-1:9:16",
       "error",
       "interrupted",
     ]);
+  });
+
+  it("puts a clip a revision changed back on its last finished version, with that version's settings", async () => {
+    const kept = keptClip();
+    // The revision kept version 1, changed the title and cleared the renders; its render was
+    // under way when the app closed.
+    const revised: Clip = { ...kept, title: "กาแฟ (แก้ตามที่ขอ)", renders: {}, revisedFrom: 1 };
+    await open({
+      running: [],
+      project: {
+        status: { text: "กำลังตัดต่อ", tone: "cyan" },
+        clips: [revised],
+        renderJobs: [{ ...mark, pending }],
+      },
+    });
+    const clip = project().clips[0]!;
+    expect([
+      clip.title,
+      clip.renderVersion,
+      clip.versions,
+      clip.renders?.["9:16"]?.outPath,
+    ]).toEqual(["กาแฟ", 1, [], V1]);
+    expect("revisedFrom" in clip).toBe(false);
+    expect(board.getView().jobs["render-abc"]!.error?.hint).toBe(
+      'กด "ลองใหม่" เพื่อตัดต่ออีกครั้ง ไฟล์ที่ตัดเสร็จครั้งก่อนยังอยู่',
+    );
+  });
+
+  it("says the earlier file is still there only when the size has one", async () => {
+    const first = { ...keptClip(), renders: undefined, versions: [], renderVersion: undefined };
+    await open({
+      running: [],
+      project: {
+        status: { text: "กำลังตัดต่อ", tone: "cyan" },
+        clips: [first],
+        renderJobs: [{ ...mark, pending }],
+      },
+    });
+    expect(board.getView().jobs["render-abc"]!.error?.hint).toBe('กด "ลองใหม่" เพื่อตัดต่ออีกครั้ง');
+  });
+
+  it("shows again the reason of a render that failed before the restart", async () => {
+    const error = { code: "quality", message: "คลิปยาวเกิน", hint: "ย่อบทก่อน", status: 0 };
+    await open({
+      running: [],
+      project: {
+        status: { text: "ตัดต่อไม่สำเร็จ", tone: "red" },
+        clips: [keptClip()],
+        renderFailures: [
+          { id: "render-old", label: "ตัดต่อ กาแฟ · 9:16", target: "clip-1:9:16", error },
+        ],
+      },
+    });
+    const job = board.getView().jobs["render-old"]!;
+    expect([job.kind, job.target, job.status]).toEqual(["render", "clip-1:9:16", "error"]);
+    expect(job.error).toMatchObject({ code: "quality", message: "คลิปยาวเกิน", hint: "ย่อบทก่อน" });
   });
 
   it("records the file of a render that ended while no page followed it", async () => {
@@ -249,5 +321,49 @@ describe("opening a project whose last page left a transcription", () => {
     await until(() => calls("media_transcribe").length === 1);
     expect(project().footage[0]!.transcriptStatus).toBe("running");
     expect(project().footage[0]!.transcriptJob).not.toBe("transcribe-abc");
+  });
+});
+
+describe("opening a project whose last page left a voicing", () => {
+  const voClip = (): Clip => ({
+    id: "clip-vo",
+    storyOptionId: "voiceover",
+    title: "กาแฟ",
+    ratios: ["9:16"],
+    scenes: [],
+    voiceover: {
+      scenes: [
+        { id: "a", beat: "HOOK", text: "กาแฟหอมทุกเช้า" },
+        { id: "b", beat: "CLOSER", text: "มาชิมได้ทุกวัน" },
+      ],
+      gapSec: 0.25,
+      tailSec: 0.6,
+      warnings: [],
+      createdAt: 1,
+    },
+  });
+  const left = { voiceJobs: [{ id: "voice-abc", clipId: "clip-vo" }], clips: [voClip()] };
+
+  it("shows one the back end no longer runs as interrupted", async () => {
+    await open({ running: [], project: left });
+    const job = board.getView().jobs["voice-abc"]!;
+    expect([job.kind, job.target, job.status]).toEqual(["voice", "clip-vo", "error"]);
+    expect(job.error?.message).toBe("สร้างเสียงพากย์ไม่เสร็จ เพราะปิดแอประหว่างทำ");
+    expect(project().voiceJobs).toBeUndefined();
+    expect(calls("voice_synthesize")).toHaveLength(0);
+  });
+
+  it("follows one the back end still runs, then voices the lines it did not store", async () => {
+    await open({ running: [{ jobId: "voice-abc", phase: "voice", pct: 50 }], project: left });
+    const job = () => board.getView().jobs["voice-abc"]!;
+    expect([job().kind, job().status, job().pct]).toEqual(["voice", "running", 50]);
+    expect(calls("voice_synthesize")).toHaveLength(0);
+    backEnd = [];
+    await until(() => job().status === "done");
+    await until(() =>
+      (project().clips[0]!.voiceover!.scenes ?? []).every((scene) => scene.voice?.path),
+    );
+    expect(calls("voice_synthesize")).toHaveLength(2);
+    expect(project().voiceJobs).toBeUndefined();
   });
 });

@@ -13,12 +13,15 @@ import { thVoiceover } from "../i18n/thVoiceover";
 import { withDub } from "../lib/dub/record";
 import { editClip } from "../lib/project/clipEdit";
 import { unkeepVersion } from "../lib/revise/versions";
-import type { Project, RenderJobMark } from "../lib/project/types";
+import { isJsonRecord } from "../lib/json/record";
+import type { Project, Ratio, RenderJobMark, RenderRecord } from "../lib/project/types";
 import { jobEnded } from "./backendJobs";
 import { changeProject, type FlowHost } from "./host";
 import {
+  afterFinishedRender,
   afterUnfinishedRender,
   recordFromFile,
+  renderFailures,
   withRenderMark,
   type RenderPending,
 } from "./renderJob";
@@ -30,8 +33,25 @@ const RENDER_STATUSES = new Set<string>([
   thVoiceover.render.status,
 ]);
 
-export const interruptedError = () =>
-  pageError("interrupted", thRender.job.interrupted, { hint: thRender.job.interruptedHint });
+/** The interrupted render's words; the earlier file is named only when the size still has one. */
+export const interruptedError = (earlier: boolean) =>
+  pageError("interrupted", thRender.job.interrupted, {
+    hint: earlier ? thRender.job.interruptedHint : thRender.job.interruptedHintFirst,
+  });
+
+/** Whether the render target (clip id, ratio and a dub's language) has a file of its size. */
+function hasRenderOf(project: Project | undefined, target: string): boolean {
+  const parts = target.split(":");
+  const clip = project?.clips.find((c) => c.id === parts[0]);
+  if (!clip || parts.length < 3) return false;
+  const ratio = `${parts[1]}:${parts[2]}` as Ratio;
+  const lang = parts[3];
+  const renders = lang
+    ? ((clip.dubs ?? []).find((d) => isJsonRecord(d) && d.lang === lang)?.renders as
+        Partial<Record<Ratio, RenderRecord>> | undefined)
+    : clip.renders;
+  return typeof renders?.[ratio]?.outPath === "string" && renders[ratio]!.outPath !== "";
+}
 
 /** The project with the render's result stored where it belongs (a clip's size or a dub's). */
 function storeResult(
@@ -78,7 +98,8 @@ function interrupted(host: FlowHost, projectId: string, mark: RenderJobMark): vo
     ),
     status: { text: thRender.job.interrupted, tone: "red" },
   }));
-  board.fail(mark.id, interruptedError());
+  const now = host.store.state.projects.find((p) => p.id === projectId);
+  board.fail(mark.id, interruptedError(hasRenderOf(now, mark.target)));
 }
 
 /** Follows a render the back end still runs until it ends, then records its file. */
@@ -143,7 +164,11 @@ async function settle(host: FlowHost, projectId: string, mark: RenderJobMark): P
   }
   const record = recordFromFile(pending, file);
   changeProject(host, projectId, (p) =>
-    withRenderMark(storeResult(p, pending, record), mark.id, () => null),
+    withRenderMark(
+      afterFinishedRender(storeResult(p, pending, record), mark.target),
+      mark.id,
+      () => null,
+    ),
   );
   if (host.board.getView().jobs[mark.id]?.status === "running") {
     host.board.succeed(mark.id, thRender.job.takenOver);
@@ -162,6 +187,19 @@ export async function resumeRenders(
 ): Promise<void> {
   const project = host.store.state.projects.find((p) => p.id === projectId);
   if (!project) return;
+  // The reasons of renders that failed before the restart show again where they did.
+  for (const failure of renderFailures(project)) {
+    if (host.board.getView().jobs[failure.id]) continue;
+    host.board.start({
+      id: failure.id,
+      kind: "render",
+      projectId,
+      label: failure.label,
+      target: failure.target,
+      phase: "captions",
+    });
+    host.board.fail(failure.id, failure.error);
+  }
   const marks = project.renderJobs ?? [];
   for (const mark of marks) {
     if (host.board.getView().jobs[mark.id]?.status === "running") continue;

@@ -287,6 +287,37 @@ describe("a voice-over line changed by request", () => {
     expect(render.target).toBe("c1:9:16");
   });
 
+  it("puts the clip back on the version it was changed from when the change's render writes no file", async () => {
+    await start({ "9:16": rendered }, voClip());
+    voiceService(() => true);
+    await flow.revise.plan("p1", "c1", "แก้บทพากย์");
+
+    expect(await flow.revise.apply("p1", "c1")).toEqual({ rendering: ["9:16"] });
+    const render = await new Promise<Job>((resolve) => {
+      const look = () => {
+        const found = Object.values(board.getView().jobs).find(
+          (j) => j.kind === "render" && j.status !== "running",
+        );
+        if (found) resolve(found);
+      };
+      board.subscribe(look);
+      look();
+    });
+
+    expect(render.status).toBe("error");
+    // Version 1 is live again, with the lines and voices its file speaks.
+    const clip = clipNow();
+    expect(clip.renderVersion).toBe(1);
+    expect(clip.versions).toEqual([]);
+    expect(clip.renders?.["9:16"]?.outPath).toBe("render/c1/v1/c1_9x16.mp4");
+    expect(texts()).toEqual(["กาแฟคั่วเองทุกเช้า", "แวะมาชิมกันนะ"]);
+    expect(clip.voiceover!.scenes.map((s) => (s.voice as { key: string }).key)).toEqual([
+      "old-a",
+      "old-b",
+    ]);
+    expect("revisedFrom" in clip).toBe(false);
+  });
+
   it("keeps the earlier text of each line the voice service could not voice", async () => {
     await start({ "9:16": rendered }, voClip());
     // The first line is voiced, the second fails.
@@ -377,4 +408,41 @@ describe("a voice-over line changed by request", () => {
       expect(jobs().some((j) => j.status === "error")).toBe(false);
     },
   );
+
+  it.each([
+    ["voices the changed lines first, then renders", true],
+    ["refuses, in the board's words, when they cannot be voiced", false],
+  ])("a render after the re-voice stopped %s", async (_, speaks) => {
+    await start({ "9:16": rendered }, voClip(), true);
+    const held = heldVoice("cancelled");
+    await flow.revise.plan("p1", "c1", "แก้บทพากย์");
+    const applying = flow.revise.apply("p1", "c1");
+    await held.askedNow;
+    const jobs = () => Object.values(board.getView().jobs);
+    board.cancel(jobs().find((j) => j.kind === "clip-revise" && j.status === "running")!.id);
+    await expect(applying).rejects.toMatchObject({ code: "cancelled" });
+    // The new lines stand over the old voices.
+    expect(texts()).toEqual(["กาแฟหอมทุกเช้า", "มาชิมได้ทุกวัน"]);
+
+    const service = voiceService(() => speaks);
+    // The voices the clip holds as its render starts.
+    let keysAtRender: string[] | null = null;
+    board.subscribe(() => {
+      if (keysAtRender || !jobs().some((j) => j.kind === "render")) return;
+      keysAtRender = clipNow().voiceover!.scenes.map((s) => (s.voice as { key: string }).key);
+    });
+    const rendering = flow.renderClip("p1", "c1", "9:16");
+    if (!speaks) {
+      await expect(rendering).rejects.toMatchObject({
+        message: 'ฉากที่ 1 ข้อความเปลี่ยน แต่เสียงพากย์ยังเป็นของข้อความเดิม กด "สร้างเสียงใหม่" ก่อนตัดต่อ',
+      });
+      expect(jobs().some((j) => j.kind === "render")).toBe(false);
+      return;
+    }
+    await rendering.catch(() => undefined);
+    expect(service.spoken()).toEqual(["กาแฟหอมทุกเช้า", "มาชิมได้ทุกวัน"]);
+    expect(keysAtRender).toHaveLength(2);
+    expect(keysAtRender).not.toContain("old-a");
+    expect(keysAtRender).not.toContain("old-b");
+  });
 });

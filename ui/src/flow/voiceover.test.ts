@@ -15,6 +15,7 @@ import {
   selfVoiceChange,
   type VoiceoverOperations,
 } from "./voiceover";
+import { voiceKeyOf } from "./voiceover/voice";
 
 // A word segmenter of the web view that loses the first character of what it is given: the
 // split of a long sentence then misses a letter.
@@ -95,6 +96,25 @@ async function start(project: Partial<Project> = {}) {
 }
 
 const project = () => store.state.projects.find((p) => p.id === "p1")!;
+
+/** Each scene's voice as the voice set now made it for its line: none is voiced again. */
+async function voicedNow(): Promise<void> {
+  const keyOf = voiceKeyOf(await vo.voiceConfig("p1", "c1"));
+  store.updateProject("p1", (p) => ({
+    ...p,
+    clips: p.clips.map((c) => ({
+      ...c,
+      voiceover: {
+        ...c.voiceover!,
+        scenes: c.voiceover!.scenes.map((s) => ({
+          ...s,
+          voice: { ...s.voice!, key: keyOf(String(s.text)) },
+        })),
+      },
+    })),
+  }));
+}
+
 const jobs = () => Object.values(board.getView().jobs);
 
 beforeEach(() => localStorage.clear());
@@ -133,6 +153,7 @@ describe("rendering", () => {
 
   it("a cancel reaches the render in the back end, again once the render first reports", async () => {
     await start({ clips: [voClip([voiced("a", "หนึ่ง"), voiced("b", "สอง")])] });
+    await voicedNow();
     const answer = shell.answer;
     let rendering: (jobId: string) => void = () => undefined;
     const renderAsked = new Promise<string>((resolve) => (rendering = resolve));
@@ -179,6 +200,7 @@ describe("rendering", () => {
         voClip([voiced("a", "หนึ่ง"), voiced("b", "สอง"), voiced("c", "สาม"), voiced("d", "สี่")]),
       ],
     });
+    await voicedNow();
     await vo.render("p1", "c1", "9:16");
     const render = jobs().find((j) => j.kind === "render")!;
     expect(render.status).toBe("error");
@@ -424,6 +446,7 @@ describe("the editor-export timeline", () => {
     await start({
       clips: [{ ...voClip([voiced("a", picture), voiced("b"), voiced("c", card)]), cards: [laid] }],
     });
+    await voicedNow();
     await expect(vo.exportTimeline("p1", "c1", "9:16", "/p")).rejects.toMatchObject({
       code: "invalid_request",
       message: "บางฉากยังไม่มีภาพ",
@@ -445,6 +468,22 @@ describe("the editor-export timeline", () => {
       })),
     }));
     const { timeline } = await vo.exportTimeline("p1", "c1", "9:16", "/p");
+    // A line edited since its voice was made is refused, in the board's words.
+    const edited = project();
+    store.updateProject("p1", (p) => ({
+      ...p,
+      clips: p.clips.map((c) => ({
+        ...c,
+        voiceover: {
+          ...c.voiceover!,
+          scenes: c.voiceover!.scenes.map((s) => (s.id === "b" ? { ...s, text: "ข้อความใหม่" } : s)),
+        },
+      })),
+    }));
+    await expect(vo.exportTimeline("p1", "c1", "9:16", "/p")).rejects.toMatchObject({
+      message: 'ฉากที่ 2 ข้อความเปลี่ยน แต่เสียงพากย์ยังเป็นของข้อความเดิม กด "สร้างเสียงใหม่" ก่อนตัดต่อ',
+    });
+    store.updateProject("p1", () => edited);
     // The card scene plays the render's card video, found by the card's content.
     const sources = Object.values(timeline.sources).sort();
     expect(sources.slice(0, 2)).toEqual([
@@ -489,6 +528,7 @@ describe("the caption font of an editor export", () => {
       ],
     });
     store.updateChannel(channel.id, () => brandChannel as never);
+    await voicedNow();
     const capcut = await vo.exportTimeline("p1", "c1", "9:16", "/p", "capcut");
     expect(capcut.timeline.fonts).toEqual([
       expect.objectContaining({ id: "caption", path: "/f/mine.ttf" }),
@@ -749,5 +789,34 @@ describe("the board's edits of its scenes", () => {
       selfVoice: undefined,
       holdSec: undefined,
     });
+  });
+});
+
+describe("the board's screen frame", () => {
+  it("keeps the clip's renders, marked stale where a screen recording is framed", async () => {
+    const screen = {
+      kind: "video",
+      source: "screen",
+      path: "/p/rec.mp4",
+      width: 1920,
+      height: 1080,
+    };
+    const record = {
+      outPath: "/p/render/c1/c1_9x16.mp4",
+      durationSec: 4,
+      width: 1080,
+      height: 1920,
+      size: 1,
+      captions: 1,
+    };
+    await start({
+      clips: [
+        { ...voClip([{ id: "a", text: "ดูนี่", visual: screen }]), renders: { "9:16": record } },
+      ],
+    });
+    await vo.setScreenFrame("p1", "c1", "phone");
+    const clip = project().clips[0]!;
+    expect(clip.voiceover!.screenFrame).toBe("phone");
+    expect(clip.renders).toEqual({ "9:16": { ...record, stale: true } });
   });
 });

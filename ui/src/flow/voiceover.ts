@@ -30,7 +30,7 @@ export * from "./voiceover/boardEdits";
  */
 export type VoiceoverOperations = Omit<SceneOperations, "splitAndPlan"> &
   Pick<BeatOperations, "fromBeats"> &
-  VoiceOperations &
+  Omit<VoiceOperations, "staleVoices"> &
   PictureOperations &
   ScreenOperations &
   OutputOperations &
@@ -43,7 +43,7 @@ export function createVoiceoverOperations(host: FlowHost): VoiceoverOperations {
   const voice = createVoiceOperations(ctx);
   const pictures = createPictureOperations(ctx);
   const screen = createScreenOperations(ctx, voice);
-  const output = createOutputOperations(ctx, beats);
+  const output = createOutputOperations(ctx, beats, voice);
   const oneClick = createOneClickOperations(ctx, { ...scenes, ...voice, ...pictures, ...output });
   return {
     ensureClip: scenes.ensureClip,

@@ -68,6 +68,7 @@ import { channelLuts, clipColor } from "../lib/finish/color";
 import { renderedFile, startRenderJob, type RenderPending } from "./renderJob";
 import { renderTarget, runningJobOf } from "./tracker";
 import { voiceLengthTarget } from "./voiceoverRules";
+import type { StaleVoices } from "./voiceover/voice";
 import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
 const PREPARED_PCT = 8;
@@ -206,6 +207,10 @@ export interface RenderDeps {
   recut(projectId: string, clipId: string): Promise<void>;
   /** Whether the clip's beat cut was made for another song. */
   beatCutStale(project: Project, channel: Channel | null, clip: Clip): boolean;
+  /** The clip's voices made for another text or settings (null: the voice cannot be told). */
+  staleVoices(projectId: string, clipId: string): Promise<StaleVoices | null>;
+  /** Voices these scenes again; false when it did not (its own job shows why). */
+  revoice(projectId: string, clipId: string, sceneIds: string[]): Promise<boolean>;
 }
 
 /** The clip's music as the render plays it: a beat cut's song full, faded, never ducked. */
@@ -234,6 +239,19 @@ export async function renderVoiceover(
       await deps.recut(projectId, clipId);
     } catch {
       throw pageError("beat_cut", T.render.recutFailed, { hint: T.render.recutHint });
+    }
+  }
+  // A line whose voice was made for another text (a re-voice that never ended, a line edited
+  // since) is voiced first: a render never puts an old voice under a new line.
+  let voices = await deps.staleVoices(projectId, clipId);
+  if (voices && voices.ids.length > 0) {
+    const voiced = await deps.revoice(projectId, clipId, voices.ids);
+    voices = await deps.staleVoices(projectId, clipId);
+    const left = voices?.ids[0];
+    if (!voiced || left !== undefined) {
+      const board = latestProject(host, projectId).clips.find((c) => c.id === clipId)?.voiceover;
+      const at = board ? boardScenes(board).findIndex((s) => s.id === left) : -1;
+      throw pageError("invalid_request", thEdit.edl.staleVoice(at + 1 || 1));
     }
   }
   const project = latestProject(host, projectId);
@@ -392,6 +410,7 @@ export async function renderVoiceover(
       fps: plan.output.fps,
       speed,
       ...(isJsonRecord(voBoard.montage) ? { montage: voBoard.montage as never } : {}),
+      ...(voices ? { voiceKey: voices.keyOf } : {}),
     });
     // Held against the same length as the storyboard's voice length check, so a script the
     // board says is too long to cut stops here with the review's own words.
@@ -516,6 +535,8 @@ export interface VoiceoverTimelineInput {
   ratio: string;
   projectDir: string | null;
   target?: string;
+  /** The key a voice of the voice set now has for a text: the editor never gets an old voice. */
+  voiceKey?: (text: string) => string;
 }
 
 /**
@@ -610,6 +631,7 @@ export async function voiceoverTimeline(
     clip,
     fixedFps: plan.fixedFps,
     ...(music ? { music } : {}),
+    ...(input.voiceKey ? { voiceKey: input.voiceKey } : {}),
   });
   return { timeline, notes: [] };
 }

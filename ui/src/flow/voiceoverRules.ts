@@ -264,6 +264,16 @@ export function needsVoice(scene: JsonRecord, keyOf: (text: string) => string): 
   return voice.key !== keyOf(text);
 }
 
+/** The scenes that have a voice, made for another text or other settings than `keyOf`'s. */
+export function staleVoiceIds(
+  scenes: readonly JsonRecord[],
+  keyOf: (text: string) => string,
+): string[] {
+  return scenes.flatMap((scene) =>
+    isJsonRecord(scene.voice) && needsVoice(scene, keyOf) ? [String(scene.id)] : [],
+  );
+}
+
 // ---------------------------------------------------------------------------------------------
 // Voice length check
 

@@ -34,6 +34,7 @@ export const thFootage = {
     done: (k: number) => `ถอดเสียงครบ ${k} คลิปแล้ว`,
     pause: "หยุดชั่วคราว",
     resume: "ถอดเสียงต่อ",
+    doneFailed: (k: number, failed: number) => `ถอดเสียงแล้ว ${k} คลิป · ถอดไม่สำเร็จ ${failed} คลิป`,
   },
   drop: {
     zone: "ลากไฟล์มาวางตรงนี้",

@@ -52,6 +52,7 @@ export const thHome = {
     firstClip: "ทำคลิปแรก",
     seeSample: "ดูตัวอย่าง",
     tileLabel: (title: string, status: string) => (status ? `${title} · ${status}` : title),
+    transcribeInterrupted: "ถอดเสียงค้างไว้ เพราะปิดแอประหว่างทำ · เปิดโปรเจกต์เพื่อถอดต่อ",
   },
   readiness: {
     title: "ความพร้อมของ AI",

@@ -8,6 +8,7 @@ export const thRender = {
     failed: "ตัดต่อไม่สำเร็จ",
     interrupted: "ตัดต่อไม่เสร็จ เพราะปิดแอประหว่างทำ",
     interruptedHint: 'กด "ลองใหม่" เพื่อตัดต่ออีกครั้ง ไฟล์ที่ตัดเสร็จครั้งก่อนยังอยู่',
+    interruptedHintFirst: 'กด "ลองใหม่" เพื่อตัดต่ออีกครั้ง',
     takenOver: "ตัดต่อเสร็จแล้ว",
     voiceoverLater: "คลิปเสียงพากย์ยังตัดต่อที่หน้านี้ไม่ได้",
     voiceoverLaterHint: "เปิด Storyboard ของคลิปนี้แล้วตัดต่อจากที่นั่น",

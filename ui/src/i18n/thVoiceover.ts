@@ -41,6 +41,10 @@ export const thVoiceover = {
     noVoiceHint: "เลือกเสียงที่ สไตล์ของช่อง → เสียง → เสียงพากย์ AI",
     settingsLink: { to: "/settings?section=ai", label: "ไปที่ตั้งค่า" },
     missingLine: (id: string) => `ไม่ได้เสียงของฉาก ${id}`,
+    interrupted: "สร้างเสียงพากย์ไม่เสร็จ เพราะปิดแอประหว่างทำ",
+    interruptedHint:
+      'บรรทัดที่ได้เสียงแล้วยังอยู่ กด "สร้างเสียง" ที่ฉากที่ขึ้นว่า "ข้อความเปลี่ยน" หรือ "ยังไม่มีเสียง" เพื่อทำต่อ',
+    takenOver: "สร้างเสียงพากย์ต่อจากหน้าก่อนแล้ว",
   },
   visuals: {
     labelCards: "AI ออกแบบการ์ดกราฟิก",

@@ -146,6 +146,12 @@ async function projectWithClip(title, seconds) {
       },
     ],
   };
+  await writeProject(id, data);
+  return { id, projectDir, data };
+}
+
+/** Writes the project document through the back end's store, as a page that saved it would. */
+async function writeProject(id, data) {
   const harness = await open(`${app.harnessServer.url}/?testhost=/`);
   await harness.page.waitForFunction(() => document.body.dataset.ready === "true");
   await harness.page.evaluate(
@@ -158,7 +164,15 @@ async function projectWithClip(title, seconds) {
     [id, data],
   );
   await harness.page.close();
-  return { id, projectDir };
+}
+
+/** The status tag of the project's tile on the home screen, once it reads `text`. */
+async function tileSays(id, text) {
+  const home = await open(`${app.server.url}/?testhost=/#/`);
+  const tag = home.page.locator(`.home-tile[data-project="${id}"] .home-tile__tag`).last();
+  await tag.getByText(text, { exact: true }).waitFor();
+  assert.deepEqual(home.problems, []);
+  await home.page.close();
 }
 
 /** Waits until the back end renders in the project and the page has kept the render's mark. */
@@ -230,6 +244,9 @@ test("restart: a render the app was killed in shows as interrupted, back on the 
   await first.page.close();
   await app.restart();
 
+  // Before the project is opened, its tile already says the render did not finish.
+  await tileSays(id, "ตัดต่อไม่เสร็จ เพราะปิดแอประหว่างทำ");
+
   const step = await open(renderStep(app.server, id));
   const { page } = step;
   const box = page.locator(".render-step__checklist [role=alert]");
@@ -264,4 +281,21 @@ test("restart: a render the app was killed in shows as interrupted, back on the 
   await page.getByText("ตอนนี้ใช้เวอร์ชัน 2").waitFor();
   assert.deepEqual(step.problems, []);
   await page.close();
+});
+
+test("restart: the home tile shows a transcription no job runs any more as interrupted", async () => {
+  const { id, data } = await projectWithClip("กาแฟถอดเสียง", 4);
+  // As the app left it when it was killed mid-transcription: the item running under its job.
+  await writeProject(id, {
+    ...data,
+    step: 2,
+    status: { text: "กำลังถอดเสียง", tone: "cyan" },
+    footage: data.footage.map((item) => ({
+      ...item,
+      transcriptStatus: "running",
+      transcriptJob: "transcribe-gone",
+      note: "กำลังถอดเสียง 40%",
+    })),
+  });
+  await tileSays(id, "ถอดเสียงค้างไว้ เพราะปิดแอประหว่างทำ · เปิดโปรเจกต์เพื่อถอดต่อ");
 });

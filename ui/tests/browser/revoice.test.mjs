@@ -4,8 +4,9 @@
 // real host names; the renders are real ffmpeg. The AI turns the request into a new text for one
 // line; when ElevenLabs refuses it the line keeps its old text and the Thai error shows; when the
 // creator cancels while ElevenLabs still holds its answer, the voice call is closed in the back
-// end, no voice is kept and nothing renders; and when it speaks, the clip has the new text, the
-// new voice and a new render.
+// end, no voice is kept and nothing renders, and the next render voices the changed line before
+// it renders; and when it speaks, the clip has the new text, the new voice and a new render. A
+// voicing the page is reloaded in is followed by the next page, ElevenLabs asked only once.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, readdir, readFile } from "node:fs/promises";
@@ -27,6 +28,9 @@ let speech;
 let speaksNewLine = false;
 /** While set, ElevenLabs holds its answer to the new line: told on arrival, answered on release. */
 let holdNewLine = null;
+/** While set, ElevenLabs holds its answer to `text` the same way. */
+let heldLine = null;
+const HELD_LINE = "กาแฟหอมกรุ่นทุกเช้า";
 
 /** ElevenLabs' answer with timestamps: 1.6 s of tone as MP3 and an even alignment. */
 async function elevenLabs(request) {
@@ -36,6 +40,10 @@ async function elevenLabs(request) {
     /^\/v1\/text-to-speech\/[^/]+\/with-timestamps/.test(request.url)
   ) {
     const text = JSON.parse(request.body).text;
+    if (heldLine && text === heldLine.text) {
+      heldLine.arrived();
+      await heldLine.released;
+    }
     if (text === NEW_LINE && holdNewLine) {
       holdNewLine.arrived();
       await holdNewLine.released;
@@ -304,13 +312,31 @@ test("re-voicing a line from the render step: a refused voice keeps the old text
     "no voice stored after the cancel",
   );
 
-  // ElevenLabs speaks it: the new text with its new voice, and a new render of the clip.
+  // A render after the stopped re-voice voices the changed line first: the old voice never
+  // plays under the new text.
+  const spokenBefore = spokenTexts().length;
+  await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
+  const revoiced = await savedWhen(
+    page,
+    id,
+    (d) => d.clips[0].renders?.["9:16"]?.outPath,
+    "render after the stopped re-voice",
+  );
+  const renderedLine = revoiced.clips[0].voiceover.scenes[1];
+  assert.equal(renderedLine.text, NEW_LINE);
+  assert.notEqual(renderedLine.voice.key, oldVoice.key);
+  assert.deepEqual(spokenTexts().slice(spokenBefore), [NEW_LINE]);
+  await access(renderedLine.voice.path);
+
+  // Asked again, the change keeps that render as a version and renders once more.
   await apply.click();
   const redone = await savedWhen(
     page,
     id,
     (d) =>
-      d.clips[0].renders?.["9:16"]?.outPath && d.clips[0].voiceover.scenes[1].text === NEW_LINE,
+      (d.clips[0].versions ?? []).length === 2 &&
+      d.clips[0].renders?.["9:16"]?.outPath &&
+      d.clips[0].voiceover.scenes[1].text === NEW_LINE,
     "re-voiced render",
   );
   const line = redone.clips[0].voiceover.scenes[1];
@@ -328,4 +354,65 @@ test("re-voicing a line from the render step: a refused voice keeps the old text
   ]);
   assert.deepEqual(step.problems, []);
   await page.close();
+
+  // A voicing the page was reloaded in is followed by the next page: ElevenLabs is asked once,
+  // and the line is stored from the back end's voice cache when the call ends.
+  const edit = await context.newPage();
+  await edit.goto(`${harnessServer.url}/?testhost=/`);
+  await edit.waitForFunction(() => document.body.dataset.ready === "true");
+  const current = await readProject(id);
+  const [hook, ...rest] = current.clips[0].voiceover.scenes;
+  const changed = {
+    ...current,
+    clips: [
+      {
+        ...current.clips[0],
+        voiceover: {
+          ...current.clips[0].voiceover,
+          scenes: [{ ...hook, text: HELD_LINE }, ...rest],
+        },
+      },
+    ],
+  };
+  await edit.evaluate(
+    ([projectId, document]) =>
+      window.zorvikBridge.invoke("store_write_project", {
+        id: projectId,
+        schemaVersion: 4,
+        data: document,
+      }),
+    [id, changed],
+  );
+  await edit.close();
+  let heldArrived;
+  const heldAsked = new Promise((resolve) => (heldArrived = resolve));
+  let heldRelease;
+  heldLine = {
+    text: HELD_LINE,
+    arrived: heldArrived,
+    released: new Promise((resolve) => (heldRelease = resolve)),
+  };
+  const board2 = await open(
+    `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/storyboard?clip=clip-vo-1`,
+  );
+  await board2.page.getByRole("button", { name: "สร้างเสียงใหม่" }).first().click();
+  await heldAsked;
+  await board2.page.reload();
+  // The new page shows the voicing the back end still runs.
+  await board2.page.locator(".vo-board__jobs").getByText("สร้างเสียงพากย์").first().waitFor();
+  heldLine = null;
+  heldRelease();
+  const followed = await savedWhen(
+    board2.page,
+    id,
+    (d) => d.clips[0].voiceover.scenes[0].voice?.key !== hook.voice.key,
+    "followed voicing",
+  );
+  const voicedHook = followed.clips[0].voiceover.scenes[0];
+  assert.equal(voicedHook.text, HELD_LINE);
+  await access(voicedHook.voice.path);
+  assert.equal(spokenTexts().filter((text) => text === HELD_LINE).length, 1);
+  assert.equal(followed.voiceJobs, undefined);
+  assert.deepEqual(board2.problems, []);
+  await board2.page.close();
 });

@@ -11,6 +11,7 @@ import {
 } from "../voiceoverRender";
 import type { VoiceoverContext } from "./context";
 import type { BeatOperations } from "./beats";
+import type { VoiceOperations } from "./voice";
 
 export interface OutputOperations {
   render(projectId: string, clipId: string, ratio: Ratio): Promise<void>;
@@ -31,6 +32,7 @@ export interface OutputOperations {
 export function createOutputOperations(
   ctx: VoiceoverContext,
   { beatCutStale, fromBeats }: BeatOperations,
+  { staleVoices, synthesize }: Pick<VoiceOperations, "staleVoices" | "synthesize">,
 ): OutputOperations {
   const { host, findClip } = ctx;
   const render = (projectId: string, clipId: string, ratio: Ratio) =>
@@ -39,6 +41,8 @@ export function createOutputOperations(
       recut: async (id, clip) => {
         await fromBeats(id, clip);
       },
+      staleVoices,
+      revoice: (id, clip, sceneIds) => synthesize(id, clip, sceneIds),
     });
 
   return {
@@ -53,6 +57,7 @@ export function createOutputOperations(
       const project = latestProject(host, projectId);
       const channel = channelOf(host, project);
       if (!channel) throw pageError("not_found", T.notFound);
+      const voices = await staleVoices(projectId, clipId);
       const input: VoiceoverTimelineInput = {
         project,
         channel,
@@ -60,6 +65,7 @@ export function createOutputOperations(
         ratio,
         projectDir,
         target,
+        ...(voices ? { voiceKey: voices.keyOf } : {}),
       };
       return voiceoverTimeline(input);
     },

@@ -6,6 +6,9 @@ import type { ScreenStep } from "../../bridge/screenrec";
 import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { tidyStep } from "../../lib/screenrec/steps";
 import { sceneText } from "../voiceoverRules";
+import { withScreenFrame } from "../finishEdits";
+import type { FrameChoice } from "../../lib/finish/devices";
+import { editClip } from "../../lib/project/clipEdit";
 import { sceneList, uniqueId, type VoiceoverContext, withVoiceover } from "./context";
 import type { VoiceOperations } from "./voice";
 import { isJsonRecord } from "../../lib/json/record";
@@ -172,7 +175,10 @@ export function createScreenOperations(
     prepareScreenSteps,
     addRecording,
     async setScreenFrame(projectId, clipId, frame) {
-      update(projectId, (p) => withVoiceover(p, clipId, (vo) => ({ ...vo, screenFrame: frame })));
+      // The one change of a frame: the renders that framed a screen recording turn stale.
+      update(projectId, (p) =>
+        editClip(p, clipId, (clip) => withScreenFrame(clip, frame as FrameChoice | undefined)),
+      );
     },
   };
 }

@@ -8,8 +8,10 @@ import { thVoiceover as T } from "../../i18n/thVoiceover";
 import { effectiveSettings } from "../../lib/ai/effective";
 import { chooseVoiceProvider, geminiStyle, speedValue, voiceCacheKey } from "../../lib/dub/voices";
 import { channelOf, latestProject, projectFolder } from "../host";
+import { pageLeaving } from "../pageLeaving";
+import { withoutVoiceJobMark, withVoiceJobMark } from "../resumeVoice";
 import { runningJobOf } from "../tracker";
-import { needsVoice, sceneText, voiceLineId } from "../voiceoverRules";
+import { needsVoice, sceneText, staleVoiceIds, voiceLineId } from "../voiceoverRules";
 import { r3, sceneList, type VoiceoverContext, withScene } from "./context";
 
 export interface VoiceConfig {
@@ -28,8 +30,17 @@ export interface VoicingOptions {
   started?: (jobId: string) => void;
 }
 
+/** The voices of a clip made for another text or other settings, under the voice of now. */
+export interface StaleVoices {
+  keyOf: (text: string) => string;
+  /** The scenes whose voice no longer speaks their line as the voice is set now. */
+  ids: string[];
+}
+
 export interface VoiceOperations {
   voiceConfig(projectId: string, clipId?: string): Promise<VoiceConfig>;
+  /** Null when the voice of now cannot be told (no voice or key set): nothing can be compared. */
+  staleVoices(projectId: string, clipId: string): Promise<StaleVoices | null>;
   synthesize(
     projectId: string,
     clipId: string,
@@ -74,13 +85,15 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
     return { provider, voiceId, ...(voice?.model ? { model: voice.model } : {}), speed };
   }
 
-  const keyOf = (config: VoiceConfig) => (text: string) =>
-    voiceCacheKey(config.provider, config.voiceId, {
-      ...(config.model ? { model: config.model } : {}),
-      ...(config.style ? { style: config.style } : {}),
-      speed: config.speed,
-      text,
-    });
+  const keyOf = voiceKeyOf;
+
+  async function staleVoices(projectId: string, clipId: string): Promise<StaleVoices | null> {
+    const config = await voiceConfig(projectId, clipId).catch(() => null);
+    if (!config) return null;
+    const key = keyOf(config);
+    const scenes = sceneList(findClip(projectId, clipId).voiceover);
+    return { keyOf: key, ids: staleVoiceIds(scenes, key) };
+  }
 
   async function synthesize(
     projectId: string,
@@ -94,11 +107,17 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
     const { signal } = options;
     if (signal?.aborted) return false;
     let stopFollowing = () => {};
+    let markedJob: string | null = null;
     try {
       return await job(
         { kind: "voice", projectId, label: T.voice.label, target: clipId, phase: "voice" },
         async (jobId) => {
           options.started?.(jobId);
+          // Kept with the project while it runs: a page opened after a reload follows it.
+          markedJob = jobId;
+          update(projectId, (p) =>
+            withVoiceJobMark(p, { id: jobId, clipId, ...(only ? { only: [...only] } : {}) }),
+          );
           const cancelOuter = () => board.cancel(jobId);
           signal?.addEventListener("abort", cancelOuter, { once: true });
           const following = board.follow(jobId);
@@ -167,8 +186,20 @@ export function createVoiceOperations(ctx: VoiceoverContext): VoiceOperations {
       return false;
     } finally {
       stopFollowing();
+      // A page going away leaves the voicing to the back end, for the next page to follow.
+      const id = markedJob;
+      if (id && !pageLeaving()) update(projectId, (p) => withoutVoiceJobMark(p, id));
     }
   }
 
-  return { voiceConfig, synthesize };
+  return { voiceConfig, synthesize, staleVoices };
 }
+
+/** The key a voice of `config` is stored under for a text: the same text and settings, the same key. */
+export const voiceKeyOf = (config: VoiceConfig) => (text: string) =>
+  voiceCacheKey(config.provider, config.voiceId, {
+    ...(config.model ? { model: config.model } : {}),
+    ...(config.style ? { style: config.style } : {}),
+    speed: config.speed,
+    text,
+  });

@@ -281,6 +281,30 @@ describe("voice-over clips", () => {
     );
   });
 
+  it("refuses a voice made for another text, by its scene's number", () => {
+    const keyed = voiceoverBoard([
+      { id: "a", text: "สวัสดีครับ", voice: { path: "/v/a.wav", durationSec: 2, key: "k:สวัสดีครับ" } },
+      {
+        id: "b",
+        text: "วันนี้มาเล่าใหม่",
+        voice: { path: "/v/b.wav", durationSec: 3, key: "k:วันนี้มาเล่า" },
+      },
+    ]);
+    const visuals = {
+      a: { file: "/s/a.jpg", kind: "image" },
+      b: { file: "/s/b.jpg", kind: "image" },
+    } as const;
+    const voiceKey = (text: string) => `k:${text}`;
+    expect(() => assembleVoiceover({ board: keyed, ratio: "9:16", visuals, voiceKey })).toThrow(
+      expect.objectContaining({
+        code: "invalid_request",
+        message: 'ฉากที่ 2 ข้อความเปลี่ยน แต่เสียงพากย์ยังเป็นของข้อความเดิม กด "สร้างเสียงใหม่" ก่อนตัดต่อ',
+      }),
+    );
+    // Without the voice of now to compare with, the stored voices are used as they are.
+    expect(assembleVoiceover({ board: keyed, ratio: "9:16", visuals }).edl.ranges.length).toBe(2);
+  });
+
   it("assembles the pictures, the voice lines and the music's speech", () => {
     const { edl, looped } = assembleVoiceover({
       board,

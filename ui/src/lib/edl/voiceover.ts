@@ -47,7 +47,7 @@ export interface VoScene {
   highlights: string[];
   visual?: SceneVisual;
   shots?: { visual: SceneVisual; sec?: number }[];
-  voice?: { path: string; durationSec?: number; alignment?: unknown };
+  voice?: { path: string; durationSec?: number; alignment?: unknown; key?: string };
   holdSec?: number;
   selfVoice?: boolean;
   subtitles?: boolean;
@@ -82,6 +82,7 @@ export function boardScenes(board: VoiceoverBoard): VoScene[] {
         path: voice.path as string,
         ...(num(voice.durationSec) !== undefined ? { durationSec: num(voice.durationSec)! } : {}),
         ...(voice.alignment !== undefined ? { alignment: voice.alignment } : {}),
+        ...(typeof voice.key === "string" ? { key: voice.key } : {}),
       };
     if (num(s.holdSec) !== undefined) scene.holdSec = num(s.holdSec)!;
     if (s.selfVoice === true) scene.selfVoice = true;
@@ -387,6 +388,11 @@ export interface VoiceoverInput {
   speed?: number;
   /** The montage's role and pace (`directions` unmutes own clips in scenes without text). */
   montage?: { role?: "narration" | "directions"; pace?: number | "auto" };
+  /**
+   * The key a voice of the voice set now has for a text: a scene's voice under another key was
+   * made for another text (or other settings) and is never put under its line.
+   */
+  voiceKey?: (text: string) => string;
 }
 
 /** The edit list of a voice-over clip, its timings and the scenes whose picture was repeated or split. */
@@ -399,6 +405,15 @@ export function assembleVoiceover(input: VoiceoverInput): {
   if (scenes.length === 0) throw buildError("invalid_request", thEdit.edl.noScenes);
   const noVoice = scenes.findIndex((s) => s.text.trim() && !s.selfVoice && !s.voice);
   if (noVoice >= 0) throw buildError("invalid_request", thEdit.edl.noVoice(noVoice + 1));
+  const { voiceKey } = input;
+  const staleVoice = voiceKey
+    ? scenes.findIndex(
+        (s) => s.text.trim() && !s.selfVoice && s.voice && s.voice.key !== voiceKey(s.text),
+      )
+    : -1;
+  if (staleVoice >= 0) {
+    throw buildError("invalid_request", thEdit.edl.staleVoice(staleVoice + 1));
+  }
   const noVisual = scenes.findIndex((s) => !input.visuals[s.id]);
   if (noVisual >= 0) throw buildError("invalid_request", thEdit.edl.noVisual(noVisual + 1));
   const timings = boardTimings(input.board, input.speed ?? 1);

@@ -375,6 +375,8 @@ export interface VoiceoverExportInput {
   clip: Clip;
   fixedFps?: boolean;
   music?: Music;
+  /** The key a voice of the voice set now has for a text (a voice under another is refused). */
+  voiceKey?: (text: string) => string;
 }
 
 /** The export timeline of a voice-over clip. */
@@ -383,6 +385,7 @@ export function voiceoverExportTimeline(input: VoiceoverExportInput): ExportTime
     board: input.board,
     ratio: input.ratio,
     visuals: input.visuals,
+    ...(input.voiceKey ? { voiceKey: input.voiceKey } : {}),
     ...(input.cards ? { cards: input.cards } : {}),
     ...(input.output ? { output: input.output } : {}),
   });

@@ -3,7 +3,7 @@
 
 import { mediaEngineInfoCached, mediaProbe } from "../../bridge/media";
 import type { ScenePlan } from "../cut";
-import type { Channel, Clip, FootageItem, Project, Ratio } from "../project/types";
+import type { Channel, Clip, FootageItem, Project, Ratio, RenderRecord } from "../project/types";
 import { thEdit } from "../../i18n/thEdit";
 import {
   RESOLUTIONS,
@@ -282,6 +282,7 @@ const CLIP_FIELDS_OUT = [
   "renders",
   "versions",
   "renderVersion",
+  "revisedFrom",
   "postCaption",
   "postReview",
   "posts",
@@ -497,4 +498,22 @@ export function applySourceChecks(
     }
     return next;
   });
+}
+
+/**
+ * A render record marked as made before a change its keys do not hold (the frame drawn around
+ * screen recordings): the render step shows it stale until the size is rendered again, which
+ * writes a new record without the mark.
+ */
+export const renderMarkedStale = (record: RenderRecord | undefined): boolean =>
+  record?.stale === true;
+
+/** The clip with every live render marked stale. */
+export function withRendersStale(clip: Clip): Clip {
+  if (!clip.renders) return clip;
+  const renders: Clip["renders"] = {};
+  for (const [ratio, record] of Object.entries(clip.renders) as [Ratio, RenderRecord][]) {
+    if (record) renders[ratio] = { ...record, stale: true };
+  }
+  return { ...clip, renders };
 }

@@ -41,6 +41,8 @@ export {
   restoreVersion,
   serialQueue,
   unkeepVersion,
+  withRevisedFrom,
+  withoutRevisedFrom,
   versionLabel,
   versionOfPath,
   versionSettings,

@@ -481,6 +481,19 @@ describe("render versions", () => {
     // A revision kept the version before it changed the clip: that version stays to go back to.
     const revised: Clip = { ...twice, title: "แก้ตามที่ขอ" };
     expect(unkeepVersion(revised)).toBe(revised);
+    // Renders cleared by an edit, not by a revision from that version: nothing to go back to.
+    const edited: Clip = { ...twice, title: "แก้เอง", renders: {} };
+    expect(unkeepVersion(edited)).toBe(edited);
+    expect(unkeepVersion({ ...edited, revisedFrom: 1 })).toEqual({ ...edited, revisedFrom: 1 });
+    // A revision from version 2 that cleared them: version 2 is live again with its settings.
+    const back2 = unkeepVersion({ ...edited, revisedFrom: 2 });
+    expect([back2.title, back2.renderVersion, back2.renders]).toEqual([
+      twice.title,
+      2,
+      twice.renders,
+    ]);
+    expect(clipVersions(back2).map((v) => v.n)).toEqual([1]);
+    expect("revisedFrom" in back2).toBe(false);
   });
 
   it("restores a version, keeping the live one first and the current scene chats", async () => {

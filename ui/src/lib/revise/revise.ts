@@ -19,8 +19,10 @@ import { clipDigest, requestMessage, LIMITS, type ClipDigest, type DigestInput }
 import { finalizeOps, opLine, planCost, replySchema, type EditOp, type PlanCost } from "./ops";
 import {
   keepVersion,
+  liveVersionNumber,
   livesInOwnFolder,
   restoreVersion,
+  withRevisedFrom,
   serialQueue,
   versionOfPath,
   type VersionFiles,
@@ -235,16 +237,22 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
   };
 
   /** Keeps the live renders as a version, then writes the moved paths into the stored clip. */
-  const keep = async (projectId: string, clipId: string, changedAfter: string[]) => {
+  /** Answers the number of the version kept, or null when there was nothing to keep. */
+  const keep = async (
+    projectId: string,
+    clipId: string,
+    changedAfter: string[],
+  ): Promise<number | null> => {
     const { clip } = find(projectId, clipId);
     const kept = await keepVersion(clip, await files(projectId), { changedAfter, now: now() });
-    if (kept === clip) return;
+    if (kept === clip) return null;
     store(projectId, clipId, (c) => ({
       ...c,
       renders: kept.renders,
       versions: kept.versions,
       renderVersion: kept.renderVersion,
     }));
+    return liveVersionNumber(kept) - 1;
   };
 
   return {
@@ -300,7 +308,7 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
             if (job.signal?.aborted) throw cancelledError();
           };
           job.progress(5, J.keeping);
-          await keep(projectId, clipId, lines);
+          const keptAs = await keep(projectId, clipId, lines);
           stopIfCancelled();
 
           const latest = find(projectId, clipId).clip;
@@ -312,7 +320,11 @@ export function createReviseModule(deps: ReviseDeps): ReviseModule {
             sfxVolume: digest.sfxVolume,
             now: now(),
           });
-          store(projectId, clipId, () => result.clip);
+          // Until the changed clip is rendered, a render that ends without a file puts it back
+          // on the version kept here.
+          store(projectId, clipId, () =>
+            keptAs === null ? result.clip : withRevisedFrom(result.clip, keptAs),
+          );
           if (result.recut && result.clip.board) await deps.recut(projectId, clipId);
           stopIfCancelled();
           if (result.coldOpen) {

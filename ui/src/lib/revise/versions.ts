@@ -214,26 +214,51 @@ export async function keepVersion(
 }
 
 /**
+ * The version a revision changed the clip from (its renders kept as that version, the clip's
+ * own cleared), until a render of the changed clip finishes: a render that ends without a file
+ * meanwhile puts the clip back on that version.
+ */
+export const REVISED_FROM = "revisedFrom";
+
+/** The clip marked as changed by a revision from version `n`. */
+export const withRevisedFrom = (clip: Clip, n: number): Clip => ({ ...clip, [REVISED_FROM]: n });
+
+/** The clip without the revision's mark: one of its renders finished. */
+export function withoutRevisedFrom(clip: Clip): Clip {
+  if (!(REVISED_FROM in clip)) return clip;
+  const next: Clip = { ...clip };
+  delete (next as Open)[REVISED_FROM];
+  return next;
+}
+
+/**
  * The clip back on the version a render had kept before it ended without a file (a failure, a
- * cancel, the app closed meanwhile): when every live render is a file of the version just below
- * the live number, that version holds no other, and it was kept with the clip's settings as they
- * are (a render again, not a change that a revision applied after keeping it), the version is
- * live again. Otherwise the clip is answered as it is.
+ * cancel, the app closed meanwhile):
+ * - every live render is a file of the version just below the live number, that version holds
+ *   no other, and it was kept with the clip's settings as they are (a render again): the version
+ *   is live again;
+ * - the clip has no live render because a revision changed it from that version (its mark): the
+ *   version is live again with its own settings, the revision's change undone with its render.
+ * Otherwise the clip is answered as it is.
  */
 export function unkeepVersion(clip: Clip): Clip {
   const n = liveVersionNumber(clip) - 1;
   const versions = clipVersions(clip);
   const kept = versions.find((v) => v.n === n);
   if (!kept) return clip;
-  // Compared whatever order the stored copy's keys came back in.
-  if (stableKeyJson(kept.settings) !== stableKeyJson(versionSettings(clip))) return clip;
   const keptPaths = new Set(
     Object.values(kept.renders).flatMap((r) => (r?.outPath ? [slashes(r.outPath)] : [])),
   );
   const livePaths = new Set(
     Object.values(clip.renders ?? {}).flatMap((r) => (r?.outPath ? [slashes(r.outPath)] : [])),
   );
-  if (keptPaths.size === 0 || keptPaths.size !== livePaths.size) return clip;
+  if (keptPaths.size === 0) return clip;
+  if (livePaths.size === 0 && clip[REVISED_FROM] === n) {
+    return withoutRevisedFrom(withVersionSettings(clip, kept));
+  }
+  // Compared whatever order the stored copy's keys came back in.
+  if (stableKeyJson(kept.settings) !== stableKeyJson(versionSettings(clip))) return clip;
+  if (keptPaths.size !== livePaths.size) return clip;
   if (![...livePaths].every((path) => keptPaths.has(path))) return clip;
   return { ...clip, versions: versions.filter((v) => v.n !== n), renderVersion: n };
 }
@@ -281,6 +306,16 @@ export async function restoreVersion(
     if (now !== undefined) keepOptions.now = now;
     current = await keepVersion(clip, files, keepOptions);
   }
+  return withoutRevisedFrom(withVersionSettings(current, target));
+}
+
+/**
+ * The clip on version `target`: its settings written back over the clip (title and scenes only
+ * when it has them, the current scene chats and matching voice alignments kept), it leaves the
+ * list of versions and its renders are the live ones.
+ */
+function withVersionSettings(current: Clip, target: RenderVersion): Clip {
+  const n = target.n;
   const next: Clip = { ...current };
   const settings = target.settings;
   for (const key of SETTING_KEYS) {

@@ -38,6 +38,11 @@ describe("footage step rules", () => {
     expect(transcriptionPill(footage, true).text).toBe("หยุดถอดเสียงชั่วคราว 1/2 คลิป");
     expect(transcriptionPill([], false).text).toBe("ยังไม่มีคลิป");
     expect(transcriptionPill([footage[0]], false).text).toBe("ถอดเสียงครบ 1 คลิปแล้ว");
+    const failed = clip("speech", 5, { transcriptStatus: "error" });
+    expect(transcriptionPill([footage[0], failed], false)).toEqual({
+      text: "ถอดเสียงแล้ว 1 คลิป · ถอดไม่สำเร็จ 1 คลิป",
+      busy: false,
+    });
   });
 
   it("sums imported durations and the demo items' m:ss", () => {

@@ -74,6 +74,9 @@ export function transcriptionPill(
       : FOOTAGE_TEXTS.pill.running(finished, media.length);
     return { text, busy };
   }
+  // A failed clip is said beside the finished ones, never hidden under "all done".
+  const failed = media.filter((item) => item.transcriptStatus === "error").length;
+  if (failed > 0) return { text: FOOTAGE_TEXTS.pill.doneFailed(finished, failed), busy: false };
   return { text: FOOTAGE_TEXTS.pill.done(finished), busy: false };
 }
 

@@ -1,21 +1,23 @@
 // A project of the home screen: its picture (a frame of its newest render, a cover, a footage
 // poster or a scene picture; else the channel's colours with the title), its sizes and its live
-// status, the title and the last edit, and its options menu. While hovered, the newest render
-// plays muted in a loop.
-import { useEffect, useMemo, useState } from "react";
+// status (a stored running status no job backs any more reads as interrupted), the title and the
+// last edit, and its options menu. While hovered, the newest render plays muted in a loop.
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Link } from "react-router";
 import { useFlow } from "../../app/flow";
 import { projectJobLine } from "../../flow/timing";
 import { projectPath, projectStepPath } from "../../app/paths";
-import { assetUrl } from "../../bridge";
+import { assetUrl, isInShell } from "../../bridge";
+import { runningJobs } from "../../flow/backendJobs";
 import { mediaProjectThumb } from "../../bridge/media";
 import { thHome } from "../../i18n/thHome";
 import { SAMPLE_PROJECT_ID } from "../../lib/project/sample";
-import type { Channel, Project, Ratio } from "../../lib/project/types";
+import type { Channel, Project, Ratio, StatusTone } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { ToggleChip } from "../../ui/marks";
 import { ProjectMenu } from "../manage/ProjectMenu";
 import { latestRender, projectThumbnail, showable, thumbCandidates, thumbTime } from "./thumbnail";
+import { interruptedStatus, storedRun } from "./tileStatus";
 
 const T = thHome.recent;
 const DEFAULT_GRADIENT: [string, string] = ["#64748B", "#334155"];
@@ -63,6 +65,32 @@ function useThumbnail(project: Project): string | null {
   return picture;
 }
 
+/**
+ * The tile's stand-in for a stored running status no job backs (the app was closed while the
+ * job ran): asked of the back end while no job of this page shows the project's line.
+ */
+function useLeftBehind(project: Project, live: boolean): { text: string; tone: StatusTone } | null {
+  const { projectDir } = useStore();
+  const asks = !live && isInShell() && storedRun(project) !== undefined;
+  const [shown, setShown] = useState<{ text: string; tone: StatusTone } | null>(null);
+  const statusText = project.status?.text ?? "";
+  const latest = useRef(project);
+  latest.current = project;
+  useEffect(() => {
+    if (!asks) return;
+    let on = true;
+    void (async () => {
+      const dir = await projectDir(project.id).catch(() => null);
+      const running = dir ? await runningJobs(dir) : null;
+      if (on) setShown(interruptedStatus(latest.current, running));
+    })();
+    return () => {
+      on = false;
+    };
+  }, [asks, project.id, statusText, projectDir]);
+  return asks ? shown : null;
+}
+
 function prefersReducedMotion(): boolean {
   return (
     typeof window !== "undefined" &&
@@ -80,7 +108,9 @@ export function ProjectTile({ project, channel }: { project: Project; channel: C
   const latest = latestRender(project);
   const render = latest && showable(latest.outPath) ? latest : undefined;
   const running = projectJobLine(jobs, project.id);
-  const status = running ? running.text : (project.status?.text ?? "");
+  const leftBehind = useLeftBehind(project, running !== null);
+  const stored = leftBehind ?? project.status;
+  const status = running ? running.text : (stored?.text ?? "");
   const to = sample ? projectStepPath(project.id, "export") : projectPath(project.id);
   const colors = channel.color ?? DEFAULT_GRADIENT;
   const gradient = `linear-gradient(160deg, ${colors[0]}, ${colors[1]})`;
@@ -121,7 +151,7 @@ export function ProjectTile({ project, channel }: { project: Project; channel: C
             </span>
           ))}
           {status ? (
-            <span className={`home-tile__tag tone-${running ? running.tone : project.status.tone}`}>
+            <span className={`home-tile__tag tone-${running ? running.tone : stored.tone}`}>
               {status}
             </span>
           ) : null}

@@ -18,7 +18,7 @@ export function RenderChecklist({
   project: Project;
   clip: Clip;
 }) {
-  const { flow, row, job, ratio } = state;
+  const { flow, row, job, ratio, voiceLeft } = state;
   return (
     <section className="render-step__checklist" aria-label={T.aiDid}>
       <h3>
@@ -42,6 +42,13 @@ export function RenderChecklist({
           error={toDisplayError(job.error)}
           onRetry={() => state.render(ratio)}
           onDismiss={() => flow.dismiss(job.id)}
+        />
+      )}
+      {voiceLeft?.error && !row.running && (
+        <ErrorBox
+          error={toDisplayError(voiceLeft.error)}
+          onRetry={() => state.render(ratio)}
+          onDismiss={() => flow.dismiss(voiceLeft.id)}
         />
       )}
       {job?.status === "cancelled" && <p role="status">{T.cancelledNote}</p>}

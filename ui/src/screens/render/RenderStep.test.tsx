@@ -132,6 +132,21 @@ describe("render step", () => {
     expect(root.textContent).toContain("กำลังตัดต่อ… · ร้านกาแฟ");
   });
 
+  it("tells of a voicing of the clip the closed app left unfinished", async () => {
+    const root = drawn!.container;
+    await act(async () => {
+      const id = board.start({ kind: "voice", projectId: "p-1", label: "", target: "clip-a" });
+      board.fail(id, {
+        code: "interrupted",
+        message: "สร้างเสียงพากย์ไม่เสร็จ เพราะปิดแอประหว่างทำ",
+        status: 0,
+      });
+    });
+    await settle();
+    const box = root.querySelector(".render-step__checklist [role=alert]");
+    expect(box?.textContent).toContain("สร้างเสียงพากย์ไม่เสร็จ เพราะปิดแอประหว่างทำ");
+  });
+
   it("previews a version and goes back to the latest from the same button", async () => {
     const root = drawn!.container;
     await click(byText(root.querySelector('[data-version="1"]')!, "button", "ดู"));

@@ -6,6 +6,7 @@ import { thRender } from "../../i18n/thRender";
 import { clock } from "../../lib/cut/replan";
 import { clipBrollEntries } from "../../lib/broll/layers";
 import { sameFinishKey } from "../../lib/finish";
+import { renderMarkedStale } from "../../lib/output";
 import type { Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 
 export const ALL_RATIOS: readonly Ratio[] = ["9:16", "1:1", "4:5", "16:9"];
@@ -31,13 +32,15 @@ export interface RatioRow {
 
 /**
  * Whether a render no longer matches the settings: its settings key differs from the current
- * one (only when the current one is known), or the decoration changed after it.
+ * one (only when the current one is known), the decoration changed after it, or a change its keys
+ * do not hold marked it stale.
  */
 export function renderIsStale(
   record: RenderRecord | undefined,
   current: { settingsKey?: string | null; finishKey?: string | null },
 ): boolean {
   if (!record) return false;
+  if (renderMarkedStale(record)) return true;
   const settingsKey = typeof record.settingsKey === "string" ? record.settingsKey : undefined;
   if (settingsKey && current.settingsKey && settingsKey !== current.settingsKey) return true;
   return (

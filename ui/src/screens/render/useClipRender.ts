@@ -92,6 +92,11 @@ export function useClipRender({ project, channel, clip }: ClipRenderProps) {
   });
   const row = rows.find((r) => r.ratio === ratio)!;
   const job = latestJobOf(flow.jobs, project.id, "render", renderTarget(clip.id, ratio));
+  // A voicing of the clip the closed app left unfinished (a re-voice by request among them):
+  // the render voices what is left first, so it is told here, beside the render.
+  const voicing = latestJobOf(flow.jobs, project.id, "voice", clip.id);
+  const voiceLeft =
+    voicing?.status === "error" && voicing.error?.code === "interrupted" ? voicing : undefined;
   const readiness = exportReadiness(rows);
   const exportPath = projectStepPath(project.id, "export", `?clip=${encodeURIComponent(clip.id)}`);
   const finishPath = projectStepPath(project.id, "finish", `?clip=${encodeURIComponent(clip.id)}`);
@@ -178,6 +183,7 @@ export function useClipRender({ project, channel, clip }: ClipRenderProps) {
     rows,
     row,
     job,
+    voiceLeft,
     anyRunning: rows.some((r) => r.running),
     blocked: blockingText(readiness),
     exportPath,

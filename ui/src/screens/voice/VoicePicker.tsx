@@ -23,6 +23,11 @@ const CloneVoiceDialog = lazyChunk(() =>
 export interface VoicePickerProps {
   /** The chosen voice's id. */
   value?: string | null;
+  /**
+   * The voice in use, when a choice waits for its own confirm (the radio marks the choice, the
+   * "in use" tag stays on the voice in use until it is confirmed); the chosen one otherwise.
+   */
+  inUse?: string | null;
   onChange: (voiceId: string, voice: Voice) => void;
   previewText?: string;
   modelId?: string | null;
@@ -70,6 +75,7 @@ type ListState =
 
 export function VoicePicker({
   value,
+  inUse,
   onChange,
   previewText,
   modelId,
@@ -235,7 +241,9 @@ export function VoicePicker({
                     />{" "}
                     {voice.name}
                   </label>
-                  {chosen ? <Pill tone="green">{T.inUse}</Pill> : null}
+                  {voice.id === (inUse === undefined ? value : inUse) ? (
+                    <Pill tone="green">{T.inUse}</Pill>
+                  ) : null}
                   <div className="vp-tags">
                     {voiceTags(voice, provider, language).map((tag) => (
                       <Pill key={tag}>{tag}</Pill>

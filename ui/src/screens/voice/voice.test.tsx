@@ -153,6 +153,20 @@ describe("the voice picker", () => {
     expect(none.textContent).toContain("ไม่พบเสียงในหมวดนี้");
   });
 
+  it("a voice picked but not yet confirmed is picked, the voice in use keeps its tag", async () => {
+    const { root } = await drawPicker(
+      { voices: [voice("a"), voice("b")] },
+      { value: "a", inUse: "b" },
+    );
+    const row = (name: string) =>
+      [...root.querySelectorAll(".vp-row")].find(
+        (r) => r.querySelector(".vp-row__name")?.textContent?.trim() === name,
+      )!;
+    expect(row("a").querySelector<HTMLInputElement>("input[type=radio]")!.checked).toBe(true);
+    expect(row("a").textContent).not.toContain("ใช้เสียงนี้อยู่");
+    expect(row("b").textContent).toContain("ใช้เสียงนี้อยู่");
+  });
+
   it.each([
     [
       "gender, age and accent",

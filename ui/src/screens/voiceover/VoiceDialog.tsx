@@ -33,6 +33,8 @@ export function VoiceDialog(props: {
       ? channel.voice.voiceName
       : channel.voice.voiceId;
   const [picked, setPicked] = useState<{ id: string; name: string } | null>(null);
+  // A voice picked here is in use only once "ใช้เสียงนี้" stores it on the channel.
+  const inUse = channel.voice.provider === "elevenlabs" ? channel.voice.voiceId : null;
   const settings = `/channel/${channel.id}/style?section=sound&card=voice`;
   return (
     <OverlayPanel
@@ -79,9 +81,8 @@ export function VoiceDialog(props: {
       </p>
       <Suspense fallback={null}>
         <VoicePicker
-          value={
-            picked?.id ?? (channel.voice.provider === "elevenlabs" ? channel.voice.voiceId : null)
-          }
+          value={picked?.id ?? inUse}
+          inUse={inUse}
           provider="elevenlabs"
           onChange={(voiceId, voice) => setPicked({ id: voiceId, name: voice.name })}
         />

@@ -194,7 +194,7 @@ describe("keyword section", () => {
 });
 
 describe("subtitles / zoom / logo summary", () => {
-  it("sets a voice-over clip's own screen frame, which clears its renders", async () => {
+  it("sets a voice-over clip's own screen frame, which marks its renders stale", async () => {
     const screen = { source: "screen", kind: "video", path: "/rec.mp4" };
     const clip = {
       ...boardClip([4]),
@@ -208,7 +208,7 @@ describe("subtitles / zoom / logo summary", () => {
     expect(root.textContent).toContain("ตามค่าของช่อง");
     await choose(frame, "phone");
     expect(savedClip().voiceover).toMatchObject({ screenFrame: "phone" });
-    expect(savedClip()).not.toHaveProperty("renders");
+    expect(savedClip().renders).toEqual({ "9:16": { outPath: "/out.mp4", stale: true } });
     expect(root.textContent).not.toContain("ตามค่าของช่อง");
   });
 
