@@ -303,7 +303,7 @@ TextStatus storage_busy_check() {
 }
 
 fs::path staging_path(const fs::path& target, std::string_view id) {
-  return target / ("." + std::string(id) + ".zorvik-moving");
+  return target / ("." + std::string(id) + kStagingSuffix);
 }
 
 TextResult<StorageMoveReport> storage_move(std::string_view folder, core::EventSink& events,

@@ -92,7 +92,8 @@ TEST(StoreReplyBytes, CleanUpReports) {
   EXPECT_EQ(bytes(TrashInfo{.bytes = 5368709121,
                             .entries = 3,
                             .freed_bytes = 12,
-                            .leftovers = {"/ถัง/a.mp4", "ลบไม่ได้: /b"}}),
+                            .leftovers = {"/ถัง/a.mp4", "ลบไม่ได้: /b"},
+                            .kept = {{.path = "/ที่/footage", .reason = "มีไฟล์ที่ไม่ใช่ของแอป"}}}),
             reply_bytes("store", "TrashInfo", "with leftovers"));
 
   EXPECT_EQ(bytes(ProjectDeleteReport{}), reply_bytes("store", "ProjectDeleteReport", "empty"));
