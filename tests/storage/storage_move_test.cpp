@@ -520,6 +520,32 @@ TEST_F(StorageMoveTest, CopiesPutInPlaceByAMoveKilledBeforeItsSwitchAreRemoved) 
   EXPECT_EQ(moved->projects, 2u);
 }
 
+// A root the user chose holds their own folders beside the projects, some named like projects
+// and holding folders named like ours: only the project moves, and everything of theirs stays
+// where it was, so the old root stays too.
+TEST_F(StorageMoveTest, TheUsersFoldersInTheRootAreNeitherMovedNorRemoved) {
+  const fs::path videos = temp() / "Videos" / "zorvik";
+  const std::vector<fs::path> users = {"notes.txt",           "clips/cut.mp4",
+                                       "clips/info.json",     "clips/.render/old/x.mp4",
+                                       "footage/media/y.mp4", "2024/renders/final.mp4"};
+  for (const auto& file : users) {
+    write(videos / file, "the user's");
+  }
+  write_project(videos, "p1", {{"title", "t"}});
+  replace_projects_root(videos);
+
+  testing::RecordingSink events;
+  const auto moved = storage_move((temp() / "disk").string(), events);
+  ASSERT_TRUE(moved) << moved.error();
+  EXPECT_EQ(moved->projects, 1u);
+  const fs::path target = temp() / "disk" / "Zorvik";
+  EXPECT_EQ(names_in(target), std::vector<std::string>{"p1"});
+  for (const auto& file : users) {
+    EXPECT_EQ(read(videos / file), "the user's") << file;
+  }
+  EXPECT_FALSE(fs::exists(videos / "p1"));
+}
+
 // Killed while it deletes the old project folders, after its switch: each old folder loses its
 // document first, so a half-deleted one is never listed as a project again; the record stays, the
 // next start finishes the clean-up (the old root goes once empty), and moving back then runs.
