@@ -88,7 +88,7 @@ std::expected<nlohmann::json, std::string> call_tool_through_front_end(
     events->emit(core::kMcpCallEvent, std::move(payload));
   } catch (const std::exception& error) {
     take_pending(state, id);
-    return std::unexpected(std::string(texts::kSendFailed) + error.what());
+    return std::unexpected(std::string(texts::kSendFailed) + core::failure_text(error));
   }
   auto answer = slot->wait_until(std::chrono::steady_clock::now() + state.timings.tool_wait);
   if (!answer) {

@@ -5,6 +5,7 @@
 
 #include "commands/fake_transport.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -212,23 +213,22 @@ TEST(DeclaredChecks, NulIsRefusedInPathsAndKeptInFreeText) {
 }
 
 TEST(DeclaredChecks, ArgumentsThatAreNotJsonAreRefusedInOneWording) {
-  for (const std::string body : {"not json", R"({"jobId":1e400})", "[[[[", "{\"a\":\"\xff\"}"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"not json", "unexpected `o` at line 1, column 2"},
+      {R"({"jobId":1e400})", "the number `1e400` at line 1, column 14 is too large"},
+      {"[[[[", "the text ends before the JSON value is complete, at line 1, column 5"},
+      {"{\"a\":\"\xff\"}", "unexpected `\\xFF` at line 1, column 7"},
+      // However long the text the reader stopped in, the refusal names only the place.
+      {"{\"jobId\":\"" + std::string(1'000'000, 'a'),
+       "the text ends before the JSON value is complete, at line 1, column 1000011"},
+  };
+  for (const auto& [body, refusal] : cases) {
     CommandCall call;
     call.name = "media_cancel";
     const auto set = set_payload(call, body, false);
-    ASSERT_FALSE(set) << body;
-    EXPECT_TRUE(json::parse(set.error())
-                    .get<std::string>()
-                    .starts_with("the arguments are not JSON: [json.exception."))
-        << set.error();
+    ASSERT_FALSE(set) << body.substr(0, 40);
+    EXPECT_EQ(set.error(), json("the arguments are not JSON: " + refusal).dump());
   }
-  // The token the reader stopped in is quoted, cut to a few dozen characters.
-  CommandCall unclosed;
-  unclosed.name = "media_cancel";
-  const auto cut = set_payload(unclosed, "{\"jobId\":\"" + std::string(1'000'000, 'a'), false);
-  ASSERT_FALSE(cut);
-  EXPECT_LT(cut.error().size(), 400u) << cut.error().substr(0, 400);
-  EXPECT_NE(cut.error().find("aaaa…aaaa"), std::string::npos) << cut.error();
 
   CommandCall raw;
   raw.name = "cards_encode_push";
