@@ -236,6 +236,41 @@ TEST(DeclaredChecks, ArgumentsThatAreNotJsonAreRefusedInOneWording) {
   EXPECT_EQ(std::get<RawBody>(raw.payload).bytes, "\x01{");
 }
 
+// Every command's body is measured before it is parsed: one byte past its limit is refused on the
+// length (a body of brackets, which the reader would refuse as too deep, shows nothing parsed it),
+// and a body at the limit reaches the reader.
+TEST(DeclaredChecks, EveryCommandRefusesABodyPastItsLimitUnparsed) {
+  for (const auto& spec : command_list()) {
+    ASSERT_GT(spec.max_body_bytes, 0u) << spec.name;
+    CommandCall over;
+    over.name = spec.name;
+    const auto refused =
+        set_payload(over, std::string(spec.max_body_bytes + 1, '['), spec.raw_body);
+    ASSERT_FALSE(refused) << spec.name;
+    EXPECT_EQ(
+        refused.error(),
+        json(fmt::format("the arguments are too large: {} bytes, command `{}` takes at most {}",
+                         spec.max_body_bytes + 1, spec.name, spec.max_body_bytes))
+            .dump());
+    CommandCall at_limit;
+    at_limit.name = spec.name;
+    const auto read = set_payload(at_limit, std::string(spec.max_body_bytes, '['), spec.raw_body);
+    if (spec.raw_body) {
+      EXPECT_TRUE(read) << spec.name;
+    } else {
+      ASSERT_FALSE(read) << spec.name;
+      EXPECT_EQ(read.error(),
+                json("the arguments are not JSON: the value nests deeper than 512 levels").dump())
+          << spec.name;
+    }
+  }
+  // A name outside the table is held to the default.
+  CommandCall unknown;
+  unknown.name = "no_such_command";
+  EXPECT_FALSE(set_payload(unknown, std::string(kDefaultBodyBytes + 1, ' '), false));
+  EXPECT_TRUE(set_payload(unknown, "{}" + std::string(kDefaultBodyBytes - 2, ' '), false));
+}
+
 // A body that is JSON but not an object would read as "no arguments" and run every command whose
 // arguments are all optional, some of which change state.
 TEST(DeclaredChecks, ArgumentsThatAreNotAnObjectAreRefusedByEveryCommand) {

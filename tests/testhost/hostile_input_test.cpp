@@ -89,6 +89,22 @@ TEST_F(HostileInput, ArgumentsThatAreNotJsonAnswerInTheEnvelope) {
   }
 }
 
+// Bodies far past what the page sends a command are refused on their length, unread by the JSON
+// reader (a body of brackets would otherwise be refused as too deep), through the real transport.
+TEST_F(HostileInput, BodiesPastTheirCommandsLimitAreRefusedBeforeTheyAreParsed) {
+  for (const std::string command :
+       {"crash_breadcrumb", "crash_report", "analytics_track", "llm_stream", "media_cancel"}) {
+    const std::size_t limit = commands::find_command_spec(command)->max_body_bytes;
+    const std::string body(limit + 1, '[');
+    EXPECT_EQ(invoke_text(command, body),
+              (json{{"ok", false},
+                    {"error", "the arguments are too large: " + std::to_string(limit + 1) +
+                                  " bytes, command `" + command + "` takes at most " +
+                                  std::to_string(limit)}}))
+        << command;
+  }
+}
+
 // A body that is JSON but no object would read as "no arguments": the commands without required
 // arguments would run, some of them changing state (the saved service addresses, the proxies).
 TEST_F(HostileInput, EveryCommandRefusesArgumentsThatAreNotAnObject) {
