@@ -79,6 +79,9 @@ std::expected<nlohmann::json, std::string> call_tool_through_front_end(
   auto slot = std::make_shared<PendingReply>();
   {
     std::lock_guard lock(state.pending_mutex);
+    if (state.pending.size() >= kMaxWaitingToolCalls) {
+      return std::unexpected(std::string(texts::kTooManyCalls));
+    }
     state.pending.emplace(id, slot);
   }
   // The wait counts from the event, so a slow send does not shorten it.
