@@ -47,6 +47,9 @@ expect fails httplib src/feature/server.cpp '#include <httplib.h>'
 expect fails base64 src/feature/codec.cpp 'std::string to_base64(std::string_view bytes) {'
 expect fails json-parse src/feature/read.cpp '  const auto value = nlohmann::json::parse(text);'
 expect fails json-parse src/shell/check.cpp '  return nlohmann::ordered_json::accept(text);'
+expect fails json-what src/feature/save.cpp '  } catch (const nlohmann::json::exception& error) { return error.what(); }'
+expect fails json-what src/commands/feature_commands.cpp '    return std::unexpected(failure.what());'
+expect fails json-what src/mcp/serve.cpp '    log_failure(error.what());'
 expect fails trim src/feature/trim.cpp '  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);'
 expect fails trim src/feature/blank.cpp '  return c == '"' '"' || c == '"'\\t'"' || c == '"'\\n'"';'
 expect fails trim src/feature/ends.cpp '  while (!line.empty() && is_blank_char(line.back())) {'
@@ -84,6 +87,8 @@ expect fails social-cancel src/social/youtube/youtube_upload.cpp '      kChunkTi
 expect fails social-cancel src/social/tiktok/tiktok_upload.cpp '  auto reply = send_social_request(client, request, kChunkTimeout, core::CancelFlag{});'
 
 # The same lines where their rule allows them.
+expect passes - src/core/json.cpp '  } catch (const nlohmann::json::exception& error) { return error.what(); }'
+expect passes - src/crash/panic_file.cpp '    return error.what();'
 expect passes - src/core/atomic_file.cpp '  if (::rename(temp.c_str(), target.c_str()) != 0) {'
 expect passes - src/library/copy.cpp '  fs::copy_file(source, part->path(), fs::copy_options::overwrite_existing, error);'
 expect passes - src/brandkit/pick.cpp '  if (!core::dialog_returned(path, core::DialogKind::opened)) {'

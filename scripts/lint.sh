@@ -118,6 +118,41 @@ check json-parse "JSON read only by core's reader (use core::parse_json / parse_
   '[Jj]son::(parse|accept|sax_parse)\(|"_json([^_[:alnum:]]|$)' \
   src/core/json.cpp 'tests/*' 'bench/*'
 
+# The JSON library's exception texts ("[json.exception.parse_error.101] ...") never reach a reply,
+# a log line or a saved error: core words them (core::json_library_failure, or core::failure_text
+# for any exception). A catch of the library's exception that takes its `what()` within the next
+# few lines is a copy of the leak; the command and MCP layers, which answer callers, word every
+# caught exception through core.
+for layer in src/commands src/mcp; do
+  [ -d "$layer" ] || continue
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    echo "lint: [json-what] exception texts in the reply layers through core (use core::failure_text): $line"
+    failed=1
+  done <<<"$(grep -rnE --include='*.cpp' --include='*.hpp' '\.what\(\)' "$layer" || true)"
+done
+json_what_hits=""
+if [ "${#folders[@]}" -gt 0 ]; then
+  json_what_hits="$(grep -rnE --include='*.cpp' --include='*.hpp' -A6 \
+    '(json|detail)::exception&[[:space:]]*[_[:alnum:]]+' "${folders[@]}" |
+    awk '
+      match($0, /(json|detail)::exception&[[:space:]]*[_[:alnum:]]+/) {
+        caught = substr($0, RSTART, RLENGTH); sub(/.*&[[:space:]]*/, "", caught); left = 7
+      }
+      left > 0 && index($0, caught ".what()") { print; left = 0 }
+      { if (left > 0) left-- }
+    ' || true)"
+fi
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  file="${line%%[-:][0-9]*}"
+  case "$file" in
+    src/core/json.cpp | tests/*) continue ;;
+  esac
+  echo "lint: [json-what] the JSON library's texts through core (use core::json_library_failure): $line"
+  failed=1
+done <<<"$json_what_hits"
+
 # White space is trimmed by one helper (core::trim_ascii_space, or core::trim_unicode where
 # Unicode white space counts) and told by one test (core::is_ascii_space): a find_last_not_of over
 # white space, a hand-written space test, a loop over a text's ends or the locale's isspace is a

@@ -415,9 +415,21 @@ MemoryFigures large_request_series(const fs::path& testhost, const fs::path& roo
     for (int c = 0; c < clients; ++c) {
       const auto& request = requests[static_cast<std::size_t>(r * clients + c) % requests.size()];
       threads.emplace_back([&] {
-        // A new connection each round: the host serves it on whichever thread is free.
+        // A new connection each round: the host serves it on whichever thread is free. With
+        // dozens of clients on a loaded machine one may not send its request within the host's
+        // one-second wait for it, and is closed; it connects again, as any client would.
         HttpClient client(host.port());
-        const auto reply = invoke(client, request.command, request.body, 256);
+        HttpReply reply;
+        for (int attempt = 1;; ++attempt) {
+          try {
+            reply = invoke(client, request.command, request.body, 256);
+            break;
+          } catch (const std::runtime_error&) {
+            if (attempt == 5) {
+              throw;
+            }
+          }
+        }
         if (request.command == "media_snap_range") {
           // Answered, or refused for its length once read: either way the body was parsed.
           if (reply.status != 200 || !reply.body.starts_with(R"({"ok":)")) {
@@ -502,6 +514,38 @@ void memory(const fs::path& testhost, const fs::path& work, const fs::path& no_r
   std::fprintf(stderr, "bodies: media_snap_range %zu to %zu bytes\n", middling.front().body.size(),
                middling.back().body.size());
   memory_rows(testhost, root, no_release, 6, 10, middling, "requests of 0.5-1 MiB");
+
+  // A hostile-style series: the same bodies on many threads at once, each connection served by
+  // a thread of its own, as a peer that opens dozens at a time makes the host do. The floor is
+  // the allocator's own arena count (eight per core) instead of the host's bound.
+  const std::map<std::string, std::string> unbounded = {
+      {"GLIBC_TUNABLES",
+       "glibc.malloc.arena_max=" + std::to_string(8 * std::thread::hardware_concurrency())}};
+  const int wide_clients = 64;
+  const int wide_rounds = quick() ? 2 : 4;
+  std::vector<double> bounded_peak;
+  std::vector<double> bounded_after;
+  std::vector<double> free_peak;
+  std::vector<double> free_after;
+  for (int run = 0; run < (quick() ? 1 : 2); ++run) {
+    std::fprintf(stderr, "requests of 0.5-1 MiB, %d at once, arenas bounded:\n", wide_clients);
+    const auto bounded =
+        large_request_series(testhost, root, {}, wide_rounds, wide_clients, middling);
+    std::fprintf(stderr, "requests of 0.5-1 MiB, %d at once, the allocator's arenas:\n",
+                 wide_clients);
+    const auto unbound =
+        large_request_series(testhost, root, unbounded, wide_rounds, wide_clients, middling);
+    bounded_peak.push_back(bounded.peak_mib);
+    bounded_after.push_back(bounded.after_mib);
+    free_peak.push_back(unbound.peak_mib);
+    free_after.push_back(unbound.after_mib);
+  }
+  const std::string wide = std::to_string(wide_rounds * wide_clients) + " requests of 0.5-1 MiB, " +
+                           std::to_string(wide_clients) + " at once";
+  row("test host peak RSS over " + wide + " (floor: the allocator's own arena count)",
+      median(bounded_peak), median(free_peak), "MiB", "-");
+  row("test host RSS after " + wide + " (floor: the allocator's own arena count)",
+      median(bounded_after), median(free_after), "MiB", "-");
 
   // For the choice of the release: the same series with the arenas limited instead.
   const std::map<std::string, std::string> arenas = {

@@ -12,6 +12,7 @@
 #include "commands/reply.hpp"
 #include "core/channel.hpp"
 #include "core/event_sink.hpp"
+#include "core/json.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -52,14 +53,15 @@ constexpr ValueClass value_class_of() {
   }
 }
 
-// The JSON reader's text for a failed conversion, or empty when `convert` succeeded.
+// The reader's text for a failed conversion (in core's words, never the library's), or empty when
+// `convert` succeeded.
 template <typename Convert>
 std::string reader_failure(Convert convert) {
   try {
     convert();
     return {};
   } catch (const nlohmann::json::exception& error) {
-    return error.what();
+    return core::json_library_failure(error);
   }
 }
 

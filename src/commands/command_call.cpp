@@ -160,6 +160,16 @@ void ReplyHandle::answer(ReplyOutcome outcome, std::string json) {
 std::expected<void, std::string> set_payload(CommandCall& call, std::string body, bool raw) {
   call.repeated_keys.clear();
   call.body_bytes = body.size();
+  // On the length alone, before the body is parsed: parsing holds several times its size.
+  const CommandSpec* spec = find_command_spec(call.name);
+  if (const std::size_t limit = spec ? spec->max_body_bytes : kDefaultBodyBytes;
+      body.size() > limit) {
+    const std::size_t size = body.size();
+    body = std::string();
+    core::release_after_request(size);
+    return std::unexpected(nlohmann::json(body_too_large_text(call.name, size, limit))
+                               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
   if (raw) {
     call.payload = RawBody{std::move(body)};
     return {};
@@ -168,7 +178,7 @@ std::expected<void, std::string> set_payload(CommandCall& call, std::string body
     call.payload = nlohmann::json::object();
     return {};
   }
-  RepeatNotes notes(find_command_spec(call.name));
+  RepeatNotes notes(spec);
   auto parsed = core::parse_call_arguments(
       body,
       [&](const core::JsonPathView& object, std::string_view key) { notes.add(object, key); });
@@ -189,6 +199,11 @@ std::expected<void, std::string> set_payload(CommandCall& call, std::string body
   call.payload = std::move(*parsed);
   call.repeated_keys = notes.take();
   return {};
+}
+
+std::string body_too_large_text(std::string_view name, std::size_t size, std::size_t limit) {
+  return core::shorten_echoes(fmt::format(
+      "the arguments are too large: {} bytes, command `{}` takes at most {}", size, name, limit));
 }
 
 std::string command_not_found_text(std::string_view name) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -88,9 +89,14 @@ struct CommandCall {
 };
 
 // Fills the call's payload from a transport's request body: the bytes as sent for a raw-body
-// call, else the JSON arguments, which must be an object (an empty body is no arguments). The
-// error is the call's rejection as a JSON text, the same from every transport.
+// call, else the JSON arguments, which must be an object (an empty body is no arguments). A body
+// longer than the command's `max_body_bytes` is refused on its length, unparsed. The error is
+// the call's rejection as a JSON text, the same from every transport.
 std::expected<void, std::string> set_payload(CommandCall& call, std::string body, bool raw);
+
+// The refusal of a body longer than its command takes (`CommandSpec::max_body_bytes`):
+// "the arguments are too large: {size} bytes, command `{name}` takes at most {limit}".
+std::string body_too_large_text(std::string_view name, std::size_t size, std::size_t limit);
 
 // "Command {} not found" with the name as sent: the transport's answer when dispatch declines.
 std::string command_not_found_text(std::string_view name);

@@ -1,5 +1,7 @@
 #include "commands/command_list.hpp"
 
+#include "core/raw_body.hpp"
+
 #include <algorithm>
 #include <map>
 
@@ -305,6 +307,61 @@ constexpr StrictRow kStrictRows[] = {
     {"screenrec_explore_open", "request", ""},
     {"screenrec_record",       "request", ""},
 };
+
+// The commands whose bodies may pass `kDefaultBodyBytes`, each bounded by the largest body the
+// page sends it (or by the limit the command itself holds its input to), with room to spare.
+struct BodyLimitRow {
+  std::string_view command;
+  std::size_t max_bytes;
+};
+
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kKiB = 1024;
+
+constexpr BodyLimitRow kBodyLimitRows[] = {
+    // The project and channel documents: the store reads no file over 64 MiB back, so a larger
+    // one could be written but never opened again.
+    {"store_write_project",       64 * kMiB},
+    {"store_write_channels",      64 * kMiB},
+    // One card frame of 4096 x 4096 RGBA, the largest a card allows (the transports stop reading
+    // there already).
+    {"cards_encode_push",         core::kMaxRawBodyBytes},
+    // A PNG of at most 32 MiB, as base64 (4/3 of it).
+    {"files_write_png",           48 * kMiB},
+    // A cover picture of at most 24 MiB, as a base64 data URL.
+    {"cover_save",                34 * kMiB},
+    // Up to ten voice samples of 40 MiB in all, as base64.
+    {"voice_clone",               56 * kMiB},
+    // Edit lists and timelines of a long project: a few hundred kilobytes for an hour of cuts.
+    {"media_render",              16 * kMiB},
+    {"media_timeline_words",      16 * kMiB},
+    {"media_cutaway_span",        16 * kMiB},
+    {"export_capcut",             16 * kMiB},
+    {"export_capcut_extra_bytes", 16 * kMiB},
+    {"export_nle",                16 * kMiB},
+    // A transcript's words, cues and lines for a long video.
+    {"media_snap_range",          16 * kMiB},
+    {"media_write_srt",           16 * kMiB},
+    {"media_build_dub",           16 * kMiB},
+    {"voice_synthesize",          16 * kMiB},
+    // The model calls hold their texts to 2 MB (the agent's whole request to 1.5 MB), which JSON
+    // escaping may double; pictures travel as paths.
+    {"llm_stream",                8 * kMiB},
+    {"llm_complete",              8 * kMiB},
+    {"llm_agent",                 8 * kMiB},
+    // A tool's answer to an MCP client: a project's scenes and texts.
+    {"mcp_reply",                 8 * kMiB},
+    // An animation's page source and an exported style.
+    {"animation_render",          8 * kMiB},
+    {"animation_style_export",    8 * kMiB},
+    // Usage events: at most 50 of 25 short values each.
+    {"analytics_track",           256 * kKiB},
+    // One page error: its message, stack and component stack (cut to 1000 and 12000 characters
+    // when the report is built).
+    {"crash_report",              256 * kKiB},
+    // One line of the trail, which the page cuts to 160 characters.
+    {"crash_breadcrumb",          4 * kKiB},
+};
 // clang-format on
 
 // --- Compile-time checks of the rows: a typo in the table fails the build. ---
@@ -476,7 +533,16 @@ constexpr bool valid_strict_row(const StrictRow& strict) {
          for_each_member_path(strict.free_values, [](std::string_view) { return true; });
 }
 
+// The limit row names a command, once, and changes its default.
+constexpr bool valid_body_limit_row(const BodyLimitRow& limit) {
+  return std::ranges::find(kRows, limit.command, &Row::name) != std::end(kRows) &&
+         std::ranges::count(kBodyLimitRows, limit.command, &BodyLimitRow::command) == 1 &&
+         limit.max_bytes != kDefaultBodyBytes;
+}
+
 static_assert(std::ranges::all_of(kRows, valid_row), "a command row is malformed");
+static_assert(std::ranges::all_of(kBodyLimitRows, valid_body_limit_row),
+              "a body limit row is malformed");
 static_assert(std::ranges::all_of(kStrictRows, valid_strict_row), "a strict row is malformed");
 static_assert(names_unique(), "a command name is listed twice");
 static_assert(std::size(kRows) == 213 && count_kind(quick) == 63 && count_kind(long_running) == 150,
@@ -486,7 +552,8 @@ std::vector<CommandSpec> build_list() {
   std::vector<CommandSpec> list;
   list.reserve(std::size(kRows));
   for (const Row& row : kRows) {
-    CommandSpec spec{std::string(row.name), row.kind, row.errors, row.args == kRawBody, {}};
+    CommandSpec spec{std::string(row.name), row.kind, row.errors,
+                     row.args == kRawBody,  {},       kDefaultBodyBytes};
     for_each_arg(row.args, [&](std::string_view name, bool optional, ArgType type) {
       ArgSpec arg;
       arg.name = std::string(name);
@@ -496,6 +563,9 @@ std::vector<CommandSpec> build_list() {
       return true;
     });
     list.push_back(std::move(spec));
+  }
+  for (const BodyLimitRow& limit : kBodyLimitRows) {
+    std::ranges::find(list, limit.command, &CommandSpec::name)->max_body_bytes = limit.max_bytes;
   }
   for (const StrictRow& strict : kStrictRows) {
     auto spec = std::ranges::find(list, strict.command, &CommandSpec::name);

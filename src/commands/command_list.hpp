@@ -45,12 +45,19 @@ struct ArgSpec {
   std::vector<std::string> free_values;
 };
 
+// The most a call's request body may hold unless its command says otherwise: every command whose
+// arguments are names, switches and small records stays far below it.
+inline constexpr std::size_t kDefaultBodyBytes = 1024 * 1024;
+
 struct CommandSpec {
   std::string name;
   CommandKind kind = CommandKind::quick;
   ErrorShape errors = ErrorShape::text;
   bool raw_body = false;  // takes the request body and headers instead of JSON arguments
   std::vector<ArgSpec> args;
+  // A longer body is refused on its length, before a byte of it is parsed: parsing holds many
+  // times the body's size, and a body past what the page ever sends is no real call.
+  std::size_t max_body_bytes = kDefaultBodyBytes;
 
   // Position of `key` among the arguments, or npos when the command does not declare it.
   std::size_t arg_index(std::string_view key) const;

@@ -1,6 +1,7 @@
 #include "commands/dispatch.hpp"
 
 #include "core/heap_release.hpp"
+#include "core/json.hpp"
 #include "core/runtime.hpp"
 
 #include <fmt/format.h>
@@ -41,8 +42,9 @@ auto guarded(const CommandSpec& spec, Produce&& produce) -> decltype(produce()) 
     }
     return produced;
   } catch (const std::exception& error) {
-    log_failure(spec, error.what());
-    return internal_error(spec.errors, error.what());
+    const std::string text = core::failure_text(error);
+    log_failure(spec, text);
+    return internal_error(spec.errors, text);
   } catch (...) {
     log_failure(spec, "unknown exception");
     return internal_error(spec.errors, "unknown exception");
@@ -79,9 +81,10 @@ void answer(const CommandSpec& spec, ReplyHandle& handle, Reply reply) {
   try {
     json = std::move(reply).take_json();
   } catch (const std::exception& error) {
-    log_failure(spec, error.what());
-    handle.reject(nlohmann::json(error.what())
-                      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const std::string text = core::failure_text(error);
+    log_failure(spec, text);
+    handle.reject(
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return;
   }
   if (rejection) {

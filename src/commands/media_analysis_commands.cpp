@@ -3,6 +3,7 @@
 #include "commands/project_job.hpp"
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
+#include "core/json.hpp"
 #include "media/audio_stats.hpp"
 #include "media/proxy_queue.hpp"
 #include "media/proxy_request.hpp"
@@ -93,7 +94,7 @@ std::expected<ProxyUsage, std::string> on_proxy_store(Work work) {
   try {
     return work(*root);
   } catch (const std::exception& failure) {
-    return std::unexpected(failure.what());
+    return std::unexpected(core::failure_text(failure));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "core/asset_scope.hpp"
 #include "core/breadcrumbs.hpp"
 #include "core/jobs.hpp"
+#include "core/json.hpp"
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
@@ -158,7 +159,7 @@ core::Result<std::vector<SourceCheck>> on_check_sources(const ProjectArgs& args)
   try {
     checks = scan_project_sources(project);
   } catch (const std::exception& failure) {
-    return std::unexpected(core::app_error_io_boxed("ตรวจไฟล์ต้นฉบับ", failure.what()));
+    return std::unexpected(core::app_error_io_boxed("ตรวจไฟล์ต้นฉบับ", core::failure_text(failure)));
   }
   for (auto& check : checks) {
     if (check.status != SourceStatus::ok) {
@@ -191,7 +192,8 @@ core::Result<SourceEntry> on_relink(const RelinkArgs& args) {
   try {
     entry = relink_source(project, args.hash, args.new_path);
   } catch (const std::exception& failure) {
-    return std::unexpected(core::app_error_io_boxed(media::kRelinkContext, failure.what()));
+    return std::unexpected(
+        core::app_error_io_boxed(media::kRelinkContext, core::failure_text(failure)));
   }
   if (entry) {
     core::asset_scope_allow_file(entry->path);

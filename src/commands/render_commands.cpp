@@ -5,6 +5,7 @@
 #include "commands/render_picture_commands.hpp"
 #include "core/app_error.hpp"
 #include "core/breadcrumbs.hpp"
+#include "core/json.hpp"
 #include "files/project_files.hpp"
 #include "render/edl.hpp"
 #include "render/render_command.hpp"
@@ -65,7 +66,7 @@ core::Result<std::vector<TimelineWord>> on_timeline_words(const TimelineWordsArg
     return timeline_words(args.edl, *project);
   } catch (const std::exception& failure) {
     return std::unexpected(core::app_error_io_boxed(
-        kTimelineWordsReadContext, fmt::format("timeline words: {}", failure.what())));
+        kTimelineWordsReadContext, fmt::format("timeline words: {}", core::failure_text(failure))));
   }
 }
 

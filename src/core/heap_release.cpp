@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
 
 namespace zorvik::core {
 namespace {
@@ -11,6 +13,14 @@ namespace {
 std::atomic<std::size_t> bytes_since_release{0};
 
 }  // namespace
+
+void bound_allocator_arenas() {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (tunables != nullptr && std::string_view(tunables).contains("glibc.malloc.arena_max")) {
+    return;
+  }
+  ::mallopt(M_ARENA_MAX, kMaxAllocatorArenas);
+}
 
 void release_free_memory() {
   ::malloc_trim(0);

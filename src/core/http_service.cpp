@@ -1,6 +1,7 @@
 #include "core/http_service.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/json.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
 
@@ -47,8 +48,10 @@ std::expected<Request, ServiceError> transfer_request(ServiceRequest request) {
     try {
       out.body = RawBody{request.body->dump(), std::string()};
     } catch (const nlohmann::json::exception& error) {
-      return std::unexpected(ServiceError{
-          ServiceError::Kind::unsendable, {TransportError::Kind::failed, error.what()}, false});
+      return std::unexpected(
+          ServiceError{ServiceError::Kind::unsendable,
+                       {TransportError::Kind::failed, json_library_failure(error)},
+                       false});
     }
   }
   return out;

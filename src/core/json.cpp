@@ -1,13 +1,78 @@
 #include "core/json.hpp"
 
+#include "core/utf8.hpp"
+
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace zorvik::core {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The library's number for a number too large for a double ("1e400").
+constexpr int kNumberOverflowId = 406;
+
+// "line L, column C" of the `position`th byte (columns count bytes, from 1).
+std::string place_of(std::string_view text, std::size_t position) {
+  const std::string_view before = text.substr(0, position == 0 ? 0 : position - 1);
+  const auto line = 1 + std::ranges::count(before, '\n');
+  const auto last_newline = before.rfind('\n');
+  const std::size_t column =
+      before.size() - (last_newline == std::string_view::npos ? 0 : last_newline + 1);
+  return fmt::format("line {}, column {}", line, column + 1);
+}
+
+// The character the reader stopped at, whose first byte is the `end`th: one UTF-8 character as
+// it is, a control character as <U+00XX>, a byte that starts no character as \xNN.
+std::string shown_character(std::string_view text, std::size_t end) {
+  const auto first = static_cast<unsigned char>(text[end - 1]);
+  if (first < 0x20 || first == 0x7F) {
+    return fmt::format("<U+{:04X}>", first);
+  }
+  if (first < 0x80) {
+    return std::string(1, static_cast<char>(first));
+  }
+  // The reader stops at the first byte of a character it did not expect.
+  for (std::size_t length = 2; length <= 4 && end - 1 + length <= text.size(); ++length) {
+    const std::string_view candidate = text.substr(end - 1, length);
+    if (is_valid_utf8(candidate)) {
+      return std::string(candidate);
+    }
+  }
+  return fmt::format("\\x{:02X}", first);
+}
+
+// The number that ends at `end`.
+std::string_view number_before(std::string_view text, std::size_t end) {
+  std::size_t start = end;
+  while (start > 0 && std::string_view("0123456789+-.eE").contains(text[start - 1])) {
+    --start;
+  }
+  return text.substr(start, end - start);
+}
+
+template <typename Fault>
+std::string fault_text(std::string_view text, const Fault& fault) {
+  if (fault.number_overflow) {
+    const std::size_t end = std::min(fault.position, text.size());
+    return fmt::format("the number `{}` at {} is too large", number_before(text, end),
+                       place_of(text, end));
+  }
+  // The reader counts the end of the input as one more character read.
+  if (fault.position > text.size()) {
+    return fmt::format("the text ends before the JSON value is complete, at {}",
+                       place_of(text, text.size() + 1));
+  }
+  const std::string place = place_of(text, fault.position);
+  if (fault.position == 0) {
+    return fmt::format("the text is not JSON at {}", place);
+  }
+  return fmt::format("unexpected `{}` at {}", shown_character(text, fault.position), place);
+}
 
 void append_pointer_token(std::string& pointer, std::string_view token) {
   pointer += '/';
@@ -74,13 +139,22 @@ class TreeBuilder {
     return true;
   }
 
-  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
+  // The library's own text never leaves: the fault is kept as what it is and where, and told in
+  // this reader's words once the text is at hand (`fault_text`).
+  bool parse_error(std::size_t position, const std::string& /*last_token*/,
                    const nlohmann::detail::exception& error) {
-    failure_ = error.what();
+    syntax_ = SyntaxFault{position, error.id == kNumberOverflowId};
     return false;
   }
 
-  std::string take_failure() { return std::move(failure_); }
+  struct SyntaxFault {
+    std::size_t position = 0;  // characters read, the faulty one included
+    bool number_overflow = false;
+  };
+
+  std::string take_failure(std::string_view text) {
+    return syntax_ ? fault_text(text, *syntax_) : std::move(failure_);
+  }
 
  private:
   // The key and the slot of the member being read (objects only) point into the object, which
@@ -147,6 +221,7 @@ class TreeBuilder {
   const JsonParseOptions& options_;
   std::vector<Frame> stack_;
   std::string failure_;
+  std::optional<SyntaxFault> syntax_;
 };
 
 template <typename Json>
@@ -165,10 +240,10 @@ std::expected<Json, std::string> parse_with(std::string_view text,
     parsed = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json,
                              /*strict=*/true, /*ignore_comments=*/false);
   } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(std::string(error.what()));
+    return std::unexpected(json_library_failure(error));
   }
   if (!parsed) {
-    return std::unexpected(builder.take_failure());
+    return std::unexpected(builder.take_failure(text));
   }
   return value;
 }
@@ -201,6 +276,36 @@ std::expected<nlohmann::json, std::string> parse_call_arguments(
     return std::unexpected("the arguments are not JSON: " + value.error());
   }
   return value;
+}
+
+std::string json_library_failure(const nlohmann::json::exception& error) {
+  const int id = error.id;
+  if (id >= 100 && id < 200) {
+    return "the text is not JSON";
+  }
+  if (id == 316) {
+    return "a text is not valid UTF-8";
+  }
+  if (id >= 300 && id < 400) {
+    return "a value has the wrong type";
+  }
+  if (id == 403) {
+    return "a required member is missing";
+  }
+  if (id == kNumberOverflowId) {
+    return "a number is too large";
+  }
+  if (id >= 400 && id < 500) {
+    return "a value is out of range";
+  }
+  return "the JSON value could not be handled";
+}
+
+std::string failure_text(const std::exception& error) {
+  if (const auto* json_error = dynamic_cast<const nlohmann::json::exception*>(&error)) {
+    return json_library_failure(*json_error);
+  }
+  return error.what();
 }
 
 std::optional<std::uint64_t> json_non_negative(const nlohmann::json& value) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -47,7 +48,8 @@ struct JsonParseOptions {
   RepeatedKeyHandler on_repeated_key = {};
 };
 
-// Parses a whole text; the error is a short English description of what is wrong and where.
+// Parses a whole text; the error is a short English description of what is wrong and where
+// ("unexpected `x` at line 1, column 4"), in this reader's words.
 // A key given twice in one object keeps its later value unless the options refuse it.
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text,
                                                       JsonParseOptions options = {});
@@ -58,6 +60,16 @@ std::expected<nlohmann::ordered_json, std::string> parse_ordered_json(
 // rejection text, "the arguments are not JSON: " and the reader's description.
 std::expected<nlohmann::json, std::string> parse_call_arguments(
     std::string_view text, RepeatedKeyHandler on_repeated_key = {});
+
+// This program's words for a failure the JSON library threw (a value of the wrong type, a text
+// that is not UTF-8, a number out of range): the library's own texts ("[json.exception...") never
+// reach a reply or a saved error. Every catch of the library's exceptions that keeps a text
+// goes through here.
+std::string json_library_failure(const nlohmann::json::exception& error);
+
+// The text of a caught exception for a reply: the JSON library's in the words above, any other's
+// as it is.
+std::string failure_text(const std::exception& error);
 
 // The reference tokens of a JSON pointer, unescaped ("/a~1b/0" gives "a/b" and "0").
 std::vector<std::string> json_pointer_tokens(std::string_view pointer);

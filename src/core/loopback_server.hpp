@@ -158,9 +158,10 @@ class LoopbackStream {
   // take the reply away from a peer that has not read it yet.
   void finish(std::chrono::milliseconds linger = std::chrono::seconds(2));
 
-  // Tells the listener that a real request is under way on this connection (its head has come
-  // and been accepted): until then the connection counts as idle, and a listener at its cap may
-  // close it to make room (`LoopbackListenerSettings::close_idle_at_cap`).
+  // Tells the listener that a real request is under way on this connection (the whole of it has
+  // come and been accepted): until then the connection counts as idle, and a listener at its cap
+  // may close it to make room (`LoopbackListenerSettings::close_idle_at_cap`). A request whose
+  // body is still trickling in is not yet under way.
   void begin_request();
 
  private:

@@ -3,6 +3,7 @@
 #include "app/mcp_bridge_entry.hpp"
 #include "app/pick_dialog_child.hpp"
 #include "app/process_role.hpp"
+#include "core/heap_release.hpp"
 #include "crash/crash_client.hpp"
 #include "crash/native_reporter.hpp"
 #include "main/run_app.hpp"
@@ -13,6 +14,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  // Before any thread starts: a few allocator arenas shared by every thread (core/heap_release).
+  zorvik::core::bound_allocator_arenas();
   // The crash reporter child: started by the application with its socket variable set.
   if (zorvik::crash::is_crash_reporter_process()) {
     const int status = zorvik::crash::run_crash_reporter();

@@ -217,28 +217,26 @@ Response serve_request(core::LoopbackStream& stream, McpState& state) {
   }
   const bool enabled = state.config_copy().enabled;
 
-  // A head with the token and then nothing holds a place as an idle connection does: until its
-  // body begins it keeps the head's short deadline, and the listener may still close it to make
-  // room. Once the body is coming it is a request under way, with the whole request's deadline.
+  // Until its whole body has come, a request holds its place as an idle connection does: the
+  // listener may close it to make room, so bodies that trickle in cannot keep the others out.
+  // The body gets the head's short deadline until it begins, and its own from its first byte.
   const std::size_t body_start = head_end + kHeadEnd.size();
-  bool begun = false;
-  while (true) {
-    if (!begun && (buffer.size() > body_start || head->body_length == 0)) {
-      begun = true;
-      stream.begin_request();
-    }
-    if (buffer.size() - body_start >= head->body_length) {
-      break;
+  auto read_deadline = head_deadline;
+  bool body_begun = false;
+  while (buffer.size() - body_start < head->body_length) {
+    if (!body_begun && buffer.size() > body_start) {
+      body_begun = true;
+      read_deadline = std::min(deadline, Clock::now() + state.timings.body_deadline);
     }
     const std::size_t wanted =
         std::min(kReadPieceBytes, head->body_length - (buffer.size() - body_start));
-    const auto got =
-        stream.read_some(std::span<char>(piece, wanted), begun ? deadline : head_deadline);
+    const auto got = stream.read_some(std::span<char>(piece, wanted), read_deadline);
     if (!got) {
       return read_failure(got.error());
     }
     buffer.append(piece, *got);
   }
+  stream.begin_request();
   const std::string_view body = std::string_view(buffer).substr(body_start, head->body_length);
 
   const auto message = mcp_parse(body, ParseWording::http);

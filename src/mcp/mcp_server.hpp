@@ -17,6 +17,8 @@ namespace zorvik::mcp {
 // The listen backlog and the cap on connections served at once.
 inline constexpr int kListenBacklog = 128;
 inline constexpr std::size_t kMaxConnections = 64;
+static_assert(kMaxWaitingToolCalls + 8 <= kMaxConnections,
+              "places are kept for the requests that do not wait on the page");
 
 McpStatus mcp_status(const McpState& state);
 

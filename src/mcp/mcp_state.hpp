@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -28,9 +29,18 @@ struct McpTimings {
   // Its head must arrive sooner: a client that connects sends its head at once, and a
   // connection that holds one of the server's places without a request is let go soon.
   std::chrono::milliseconds head_deadline{5'000};
+  // And its body within this time of its first byte: a client sends its body at once too (4 MiB
+  // at most, over loopback), and one that trickles it must not hold a place for the whole
+  // request's time.
+  std::chrono::milliseconds body_deadline{5'000};
   // How long a tool call waits for the front end's answer.
   std::chrono::milliseconds tool_wait{140'000};
 };
+
+// Tool calls waiting for the front end at once. The server's other places are kept for the
+// requests the page plays no part in (ping, initialize, tools/list): calls the page never answers
+// cannot take them all. A call past this is answered at once with a tool failure.
+inline constexpr std::size_t kMaxWaitingToolCalls = 56;
 
 // One tool call's reply slot, settled at most once (tool_calls.cpp).
 struct PendingReply;

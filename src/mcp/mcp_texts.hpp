@@ -17,6 +17,8 @@ inline constexpr std::string_view kSwitchedOff =
 inline constexpr std::string_view kStillStarting = "Zorvik ยังเปิดไม่เสร็จ ลองอีกครั้ง";
 inline constexpr std::string_view kSendFailed = "ส่งคำสั่งให้ Zorvik ไม่สำเร็จ: ";
 inline constexpr std::string_view kNoAnswer = "Zorvik ไม่ตอบ (หน้าต่างแอปอาจถูกรีโหลด) ลองอีกครั้ง";
+inline constexpr std::string_view kTooManyCalls =
+    "Zorvik มีคำสั่งที่รอทำอยู่มากเกินไป รอให้คำสั่งก่อนหน้าเสร็จแล้วลองอีกครั้ง";
 
 // The standard-input bridge, when the application cannot be reached.
 inline constexpr std::string_view kAppUnreachable =

@@ -79,6 +79,9 @@ std::expected<nlohmann::json, std::string> call_tool_through_front_end(
   auto slot = std::make_shared<PendingReply>();
   {
     std::lock_guard lock(state.pending_mutex);
+    if (state.pending.size() >= kMaxWaitingToolCalls) {
+      return std::unexpected(std::string(texts::kTooManyCalls));
+    }
     state.pending.emplace(id, slot);
   }
   // The wait counts from the event, so a slow send does not shorten it.
@@ -88,7 +91,7 @@ std::expected<nlohmann::json, std::string> call_tool_through_front_end(
     events->emit(core::kMcpCallEvent, std::move(payload));
   } catch (const std::exception& error) {
     take_pending(state, id);
-    return std::unexpected(std::string(texts::kSendFailed) + error.what());
+    return std::unexpected(std::string(texts::kSendFailed) + core::failure_text(error));
   }
   auto answer = slot->wait_until(std::chrono::steady_clock::now() + state.timings.tool_wait);
   if (!answer) {

@@ -101,7 +101,8 @@ core::Status write_source_manifest(const std::filesystem::path& source_folder,
   try {
     bytes = core::to_pretty(core::record::write(manifest));
   } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(app_error_io_path(kSaveManifestContext, error.what()));
+    return std::unexpected(
+        app_error_io_path(kSaveManifestContext, core::json_library_failure(error)));
   }
   return core::write_atomic(source_folder / kManifestFileName, bytes);
 }

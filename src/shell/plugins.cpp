@@ -1,5 +1,6 @@
 // The plug-in commands of the page: the grant check, then the core plug-ins answered here
 // (event, app, resources, process) and the others handed to their own files.
+#include "core/json.hpp"
 #include "shell/plugin_permissions.hpp"
 #include "shell/shell_core.hpp"
 
@@ -24,7 +25,7 @@ std::expected<T, std::string> argument(const nlohmann::json& args, std::string_v
   try {
     return found->get<T>();
   } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(invalid_args_text(key, command, error.what()));
+    return std::unexpected(invalid_args_text(key, command, core::json_library_failure(error)));
   }
 }
 

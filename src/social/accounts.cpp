@@ -1,6 +1,7 @@
 #include "social/accounts.hpp"
 
 #include "core/clock.hpp"
+#include "core/json.hpp"
 #include "social/client/social_client.hpp"
 #include "social/client/social_http.hpp"
 #include "social/oauth/token_exchange.hpp"
@@ -107,7 +108,7 @@ SocialResult<void> save_token_set(const SocialClient& client, std::string_view c
   try {
     text = core::record::write(tokens).dump();
   } catch (const nlohmann::json::exception& error) {
-    return std::unexpected(internal_error(error.what()));
+    return std::unexpected(internal_error(core::json_library_failure(error)));
   }
   if (auto stored = client.key_store().set(token_entry_name(connection_id), text); !stored) {
     return std::unexpected(internal_error(stored.error()));

@@ -247,7 +247,7 @@ core::Result<Transcript> finish_cloud_job(CloudMergeState state,
     const auto entries = core::record::write(state.raw ? *state.raw : std::vector<CloudRawEntry>{});
     raw = entries.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   } catch (const std::exception& failure) {
-    return std::unexpected(core::app_error_io("บันทึกไฟล์", std::string(failure.what())));
+    return std::unexpected(core::app_error_io("บันทึกไฟล์", core::failure_text(failure)));
   }
   if (auto written = core::write_atomic(source_folder / "scribe_raw.json", raw); !written) {
     return std::unexpected(written.error());

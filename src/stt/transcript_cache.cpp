@@ -1,5 +1,6 @@
 #include "stt/transcript_cache.hpp"
 
+#include "core/json.hpp"
 #include "core/read_file.hpp"
 #include "core/sha256.hpp"
 #include "core/write_atomic.hpp"
@@ -123,7 +124,7 @@ core::Status save_transcript(const fs::path& folder, const Transcript& transcrip
   try {
     json = transcript_json_text(transcript);
   } catch (const std::exception& failure) {
-    return std::unexpected(core::app_error_io("บันทึกผลถอดเสียง", std::string(failure.what())));
+    return std::unexpected(core::app_error_io("บันทึกผลถอดเสียง", core::failure_text(failure)));
   }
   std::error_code error;
   fs::create_directories(folder / kArchiveFolder, error);

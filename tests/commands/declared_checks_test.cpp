@@ -5,6 +5,7 @@
 
 #include "commands/fake_transport.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -212,28 +213,62 @@ TEST(DeclaredChecks, NulIsRefusedInPathsAndKeptInFreeText) {
 }
 
 TEST(DeclaredChecks, ArgumentsThatAreNotJsonAreRefusedInOneWording) {
-  for (const std::string body : {"not json", R"({"jobId":1e400})", "[[[[", "{\"a\":\"\xff\"}"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"not json", "unexpected `o` at line 1, column 2"},
+      {R"({"jobId":1e400})", "the number `1e400` at line 1, column 14 is too large"},
+      {"[[[[", "the text ends before the JSON value is complete, at line 1, column 5"},
+      {"{\"a\":\"\xff\"}", "unexpected `\\xFF` at line 1, column 7"},
+      // However long the text the reader stopped in, the refusal names only the place.
+      {"{\"jobId\":\"" + std::string(1'000'000, 'a'),
+       "the text ends before the JSON value is complete, at line 1, column 1000011"},
+  };
+  for (const auto& [body, refusal] : cases) {
     CommandCall call;
     call.name = "media_cancel";
     const auto set = set_payload(call, body, false);
-    ASSERT_FALSE(set) << body;
-    EXPECT_TRUE(json::parse(set.error())
-                    .get<std::string>()
-                    .starts_with("the arguments are not JSON: [json.exception."))
-        << set.error();
+    ASSERT_FALSE(set) << body.substr(0, 40);
+    EXPECT_EQ(set.error(), json("the arguments are not JSON: " + refusal).dump());
   }
-  // The token the reader stopped in is quoted, cut to a few dozen characters.
-  CommandCall unclosed;
-  unclosed.name = "media_cancel";
-  const auto cut = set_payload(unclosed, "{\"jobId\":\"" + std::string(1'000'000, 'a'), false);
-  ASSERT_FALSE(cut);
-  EXPECT_LT(cut.error().size(), 400u) << cut.error().substr(0, 400);
-  EXPECT_NE(cut.error().find("aaaa…aaaa"), std::string::npos) << cut.error();
 
   CommandCall raw;
   raw.name = "cards_encode_push";
   ASSERT_TRUE(set_payload(raw, "\x01{", true));
   EXPECT_EQ(std::get<RawBody>(raw.payload).bytes, "\x01{");
+}
+
+// Every command's body is measured before it is parsed: one byte past its limit is refused on the
+// length (a body of brackets, which the reader would refuse as too deep, shows nothing parsed it),
+// and a body at the limit reaches the reader.
+TEST(DeclaredChecks, EveryCommandRefusesABodyPastItsLimitUnparsed) {
+  for (const auto& spec : command_list()) {
+    ASSERT_GT(spec.max_body_bytes, 0u) << spec.name;
+    CommandCall over;
+    over.name = spec.name;
+    const auto refused =
+        set_payload(over, std::string(spec.max_body_bytes + 1, '['), spec.raw_body);
+    ASSERT_FALSE(refused) << spec.name;
+    EXPECT_EQ(
+        refused.error(),
+        json(fmt::format("the arguments are too large: {} bytes, command `{}` takes at most {}",
+                         spec.max_body_bytes + 1, spec.name, spec.max_body_bytes))
+            .dump());
+    CommandCall at_limit;
+    at_limit.name = spec.name;
+    const auto read = set_payload(at_limit, std::string(spec.max_body_bytes, '['), spec.raw_body);
+    if (spec.raw_body) {
+      EXPECT_TRUE(read) << spec.name;
+    } else {
+      ASSERT_FALSE(read) << spec.name;
+      EXPECT_EQ(read.error(),
+                json("the arguments are not JSON: the value nests deeper than 512 levels").dump())
+          << spec.name;
+    }
+  }
+  // A name outside the table is held to the default.
+  CommandCall unknown;
+  unknown.name = "no_such_command";
+  EXPECT_FALSE(set_payload(unknown, std::string(kDefaultBodyBytes + 1, ' '), false));
+  EXPECT_TRUE(set_payload(unknown, "{}" + std::string(kDefaultBodyBytes - 2, ' '), false));
 }
 
 // A body that is JSON but not an object would read as "no arguments" and run every command whose

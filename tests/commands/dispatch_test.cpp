@@ -278,6 +278,9 @@ TEST(Dispatch, FailuresInsideABodyRejectAsInternalInTheDeclaredShape) {
   broken.add_long("llm_complete", thrower);    // AiError
   broken.add_long("social_connect", thrower);  // social error
   broken.add_quick("store_read_channels", [](CallContext&) -> Reply { throw 42; });
+  // The JSON library's exceptions are worded by core, never passed on in the library's text.
+  broken.add_long("media_probe",
+                  [](CallContext&) -> Reply { return Reply::ok(json(1).get<std::string>()); });
   broken.add_long("media_allow_project", [](CallContext& call) -> Reply {
     return call.required<std::string>("projectDirectory").error();
   });
@@ -312,6 +315,7 @@ TEST(Dispatch, FailuresInsideABodyRejectAsInternalInTheDeclaredShape) {
       {"social_connect",
        ordered{{"code", "internal"}, {"message", message + " (boom)"}, {"retry", false}}.dump()},
       {"store_read_channels", text("unknown exception")},
+      {"media_probe", app_error("a value has the wrong type")},
       {"media_allow_project",
        app_error("command media_allow_project does not declare the argument projectDirectory")},
       {"files_copy_out", text("argument src of command files_copy_out is asked for after dest")},
@@ -339,8 +343,7 @@ TEST(Dispatch, AResultThatIsNotJsonRejectsWithTheWriterText) {
       dispatch_command(registry, make_call("store_read_project", json{{"id", "p"}}, recorder)));
   const Answer& answer = recorder.wait();
   EXPECT_EQ(answer.outcome, ReplyOutcome::rejected);
-  EXPECT_EQ(answer.json,
-            R"("[json.exception.type_error.316] invalid UTF-8 byte at index 1: 0xFF")");
+  EXPECT_EQ(answer.json, R"("a text is not valid UTF-8")");
 }
 
 TEST(Dispatch, ReplyRecordsKeepTheirDeclaredOrder) {

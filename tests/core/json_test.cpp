@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,14 +76,52 @@ TEST(Json, NestingIsRefusedPastTheLimitWithoutExhaustingTheStack) {
             "the arguments are not JSON: the value nests deeper than 512 levels");
 }
 
+// The reader's faults are told in its own words with the place, never in the library's.
 TEST(Json, ReaderTextsForWhatIsNotJson) {
-  EXPECT_EQ(parse_json("[1e400]").error(),
-            "[json.exception.out_of_range.406] number overflow parsing '1e400'");
-  EXPECT_TRUE(parse_json("not json").error().starts_with("[json.exception.parse_error.101]"));
-  EXPECT_TRUE(parse_json("{} x").error().starts_with("[json.exception.parse_error.101]"));
+  const struct {
+    std::string text;
+    std::string refusal;
+  } cases[] = {
+      {"[1e400]", "the number `1e400` at line 1, column 6 is too large"},
+      {"-1e400", "the number `-1e400` at line 1, column 6 is too large"},
+      {"not json", "unexpected `o` at line 1, column 2"},
+      {"{} x", "unexpected `x` at line 1, column 4"},
+      {"{\n  \"a\": tru}", "unexpected `}` at line 2, column 11"},
+      {"{\"a\":\"\x01\"}", "unexpected `<U+0001>` at line 1, column 7"},
+      {"[\"a\"\xff]", "unexpected `\\xFF` at line 1, column 5"},
+      {"[1 \u0e01]", "unexpected `\u0e01` at line 1, column 4"},
+      {R"({"jobId":"x")", "the text ends before the JSON value is complete, at line 1, column 13"},
+      {"[\"" + std::string(1'000'000, 'a'),
+       "the text ends before the JSON value is complete, at line 1, column 1000003"},
+      {"", "the text ends before the JSON value is complete, at line 1, column 1"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_json(c.text);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error(), c.refusal) << c.text;
+    EXPECT_EQ(parse_ordered_json(c.text).error(), c.refusal) << c.text;
+  }
   EXPECT_EQ(parse_call_arguments("[1e400]").error(),
-            "the arguments are not JSON: [json.exception.out_of_range.406] number overflow "
-            "parsing '1e400'");
+            "the arguments are not JSON: the number `1e400` at line 1, column 6 is too large");
+}
+
+// What the library throws elsewhere (a conversion, the writer) is worded by core too.
+TEST(Json, LibraryFailuresAreToldInTheReadersWords) {
+  const auto thrown = [](auto work) -> std::string {
+    try {
+      work();
+    } catch (const std::exception& error) {
+      return failure_text(error);
+    }
+    return "nothing thrown";
+  };
+  const nlohmann::json number = 1;
+  const nlohmann::json text = std::string("a\xff");
+  const nlohmann::json object = nlohmann::json::object();
+  EXPECT_EQ(thrown([&] { (void)number.get<std::string>(); }), "a value has the wrong type");
+  EXPECT_EQ(thrown([&] { (void)text.dump(); }), "a text is not valid UTF-8");
+  EXPECT_EQ(thrown([&] { (void)object.at("missing"); }), "a required member is missing");
+  EXPECT_EQ(thrown([] { throw std::runtime_error("disk full"); }), "disk full");
 }
 
 TEST(Json, RepeatedKeysKeepTheLaterValueAndAreToldWithTheirPlace) {

@@ -234,9 +234,7 @@ TEST(RecordTable, MissingNullWrongTypedAndRepeatedFields) {
        "tags[0]: invalid length 3, expected struct Tag with 2 elements"},
       {R"({"name":"a","frames":1,"tags":[[]]})",
        "tags[0]: invalid length 0, expected struct Tag with 2 elements"},
-      {"{",
-       "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error "
-       "while parsing object key - unexpected end of input; expected string literal"},
+      {"{", "the text ends before the JSON value is complete, at line 1, column 2"},
   };
   for (const auto& c : cases) {
     const auto read = record::read_text<Clip>(c.text);

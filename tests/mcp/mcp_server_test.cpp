@@ -5,11 +5,16 @@
 #include "mcp/mcp_texts.hpp"
 #include "mcp_test_support.hpp"
 
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <future>
+#include <map>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 namespace zorvik::mcp {
 namespace {
@@ -266,9 +271,16 @@ class McpSlowClients : public ServerTest {
   // Heads are waited for as long as whole requests, so only making room can let a newcomer in.
   void SetUp() override {
     start(McpTimings{.request_deadline = std::chrono::seconds(120),
-                     .head_deadline = std::chrono::seconds(120)});
+                     .head_deadline = std::chrono::seconds(120),
+                     .body_deadline = std::chrono::seconds(120)});
   }
 };
+
+// Whether the server has closed `fd` (its end of the connection), looked at without waiting.
+bool closed_by_server(int fd) {
+  pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+  return ::poll(&entry, 1, 0) > 0;
+}
 
 TEST_F(McpSlowClients, SilentConnectionsGiveWayToARealRequestButNotToACallUnderWay) {
   const std::string call = R"({"jsonrpc":"2.0","id":7,"method":"tools/call",)"
@@ -325,6 +337,51 @@ TEST_F(McpSlowClients, HeadsWithTheTokenAndNoBodyGiveWayToARealRequest) {
   for (const int waiting_fd : waiting) {
     ::close(waiting_fd);
   }
+}
+
+// Bodies that trickle in hold places as silent connections do: a newcomer still gets in, and one
+// place per newcomer is taken from them.
+TEST_F(McpSlowClients, BodiesThatTrickleGiveWayToARealRequest) {
+  const std::string head = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                           token_ + "\r\nContent-Length: 40\r\n\r\n{";
+  constexpr std::size_t kBeyondCap = 8;
+  std::vector<int> trickling;
+  for (std::size_t i = 0; i < kMaxConnections + kBeyondCap; ++i) {
+    const int fd = testing::connect_to(port_);
+    ASSERT_GE(fd, 0);
+    testing::send_all(fd, head);
+    trickling.push_back(fd);
+  }
+  const int fd = testing::connect_to(port_);
+  ASSERT_GE(fd, 0);
+  testing::send_all(fd, post(kPing, token_));
+  const auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  // One place was made for each connection beyond the cap and for the ping, each by closing a
+  // trickling one before the newcomer was taken; the rest still wait.
+  const auto closed = std::ranges::count_if(trickling, closed_by_server);
+  EXPECT_EQ(static_cast<std::size_t>(closed), kBeyondCap + 1);
+  for (const int trickling_fd : trickling) {
+    ::close(trickling_fd);
+  }
+}
+
+// A body that has begun and then trickles is answered at the body's deadline, not the whole
+// request's.
+TEST_F(ServerTest, ABodyThatTricklesIsAnsweredAtTheBodyDeadline) {
+  start(McpTimings{.request_deadline = std::chrono::seconds(120),
+                   .head_deadline = std::chrono::seconds(120),
+                   .body_deadline = std::chrono::milliseconds(300)});
+  const int fd = testing::connect_to(port_);
+  ASSERT_GE(fd, 0);
+  testing::send_all(fd, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token_ +
+                            "\r\nContent-Length: 10\r\n\r\n{\"a\"");
+  const auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.body, "timeout");
 }
 
 // A head with the token whose body never begins is answered at the head's deadline, not the
@@ -443,6 +500,53 @@ TEST_F(McpEndpoint, RestartingEndsWaitingCallsAndServesAgain) {
   // The same port again, though a connection of the old listener may still be closing.
   EXPECT_EQ(again->port, port_);
   EXPECT_EQ(split_reply(http_exchange(again->port, post(kPing, token_))).status, 200);
+}
+
+// One request on a connection of its own, its reply read under a hang guard.
+testing::HttpReply guarded_exchange(std::uint16_t port, const std::string& request) {
+  const int fd = testing::connect_to(port);
+  if (fd < 0) {
+    return {};
+  }
+  testing::send_all(fd, request);
+  auto reply = split_reply(read_guarded(fd, std::chrono::seconds(60)));
+  ::close(fd);
+  return reply;
+}
+
+// Tool calls the page never answers take at most their share of the places: a call past it is
+// answered at once, and ping, tools/list and initialize are answered while the others wait.
+TEST_F(McpEndpoint, CallsThePageNeverAnswersLeaveRoomForTheRequestsThatNeedNoPage) {
+  std::vector<std::future<json>> waiting;
+  for (std::size_t i = 0; i < kMaxWaitingToolCalls; ++i) {
+    waiting.push_back(call_async(port_, token_, call_body(static_cast<int>(i), "get_credits")));
+  }
+  sink_->wait_for(kMaxWaitingToolCalls);
+  for (int i = 0; i < 8; ++i) {
+    const auto refused = guarded_exchange(port_, post(call_body(100 + i, "get_credits"), token_));
+    ASSERT_EQ(refused.status, 200) << i;
+    EXPECT_EQ(json::parse(refused.body)["result"],
+              (json{{"content", {{{"type", "text"}, {"text", texts::kTooManyCalls}}}},
+                    {"isError", true},
+                    {"resultType", "complete"}}));
+  }
+  for (const std::string method : {"ping", "tools/list", "initialize"}) {
+    const auto reply = guarded_exchange(
+        port_, post(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}}.dump(), token_));
+    EXPECT_EQ(reply.status, 200) << method;
+    EXPECT_TRUE(reply.status == 200 && json::parse(reply.body).contains("result")) << method;
+  }
+  {
+    // Answered while every waiting call is still held open, and none past the share reached
+    // the page.
+    std::lock_guard lock(state_->pending_mutex);
+    EXPECT_EQ(state_->pending.size(), kMaxWaitingToolCalls);
+  }
+  EXPECT_EQ(sink_->wait_for(0).size(), kMaxWaitingToolCalls);
+  ASSERT_TRUE(mcp_set_enabled(*state_, false, nullptr));
+  for (auto& call : waiting) {
+    EXPECT_EQ(call.get()["result"]["content"][0]["text"], std::string(texts::kSwitchedOff));
+  }
 }
 
 class McpShortWait : public ServerTest {

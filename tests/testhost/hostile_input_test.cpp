@@ -75,16 +75,34 @@ TEST_F(HostileInput, DeepRequestsAreRefusedAndTheHostAnswersTheNextCall) {
   EXPECT_EQ(channels, (json{{"ok", true}, {"value", nullptr}})) << channels.dump();
 }
 
+// Told in the decoder's words with the place, never in the JSON library's.
 TEST_F(HostileInput, ArgumentsThatAreNotJsonAnswerInTheEnvelope) {
-  for (const std::string body : {"not json", R"({"jobId":1e400})", R"({"jobId":"x")"}) {
-    const auto answer = invoke_text("media_cancel", body);
-    EXPECT_EQ(answer["ok"], false) << body;
-    EXPECT_TRUE(answer["error"].get<std::string>().starts_with("the arguments are not JSON: "))
-        << answer.dump();
+  const std::pair<std::string, std::string> cases[] = {
+      {"not json", "unexpected `o` at line 1, column 2"},
+      {R"({"jobId":1e400})", "the number `1e400` at line 1, column 14 is too large"},
+      {R"({"jobId":"x")", "the text ends before the JSON value is complete, at line 1, column 13"},
+  };
+  for (const auto& [body, refusal] : cases) {
+    EXPECT_EQ(invoke_text("media_cancel", body),
+              (json{{"ok", false}, {"error", "the arguments are not JSON: " + refusal}}))
+        << body;
   }
-  EXPECT_EQ(invoke_text("media_cancel", R"({"jobId":1e400})")["error"],
-            "the arguments are not JSON: [json.exception.out_of_range.406] number overflow "
-            "parsing '1e400'");
+}
+
+// Bodies far past what the page sends a command are refused on their length, unread by the JSON
+// reader (a body of brackets would otherwise be refused as too deep), through the real transport.
+TEST_F(HostileInput, BodiesPastTheirCommandsLimitAreRefusedBeforeTheyAreParsed) {
+  for (const std::string command :
+       {"crash_breadcrumb", "crash_report", "analytics_track", "llm_stream", "media_cancel"}) {
+    const std::size_t limit = commands::find_command_spec(command)->max_body_bytes;
+    const std::string body(limit + 1, '[');
+    EXPECT_EQ(invoke_text(command, body),
+              (json{{"ok", false},
+                    {"error", "the arguments are too large: " + std::to_string(limit + 1) +
+                                  " bytes, command `" + command + "` takes at most " +
+                                  std::to_string(limit)}}))
+        << command;
+  }
 }
 
 // A body that is JSON but no object would read as "no arguments": the commands without required

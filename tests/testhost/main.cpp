@@ -5,6 +5,7 @@
 #include "app/start_up.hpp"
 #include "commands/register_all.hpp"
 #include "core/data_folder.hpp"
+#include "core/heap_release.hpp"
 #include "core/http_test_routing.hpp"
 #include "crash/crash_client.hpp"
 #include "crash/native_reporter.hpp"
@@ -40,6 +41,8 @@ namespace {
 
 int main(int argc, char** argv) {
   using namespace zorvik;
+  // As the app's entry does, before any thread starts.
+  core::bound_allocator_arenas();
 
   // The crash reporter child that `--setup` starts, as the app's own entry runs it.
   if (crash::is_crash_reporter_process()) {
