@@ -85,7 +85,7 @@ describe("cue building", () => {
   });
 
   it("keeps every word and its order when a filler between two words is dropped", () => {
-    const words = spoken(["วันนี้", "จะ", "ทำ", "กาแฟ", "เย็น", "แบบ", "ง่ายๆ", "ที่", "บ้าน"]);
+    const words = spoken(["วันนี้", "จะ", "ทำ", "กาแฟ", "เย็น", "เอ่อ", "ง่ายๆ", "ที่", "บ้าน"]);
     const cues = buildCues([words], cueOptions({ lineBreak: "sentence" }));
     expect(cues.map((c) => c.text).join("")).toBe("วันนี้จะทำกาแฟเย็นง่ายๆที่บ้าน");
     // "แบบ" that names a kind of thing stays.

@@ -52,6 +52,8 @@ export {
   DEFAULT_FILLERS,
   DEFAULT_STOP_WORDS,
   ENDING_PARTICLES,
+  AMBIGUOUS_FILLERS,
+  FILLER_COMPOUNDS,
   FILLER_GUARDS,
   FILLER_VARIANTS,
   GIVE_UP_EXPRESSIONS,
@@ -79,6 +81,7 @@ export {
 } from "./words";
 export type { WordGroup } from "./words";
 export {
+  FILLER_PAUSE_SEC,
   findFillers,
   findRedoMarker,
   findStreamFillers,
