@@ -169,6 +169,8 @@ export function findFillers(text: string, opts: FillerOptions = {}): FillerMatch
 }
 
 const LATIN_EDGE = /[A-Za-z0-9\u00C0-\u024F]/;
+/** The last character of a Latin word, its plus signs included ("SPF50+" then "PA"). */
+const LATIN_WORD_END = /[A-Za-z0-9\u00C0-\u024F+]/;
 
 /** The text with its fillers cut out and blanks collapsed. */
 export function removeFillers(text: string, opts: FillerOptions = {}): string {
@@ -237,7 +239,7 @@ export function wordStream(
     if (text && (broken || silent)) pauses.push(text.length);
     broken = false;
     lastEnd = Number.isFinite(w.end) ? w.end : undefined;
-    if (text && LATIN_EDGE.test(text[text.length - 1]!) && LATIN_EDGE.test(t[0]!)) blank();
+    if (text && LATIN_WORD_END.test(text[text.length - 1]!) && LATIN_EDGE.test(t[0]!)) blank();
     const at = text.length;
     for (const tok of rawTokens(t)) tokens.push({ ...tok, index: tok.index + at });
     text += t;
