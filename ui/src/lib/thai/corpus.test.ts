@@ -6,6 +6,8 @@ import { buildCues, cueOptions } from "./cues";
 import { findFillers } from "./fillers";
 import { textLength } from "./chars";
 import type { CuePresetName, Word } from "./types";
+import { splitLongLine } from "../writing/voiceover";
+import { CLOSING_MARK } from "./chars";
 
 /** Sentences and the fillers in them an editor would strike. */
 export const CORPUS: readonly (readonly [string, readonly string[]])[] = [
@@ -200,6 +202,39 @@ describe("Thai creator speech", () => {
               faults.push(`${shape}: line too long: ${c.lines.join(" | ")}`);
         }
         if (texts.size > 1) faults.push(`shapes differ: ${[...texts].join(" / ")}`);
+      }
+      expect(faults).toEqual([]);
+    },
+  );
+
+  it.each([
+    ["with blanks", false],
+    ["written without blanks between Thai words", true],
+  ])(
+    "cuts narration %s only between words, never after a stop inside a name or number",
+    (_, tight) => {
+      const faults: string[] = [];
+      for (let i = 0; i < CORPUS.length; i += 3) {
+        const spaced = CORPUS.slice(i, i + 4)
+          .map(([t]) => t)
+          .join(" ");
+        const text = tight
+          ? spaced.replace(/(?<=[\u0E00-\u0E7F])\s+(?=[\u0E00-\u0E7F])/g, "")
+          : spaced;
+        const edges = wordEdges(text);
+        for (const limit of [120, 40, 25]) {
+          const pieces = splitLongLine(text, limit);
+          const show = `${limit}: ${pieces.join(" | ")}`;
+          if (squash(pieces.join("")) !== squash(text)) faults.push(`text lost ${show}`);
+          for (const cut of cutsOf(pieces).slice(0, -1))
+            if (!edges.has(cut)) faults.push(`inside a word at ${cut} ${show}`);
+          for (const p of pieces) {
+            if (textLength(p) > limit) faults.push(`too long ${show}`);
+            if (CLOSING_MARK.test(p)) faults.push(`starts with a closing mark ${show}`);
+          }
+          for (const p of pieces.slice(0, -1))
+            if (/(?:พ\.ศ\.|ค\.ศ\.|ดร\.)$/.test(p)) faults.push(`cut after an abbreviation ${show}`);
+        }
       }
       expect(faults).toEqual([]);
     },

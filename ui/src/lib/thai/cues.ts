@@ -1,7 +1,7 @@
 // Subtitle cues: the words of a scene cut into short timed cues, each laid out on balanced lines
 // that never break inside a Thai word.
 
-import { textLength } from "./chars";
+import { CLOSING_MARK, OPENING_MARK, textLength } from "./chars";
 import { findStreamFillers, wordStream } from "./fillers";
 import { DEFAULT_FILLERS } from "./lists";
 import { collapseRepeats } from "./repeats";
@@ -255,8 +255,6 @@ interface Cut {
   cost: number;
 }
 
-const CLOSING = /^[.,!?;:)\]}”’%ๆ…]/;
-const OPENING = /[(\[{“‘]$/;
 /** The straight quote opens and closes alike; only its count along the text tells which. */
 const QUOTE = '"';
 
@@ -268,7 +266,7 @@ function mayCutBefore(tokens: readonly CueToken[], i: number): boolean {
   const after = tokens[i];
   const before = tokens[i - 1];
   if (!after || !before) return false;
-  if (CLOSING.test(after.text) || OPENING.test(before.text)) return false;
+  if (CLOSING_MARK.test(after.text) || OPENING_MARK.test(before.text)) return false;
   if (isSpace(after) || isSpace(before)) return true;
   return !after.text.startsWith(QUOTE) && !before.text.endsWith(QUOTE);
 }
@@ -401,7 +399,7 @@ function lastWord(tokens: readonly CueToken[]): CueToken {
 function closers(tokens: readonly CueToken[]): boolean[] {
   let quotes = 0;
   return tokens.map((t) => {
-    const closes = CLOSING.test(t.text) || (t.text.startsWith(QUOTE) && quotes % 2 === 1);
+    const closes = CLOSING_MARK.test(t.text) || (t.text.startsWith(QUOTE) && quotes % 2 === 1);
     for (const ch of t.text) if (ch === QUOTE) quotes++;
     return closes;
   });
@@ -421,7 +419,7 @@ function walk(tokens: readonly CueToken[], style: CueStyle, breaks: boolean): Cu
   const closes = closers(tokens);
   let quotes = 0;
   const opens = tokens.map((t) => {
-    const o = OPENING.test(t.text) || (t.text.endsWith(QUOTE) && quotes % 2 === 0);
+    const o = OPENING_MARK.test(t.text) || (t.text.endsWith(QUOTE) && quotes % 2 === 0);
     for (const ch of t.text) if (ch === QUOTE) quotes++;
     return o;
   });

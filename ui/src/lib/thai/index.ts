@@ -31,7 +31,7 @@ export type {
   WordType,
 } from "./types";
 
-export { hasThai, isThaiChar, stripMarks, textLength } from "./chars";
+export { CLOSING_MARK, OPENING_MARK, hasThai, isThaiChar, stripMarks, textLength } from "./chars";
 export {
   codePointCount,
   cutEndToLimit,
@@ -67,7 +67,7 @@ export {
   isEndingParticle,
   isThaiNumberWord,
 } from "./lists";
-export { cleanText, joinTokens, lastWordToken, segmentThai, tokenize } from "./tokenize";
+export { cleanText, joinTokens, lastWordToken, rawTokens, segmentThai, tokenize } from "./tokenize";
 export {
   fromBackendTranscript,
   fromBackendWord,
