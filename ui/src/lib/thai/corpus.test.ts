@@ -7,6 +7,7 @@ import { findFillers } from "./fillers";
 import { textLength } from "./chars";
 import type { CuePresetName, Word } from "./types";
 import { splitLongLine } from "../writing/voiceover";
+import { hookPieces } from "../finish/overlays";
 import { CLOSING_MARK } from "./chars";
 
 /** Sentences and the fillers in them an editor would strike. */
@@ -239,4 +240,22 @@ describe("Thai creator speech", () => {
       expect(faults).toEqual([]);
     },
   );
+
+  it("pops hook words whole, each closing mark and ๆ with the word before it", () => {
+    const faults: string[] = [];
+    for (const [text] of CORPUS) {
+      for (const written of [text, text.replace(/(?<=\S)ๆ/g, " ๆ")]) {
+        const pieces = hookPieces(written, false);
+        const edges = new Set([...words.segment(written)].map((s) => s.index));
+        let at = 0;
+        for (const p of pieces) {
+          if (at > 0 && !edges.has(at)) faults.push(`inside a word: ${pieces.join(" | ")}`);
+          if (CLOSING_MARK.test(p)) faults.push(`alone: ${pieces.join(" | ")}`);
+          at += p.length;
+        }
+        if (pieces.join("") !== written) faults.push(`text lost: ${pieces.join(" | ")}`);
+      }
+    }
+    expect(faults).toEqual([]);
+  });
 });
