@@ -73,6 +73,12 @@ describe("fillers", () => {
     // Back to back it names the style; said, then a breath, it is a filler.
     expect(struck([at("เผ็ด", 0, 0.3), at("แบบ", 0.3, 0.5), at("ไทย", 0.5, 0.8)])).toEqual([]);
     expect(struck([at("มัน", 0, 0.3), at("แบบ", 0.3, 0.5), at("ไทย", 0.9, 1.2)])).toEqual(["แบบ"]);
+    // A blank the transcriber wrote is a pause between Thai words, not before a Latin one.
+    const gap = { text: " ", start: 0.5, end: 0.5, type: "spacing" as const };
+    expect(struck([at("จอ", 0, 0.3), at("แบบ", 0.3, 0.5), gap, at("OLED", 0.5, 0.9)])).toEqual([]);
+    expect(struck([at("มัน", 0, 0.3), at("แบบ", 0.3, 0.5), gap, at("ดี", 0.5, 0.9)])).toEqual([
+      "แบบ",
+    ]);
     // A transcriber that cut "ออก|แบบ" with a silence between still said one word.
     expect(struck([at("ออก", 0, 0.3), at("แบบ", 0.3, 0.5), at("มา", 1, 1.2)])).toEqual([]);
     // A reader that judges each place in its sentence is offered every แบบ but never a compound.

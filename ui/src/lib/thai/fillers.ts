@@ -217,17 +217,20 @@ export function wordStream(
     text += " ";
   };
   let lastEnd: number | undefined;
-  let broken = false;
+  // A sound between two words is a pause; a written blank is one only between Thai words, as in
+  // a text (a blank before a Latin word or a number is only how Thai is typed around it).
+  let sound = false;
+  let blankBetween = false;
   for (let i = 0; i < words.length; i++) {
     const w = words[i]!;
     const type = wordType(w);
     if (type === "audio_event") {
-      broken = true;
+      sound = true;
       if (separateSounds && text && !text.endsWith(" ")) blank();
       continue;
     }
     if (type !== "word") {
-      broken = true;
+      blankBetween = true;
       continue;
     }
     const t = w.text.trim();
@@ -236,8 +239,11 @@ export function wordStream(
       lastEnd !== undefined &&
       Number.isFinite(w.start) &&
       (w.start as number) - lastEnd >= FILLER_PAUSE_SEC - 1e-9;
-    if (text && (broken || silent)) pauses.push(text.length);
-    broken = false;
+    const typed =
+      text !== "" && (LATIN_EDGE.test(text[text.length - 1]!) || LATIN_EDGE.test(t[0]!));
+    if (text && (sound || silent || (blankBetween && !typed))) pauses.push(text.length);
+    sound = false;
+    blankBetween = false;
     lastEnd = Number.isFinite(w.end) ? w.end : undefined;
     if (text && LATIN_WORD_END.test(text[text.length - 1]!) && LATIN_EDGE.test(t[0]!)) blank();
     const at = text.length;
