@@ -2,7 +2,7 @@
 // and the title layout): where a paragraph may break, how its lines balance, and the largest size
 // at which a text fits a box.
 
-import { textLength, tokenize } from "../thai";
+import { CLOSING_MARK, OPENING_MARK, textLength, tokenize } from "../thai";
 
 /** Width of a text at a CSS font (canvas `measureText`, or an estimate in tests). */
 export type Measure = (text: string, font: string) => number;
@@ -14,8 +14,6 @@ interface Piece {
   kind: string;
 }
 
-const CLOSING = /^[.,!?;:)\]}”’%ๆ…]/;
-const OPENING = /[(\[{“‘]$/;
 const MAX_TRIES = 24;
 const CACHE_MAX = 3000;
 
@@ -40,7 +38,7 @@ function lineOf(list: readonly Piece[], a: number, b: number): string {
 }
 
 function breakCost(before: Piece, after: Piece, glue: boolean): number | null {
-  if (CLOSING.test(after.text) || OPENING.test(before.text)) return null;
+  if (CLOSING_MARK.test(after.text) || OPENING_MARK.test(before.text)) return null;
   const short = (p: Piece) => textLength(p.text) <= 3;
   if (glue && (short(before) || short(after))) return null;
   if (after.space) return 0;

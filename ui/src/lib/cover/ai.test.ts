@@ -22,7 +22,7 @@ describe("cover headline options", () => {
     const checker = coverTitleChecker(request);
     const reply = {
       options: [
-        { type: "question", line1: "ทีมใช้ AI", line2: "แต่ไม่คิดต่อ ทำยังไงดี?", accent: ["ทำยังไงดี"] },
+        { type: "question", line1: "ทีมใช้ AI", line2: "ทำยังไงดี?", accent: ["ทำยังไงดี"] },
         { type: "bold", line1: "ทีมที่ใช้ AI ทุกวันแต่ไม่เคยคิดต่อเลย", line2: "x" },
         { type: "bold", line1: "AI ดี", line2: "ก ข ค ง จ ฉ ช" },
       ],
@@ -33,7 +33,7 @@ describe("cover headline options", () => {
       value: [
         {
           line1: "ทีมใช้ AI",
-          line2: "แต่ไม่คิดต่อ ทำยังไงดี?",
+          line2: "ทำยังไงดี?",
           accent: ["ทำยังไงดี"],
           type: "question",
         },
@@ -43,8 +43,14 @@ describe("cover headline options", () => {
     expect(none.ok).toBe(false);
     expect(!none.ok && none.errors).toEqual([
       expect.stringMatching(/^\$\.options\[0\]\.line1: at most 22 visible characters \(got \d+\)$/),
+      "$.options[0]: at most 8 words in total (got 13)",
       "$.options[1]: at most 8 words in total (got 9)",
     ]);
+    // Thai written without blanks is counted by its words, not by its blanks.
+    const thai = checker.parse({
+      options: [{ type: "bold", line1: "ทำไมทีมที่ใช้ทุกวัน", line2: "แต่ไม่เคยคิดต่อเลย" }],
+    });
+    expect(!thai.ok && thai.errors).toEqual(["$.options[0]: at most 8 words in total (got 12)"]);
   });
 
   it("holds options to the style asked, drops repeats and refuses empty or unlisted accents", () => {

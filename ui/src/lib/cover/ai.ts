@@ -14,7 +14,7 @@ import {
   type HookStyleId,
   type StoryLine,
 } from "../story/hookStyles";
-import { textLength } from "../thai";
+import { textLength, tokenize } from "../thai";
 import { PRESET_KEYS, presetInfo, type PresetKey } from "./templates";
 import { isJsonRecord } from "../json/record";
 import { cutToLimit } from "../thai/graphemes";
@@ -39,9 +39,9 @@ export interface CoverTitleRequest {
 const MAX_LINE = 22;
 const MAX_WORDS = 8;
 
-/** Text tokens with a letter or digit in them. */
+/** Text tokens with a letter or digit in them: Thai is cut into words by the word break. */
 function wordCount(text: string): number {
-  return text.split(/\s+/).filter((t) => /[\p{L}\p{N}]/u.test(t)).length;
+  return tokenize(text).filter((t) => t.kind !== "space" && /[\p{L}\p{N}]/u.test(t.text)).length;
 }
 
 function accentsOf(value: unknown, text: string): string[] | string {

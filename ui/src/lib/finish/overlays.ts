@@ -11,7 +11,7 @@ import { renderTitleImage } from "../cover";
 import { DEFAULT_FONT, cssFamily } from "../fonts";
 import { prepareFont, type BrandFontFile } from "../fonts/loader";
 import { mixColour, splitAccentRuns } from "../style";
-import { segmentThai } from "../thai";
+import { CLOSING_MARK, OPENING_MARK, segmentThai } from "../thai";
 import { thEdit } from "../../i18n/thEdit";
 import type { BumperCard, BumperPlan, HookPlan, LogoSettings } from "./plan";
 import { canvasOf, roundRect } from "../captions/canvas";
@@ -30,13 +30,18 @@ export interface HookFrame {
   tail: number;
 }
 
-/** Pieces of a hook text: graphemes, or Thai words with the blank kept with the word before. */
+/**
+ * Pieces of a hook text: graphemes, or Thai words with the blank kept with the word before. A
+ * closing mark or ๆ (written spaced or not) goes with the word before it and an opening mark with
+ * the word after, so none pops in alone or begins a line.
+ */
 export function hookPieces(text: string, byGrapheme: boolean): string[] {
   if (byGrapheme) {
     const b = graphemeBounds(text);
     return b.slice(1).map((end, i) => text.slice(b[i], end));
   }
   const out: string[] = [];
+  let opening = false;
   for (const part of text.split(/(\s+)/)) {
     if (!part) continue;
     if (/^\s+$/.test(part)) {
@@ -44,7 +49,13 @@ export function hookPieces(text: string, byGrapheme: boolean): string[] {
       else out.push(part);
       continue;
     }
-    out.push(...segmentThai(part));
+    for (const word of segmentThai(part)) {
+      const last = out.length - 1;
+      if (last >= 0 && (opening || (CLOSING_MARK.test(word) && out[last]!.trim() !== ""))) {
+        out[last] += word;
+      } else out.push(word);
+      opening = OPENING_MARK.test(word);
+    }
   }
   return out;
 }

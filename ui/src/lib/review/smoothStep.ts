@@ -116,7 +116,8 @@ export function smoothPlaces(request: SmoothRequest): SmoothPlace[] {
       words,
       dropped: sourceDrops(sourceId, words, options).dropped,
       repeats,
-      fillers: findWordFillers(words, { fillers }).filter((m) => m.full),
+      // The AI reads each place in its sentence, so "แบบ" is offered even without a pause.
+      fillers: findWordFillers(words, { fillers, judged: true }).filter((m) => m.full),
     };
     perSource.set(sourceId, entry);
     return entry;
@@ -311,7 +312,7 @@ export function pickHolds(
   }
   const text = joinWords(words, place.firstWord, place.lastWord).replace(/\s+/g, "");
   if (fillers.includes(text)) return true;
-  return findWordFillers(words, { fillers }).some(
+  return findWordFillers(words, { fillers, judged: true }).some(
     (m) => m.full && m.firstWord === place.firstWord && m.lastWord === place.lastWord,
   );
 }

@@ -27,3 +27,11 @@ export function textLength(text: string): number {
   }
   return n;
 }
+
+/**
+ * Marks that belong to the word before them (a full stop, a closing bracket or quote, ๆ) and to
+ * the word after them (an opening bracket or quote): no line, cue or piece begins with the first
+ * kind nor ends with the second.
+ */
+export const CLOSING_MARK = /^[.,!?;:)\]}”’%ๆ…]/;
+export const OPENING_MARK = /[(\[{“‘]$/;

@@ -84,8 +84,20 @@ describe("cue building", () => {
     expect(cues.map((c) => c.text)).toEqual(["เราไปเที่ยวทะเลกันมานะ"]);
   });
 
+  it.each([
+    [["ใครจะคิดว่า", "เกิด", "เอ่อขึ้นกับ", "ร้านดัง"]],
+    [["ใครจะคิดว่าเกิดเอ่อ", "ขึ้นกับร้านดัง"]],
+    [["ใครจะคิดว่าเกิดเอ่อขึ้นกับร้านดัง"]],
+    [["ใคร", "จะ", "คิด", "ว่า", "เกิด", "เอ่อ", "ขึ้น", "กับ", "ร้าน", "ดัง"]],
+  ])("drops only the filler's own letters however the words were cut: %j", (texts) => {
+    for (const lineBreak of ["word", "phrase", "sentence"]) {
+      const cues = buildCues([spoken(texts)], cueOptions({ lineBreak }));
+      expect(cues.map((c) => c.text).join("")).toBe("ใครจะคิดว่าเกิดขึ้นกับร้านดัง");
+    }
+  });
+
   it("keeps every word and its order when a filler between two words is dropped", () => {
-    const words = spoken(["วันนี้", "จะ", "ทำ", "กาแฟ", "เย็น", "แบบ", "ง่ายๆ", "ที่", "บ้าน"]);
+    const words = spoken(["วันนี้", "จะ", "ทำ", "กาแฟ", "เย็น", "เอ่อ", "ง่ายๆ", "ที่", "บ้าน"]);
     const cues = buildCues([words], cueOptions({ lineBreak: "sentence" }));
     expect(cues.map((c) => c.text).join("")).toBe("วันนี้จะทำกาแฟเย็นง่ายๆที่บ้าน");
     // "แบบ" that names a kind of thing stays.

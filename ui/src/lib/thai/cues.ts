@@ -1,7 +1,7 @@
 // Subtitle cues: the words of a scene cut into short timed cues, each laid out on balanced lines
 // that never break inside a Thai word.
 
-import { textLength } from "./chars";
+import { CLOSING_MARK, OPENING_MARK, textLength } from "./chars";
 import { findStreamFillers, wordStream } from "./fillers";
 import { DEFAULT_FILLERS } from "./lists";
 import { collapseRepeats } from "./repeats";
@@ -167,34 +167,52 @@ export function cueTokens(words: CueGroup, opts: Omit<CueOptions, "style">): Cue
     from: number;
     to: number;
   }
-  const pieces: Piece[] = [];
-  for (const t of rawTokens(text, keep)) {
-    const p: Piece = { text: t.text, kind: t.kind, from: t.index, to: t.index + t.text.length };
-    const prev = pieces[pieces.length - 1];
-    if (prev && p.text.startsWith("ๆ") && !isSpace(prev)) {
-      prev.text += p.text;
-      prev.to = p.to;
-      continue;
-    }
-    const sameWord =
-      prev &&
-      prev.kind === "thai" &&
-      p.kind === "thai" &&
-      owner[prev.from] === owner[p.to - 1] &&
-      owner[prev.from] !== -1 &&
-      textLength(prev.text + p.text) <= MAX_MERGED_CHARS;
-    if (prev && sameWord && !keep.includes(prev.text) && !keep.includes(p.text)) {
-      prev.text += p.text;
-      prev.to = p.to;
-      continue;
-    }
-    pieces.push(p);
-  }
-
+  // Only a filler's own characters go: the segmenter of the whole text and the words the
+  // transcriber wrote need not agree on edges, so a piece that a filler half covers keeps the
+  // rest of its letters.
   const fillers = opts.fillers ?? [];
   const matches = fillers.length ? findStreamFillers(stream, { fillers }) : [];
-  const inFiller = (p: Piece): boolean =>
-    matches.some((m) => Math.min(p.to, m.end) - Math.max(p.from, m.start) > (p.to - p.from) / 2);
+  const keptParts = (from: number, to: number): [number, number][] => {
+    let parts: [number, number][] = [[from, to]];
+    for (const m of matches) {
+      if (m.end <= from || m.start >= to) continue;
+      parts = parts.flatMap(([a, b]): [number, number][] => {
+        const out: [number, number][] = [];
+        if (m.start > a) out.push([a, Math.min(b, m.start)]);
+        if (m.end < b) out.push([Math.max(a, m.end), b]);
+        return out;
+      });
+    }
+    return parts.filter(([a, b]) => b > a);
+  };
+  const pieces: Piece[] = [];
+  for (const t of rawTokens(text, keep)) {
+    for (const [from, to] of keptParts(t.index, t.index + t.text.length)) {
+      const p: Piece = { text: text.slice(from, to), kind: t.kind, from, to };
+      const afterCut = matches.some((m) => m.end === from);
+      // A repetition mark right after a dropped filler repeats the filler ("เอ่อๆ").
+      if (afterCut && /^ๆ+$/.test(p.text)) continue;
+      const prev = afterCut ? undefined : pieces[pieces.length - 1];
+      if (prev && p.text.startsWith("ๆ") && !isSpace(prev)) {
+        prev.text += p.text;
+        prev.to = p.to;
+        continue;
+      }
+      const sameWord =
+        prev &&
+        prev.kind === "thai" &&
+        p.kind === "thai" &&
+        owner[prev.from] === owner[p.to - 1] &&
+        owner[prev.from] !== -1 &&
+        textLength(prev.text + p.text) <= MAX_MERGED_CHARS;
+      if (prev && sameWord && !keep.includes(prev.text) && !keep.includes(p.text)) {
+        prev.text += p.text;
+        prev.to = p.to;
+        continue;
+      }
+      pieces.push(p);
+    }
+  }
 
   const spanOf = new Map(stream.spans.map((s) => [s.word, s] as const));
   // A transcript word may hold several Thai words (a cloud transcript often writes a whole clause
@@ -217,7 +235,6 @@ export function cueTokens(words: CueGroup, opts: Omit<CueOptions, "style">): Cue
   let tokens: CueToken[] = [];
   let lastEnd = 0;
   for (const p of pieces) {
-    if (!isSpace(p) && inFiller(p)) continue;
     const a = owner[p.from] ?? -1;
     const b = owner[p.to - 1] ?? -1;
     const start = a >= 0 ? timeAt(a, p.from) : lastEnd;
@@ -238,12 +255,23 @@ interface Cut {
   cost: number;
 }
 
-const CLOSING = /^[.,!?;:)\]}”’%ๆ…]/;
-const OPENING = /[(\[{“‘]$/;
+/** The straight quote opens and closes alike; only its count along the text tells which. */
+const QUOTE = '"';
+
+/**
+ * Whether a line or cue may end before token `i`: never in front of a closing mark, never after
+ * an opening one, and a straight quote stays with the word it touches unless a blank lies there.
+ */
+function mayCutBefore(tokens: readonly CueToken[], i: number): boolean {
+  const after = tokens[i];
+  const before = tokens[i - 1];
+  if (!after || !before) return false;
+  if (CLOSING_MARK.test(after.text) || OPENING_MARK.test(before.text)) return false;
+  if (isSpace(after) || isSpace(before)) return true;
+  return !after.text.startsWith(QUOTE) && !before.text.endsWith(QUOTE);
+}
 
 function breakCost(before: CueToken, after: CueToken): number {
-  // Punctuation belongs to the word it touches.
-  if (CLOSING.test(after.text) || OPENING.test(before.text)) return 8;
   if (before.kind !== "thai" || after.kind !== "thai") return 1;
   const shortBefore = textLength(before.text) <= 2;
   const shortAfter = textLength(after.text) <= 2;
@@ -257,8 +285,9 @@ function cutsOf(tokens: readonly CueToken[], spacesOnly: boolean): Cut[] {
   for (let i = 1; i < tokens.length; i++) {
     const t = tokens[i]!;
     if (isSpace(t)) {
-      if (i + 1 < tokens.length) cuts.push({ end: i, next: i + 1, cost: 0 });
-    } else if (!spacesOnly && !isSpace(tokens[i - 1]!)) {
+      if (i + 1 < tokens.length && mayCutBefore(tokens, i + 1))
+        cuts.push({ end: i, next: i + 1, cost: 0 });
+    } else if (!spacesOnly && !isSpace(tokens[i - 1]!) && mayCutBefore(tokens, i)) {
       cuts.push({ end: i, next: i, cost: breakCost(tokens[i - 1]!, t) });
     }
   }
@@ -339,7 +368,7 @@ function layoutOrSplit(tokens: CueToken[], style: CueStyle): Laid[] {
   let at = -1;
   let bestDiff = Infinity;
   for (let i = 1; i < tokens.length; i++) {
-    if (isSpace(tokens[i - 1]!)) continue;
+    if (isSpace(tokens[i - 1]!) || !mayCutBefore(tokens, i)) continue;
     const left = trimSpaces(tokens.slice(0, i));
     const right = trimSpaces(tokens.slice(i));
     if (left.length === 0 || right.length === 0) continue;
@@ -350,6 +379,7 @@ function layoutOrSplit(tokens: CueToken[], style: CueStyle): Laid[] {
       at = i;
     }
   }
+  if (at < 0) return [{ tokens, lines: [joinTokens(tokens)], overflow: true }];
   return [
     ...layoutOrSplit(trimSpaces(tokens.slice(0, at)), style),
     ...layoutOrSplit(trimSpaces(tokens.slice(at)), style),
@@ -365,6 +395,16 @@ function lastWord(tokens: readonly CueToken[]): CueToken {
   return tokens[tokens.length - 1]!;
 }
 
+/** Whether each token closes something (a mark, or a straight quote after an odd count). */
+function closers(tokens: readonly CueToken[]): boolean[] {
+  let quotes = 0;
+  return tokens.map((t) => {
+    const closes = CLOSING_MARK.test(t.text) || (t.text.startsWith(QUOTE) && quotes % 2 === 1);
+    for (const ch of t.text) if (ch === QUOTE) quotes++;
+    return closes;
+  });
+}
+
 /** Cuts one group's tokens into cue token lists (the walk). */
 function walk(tokens: readonly CueToken[], style: CueStyle, breaks: boolean): CueToken[][] {
   const cues: CueToken[][] = [];
@@ -374,22 +414,38 @@ function walk(tokens: readonly CueToken[], style: CueStyle, breaks: boolean): Cu
     if (t.length) cues.push(t);
     cur = [];
   };
-  for (const t of tokens) {
+  // A cue never begins with a closing mark nor ends on an opening one: the mark goes with the
+  // word it belongs to, even if that stretches the cue by a character.
+  const closes = closers(tokens);
+  let quotes = 0;
+  const opens = tokens.map((t) => {
+    const o = OPENING_MARK.test(t.text) || (t.text.endsWith(QUOTE) && quotes % 2 === 0);
+    for (const ch of t.text) if (ch === QUOTE) quotes++;
+    return o;
+  });
+  const nextWord = (i: number): number => {
+    let k = i + 1;
+    while (k < tokens.length && isSpace(tokens[k]!)) k++;
+    return k;
+  };
+  let lastAdded = -1;
+  tokens.forEach((t, i) => {
     if (isSpace(t)) {
       if (cur.length) cur.push(t);
-      continue;
+      return;
     }
-    if (breaks && cur.length) {
+    if (breaks && cur.length && !closes[i] && !opens[lastAdded]) {
       const last = lastWord(cur);
       const gapBreak = t.start - last.end >= style.gapBreakSec && charsOf(cur) >= style.minChars;
       if (gapBreak || t.end - firstWord(cur).start > style.maxDurSec) close();
     }
     cur.push(t);
-    if (breaks) {
+    lastAdded = i;
+    if (breaks && !opens[i] && !closes[nextWord(i)]) {
       const dur = t.end - firstWord(cur).start;
       if (charsOf(cur) >= style.targetChars || dur >= style.maxDurSec) close();
     }
-  }
+  });
   close();
 
   if (breaks && cues.length >= 2) {

@@ -2,8 +2,10 @@
 
 import { textLength } from "./chars";
 import {
+  AMBIGUOUS_FILLERS,
   DEFAULT_FILLERS,
   ENDING_PARTICLES,
+  FILLER_COMPOUNDS,
   FILLER_GUARDS,
   FILLER_VARIANTS,
   REDO_MARKERS,
@@ -17,6 +19,8 @@ const MAX_ELONGATION = 8;
 /** "แบบบบ นี้": a drawn-out แบบ before นี้/เนี้ย/นั้น is hesitation, not "like this". */
 const LONG_BAEP = /แบบบ+\s*(?:นี้|เนี้ย|นั้น)/y;
 const COMBINING_NEXT = /^[\u0E31\u0E34-\u0E3A\u0E47-\u0E4E]/;
+/** A silence between two timed words at least this long is a pause. */
+export const FILLER_PAUSE_SEC = 0.2;
 
 interface Candidate {
   text: string;
@@ -43,8 +47,50 @@ function guardFollows(text: string, at: number, guards: readonly string[] | unde
   return guards.some((g) => g !== "" && text.startsWith(g, i));
 }
 
-/** Core matcher over a text and its tokens (token edges are the only places a filler may end). */
-function matchFillers(text: string, tokens: readonly Token[], opts: FillerOptions): FillerMatch[] {
+/**
+ * Places in a text where the speaker pauses: its edges, punctuation, and blanks between Thai
+ * words (a blank next to a Latin word or a number is only how Thai is typed around them).
+ */
+function textPauses(text: string, tokens: readonly Token[]): Set<number> {
+  const out = new Set<number>([0, text.length]);
+  tokens.forEach((t, i) => {
+    const end = t.index + t.text.length;
+    if (t.kind === "punct") {
+      out.add(t.index);
+      out.add(end);
+    } else if (t.kind === "space") {
+      const typed = (k: Token | undefined) => k?.kind === "latin" || k?.kind === "number";
+      if (!typed(tokens[i - 1]) && !typed(tokens[i + 1])) {
+        out.add(t.index);
+        out.add(end);
+      }
+    }
+  });
+  return out;
+}
+
+/** Whether a match lies partly inside a word that holds it ("ออก|แบบ", "แบบ|ฟอร์ม"). */
+function inCompound(hay: string, start: number, end: number): boolean {
+  for (const c of FILLER_COMPOUNDS) {
+    let k = hay.indexOf(c, Math.max(0, start - c.length + 1));
+    while (k >= 0 && k < end) {
+      if (!(k >= start && k + c.length <= end)) return true;
+      k = hay.indexOf(c, k + 1);
+    }
+  }
+  return false;
+}
+
+/**
+ * Core matcher over a text and its tokens (token edges are the only places a filler may end);
+ * `pauses` adds the places where the timings show a silence.
+ */
+function matchFillers(
+  text: string,
+  tokens: readonly Token[],
+  opts: FillerOptions,
+  pauses: ReadonlySet<number> = new Set(),
+): FillerMatch[] {
   const fillers = opts.fillers ?? DEFAULT_FILLERS;
   if (fillers.length === 0 || !text) return [];
   const variants = opts.variants !== false;
@@ -55,6 +101,14 @@ function matchFillers(text: string, tokens: readonly Token[], opts: FillerOption
   const ends = new Set<number>([text.length]);
   for (const t of tokens) ends.add(t.index + t.text.length);
   const baep = variants && fillers.includes("แบบ");
+  const paused = textPauses(text, tokens);
+  for (const p of pauses) paused.add(p);
+  /** A spelling that is also a word must stand apart as a hesitation, unless drawn out. */
+  const hesitates = (c: Candidate, start: number, end: number): boolean => {
+    const rule = AMBIGUOUS_FILLERS[c.text];
+    if (!rule || opts.judged || end > start + c.text.length) return true;
+    return paused.has(end) && (rule === "after" || paused.has(start));
+  };
 
   const out: FillerMatch[] = [];
   let done = 0;
@@ -92,9 +146,11 @@ function matchFillers(text: string, tokens: readonly Token[], opts: FillerOption
         }
       }
       if (end < 0 || guardFollows(hay, end, guards[c.filler])) continue;
+      if (!hesitates(c, s, end)) continue;
       found = { start: s, end, text: text.slice(s, end), filler: c.filler };
       break;
     }
+    if (found && inCompound(hay, found.start, found.end)) found = null;
     if (found) {
       out.push(found);
       done = found.end;
@@ -113,6 +169,8 @@ export function findFillers(text: string, opts: FillerOptions = {}): FillerMatch
 }
 
 const LATIN_EDGE = /[A-Za-z0-9\u00C0-\u024F]/;
+/** The last character of a Latin word, its plus signs included ("SPF50+" then "PA"). */
+const LATIN_WORD_END = /[A-Za-z0-9\u00C0-\u024F+]/;
 
 /** The text with its fillers cut out and blanks collapsed. */
 export function removeFillers(text: string, opts: FillerOptions = {}): string {
@@ -138,6 +196,8 @@ export interface WordStream {
   tokens: Token[];
   /** Where each spoken word lies in the text. */
   spans: { word: number; start: number; end: number }[];
+  /** Places between two words where the speaker paused (a silence, a blank or a sound). */
+  pauses: number[];
 }
 
 /**
@@ -145,38 +205,58 @@ export interface WordStream {
  * numbers), and one where a sound lies between two words when `separateSounds` is on.
  */
 export function wordStream(
-  words: readonly { text: string; type?: string | null }[],
+  words: readonly { text: string; type?: string | null; start?: number; end?: number }[],
   separateSounds = true,
 ): WordStream {
   let text = "";
   const tokens: Token[] = [];
   const spans: WordStream["spans"] = [];
+  const pauses: number[] = [];
   const blank = (): void => {
     tokens.push({ text: " ", index: text.length, kind: "space" });
     text += " ";
   };
+  let lastEnd: number | undefined;
+  // A sound between two words is a pause; a written blank is one only between Thai words, as in
+  // a text (a blank before a Latin word or a number is only how Thai is typed around it).
+  let sound = false;
+  let blankBetween = false;
   for (let i = 0; i < words.length; i++) {
     const w = words[i]!;
     const type = wordType(w);
     if (type === "audio_event") {
+      sound = true;
       if (separateSounds && text && !text.endsWith(" ")) blank();
       continue;
     }
-    if (type !== "word") continue;
+    if (type !== "word") {
+      blankBetween = true;
+      continue;
+    }
     const t = w.text.trim();
     if (!t) continue;
-    if (text && LATIN_EDGE.test(text[text.length - 1]!) && LATIN_EDGE.test(t[0]!)) blank();
+    const silent =
+      lastEnd !== undefined &&
+      Number.isFinite(w.start) &&
+      (w.start as number) - lastEnd >= FILLER_PAUSE_SEC - 1e-9;
+    const typed =
+      text !== "" && (LATIN_EDGE.test(text[text.length - 1]!) || LATIN_EDGE.test(t[0]!));
+    if (text && (sound || silent || (blankBetween && !typed))) pauses.push(text.length);
+    sound = false;
+    blankBetween = false;
+    lastEnd = Number.isFinite(w.end) ? w.end : undefined;
+    if (text && LATIN_WORD_END.test(text[text.length - 1]!) && LATIN_EDGE.test(t[0]!)) blank();
     const at = text.length;
     for (const tok of rawTokens(t)) tokens.push({ ...tok, index: tok.index + at });
     text += t;
     spans.push({ word: i, start: at, end: text.length });
   }
-  return { text, tokens, spans };
+  return { text, tokens, spans, pauses };
 }
 
 /** Fillers in a word stream (positions in `stream.text`). */
 export function findStreamFillers(stream: WordStream, opts: FillerOptions = {}): FillerMatch[] {
-  return matchFillers(stream.text, stream.tokens, opts);
+  return matchFillers(stream.text, stream.tokens, opts, new Set(stream.pauses));
 }
 
 /**
@@ -188,9 +268,10 @@ export function findWordFillers(
   words: readonly Word[],
   opts: FillerOptions = {},
 ): WordFillerMatch[] {
-  const { text, tokens, spans } = wordStream(words);
+  const stream = wordStream(words);
+  const { spans } = stream;
   const out: WordFillerMatch[] = [];
-  for (const m of matchFillers(text, tokens, opts)) {
+  for (const m of findStreamFillers(stream, opts)) {
     const covered = spans.filter((s) => s.start < m.end && s.end > m.start);
     if (covered.length === 0) continue;
     const first = covered[0]!;

@@ -31,7 +31,7 @@ export type {
   WordType,
 } from "./types";
 
-export { hasThai, isThaiChar, stripMarks, textLength } from "./chars";
+export { CLOSING_MARK, OPENING_MARK, hasThai, isThaiChar, stripMarks, textLength } from "./chars";
 export {
   codePointCount,
   cutEndToLimit,
@@ -52,6 +52,8 @@ export {
   DEFAULT_FILLERS,
   DEFAULT_STOP_WORDS,
   ENDING_PARTICLES,
+  AMBIGUOUS_FILLERS,
+  FILLER_COMPOUNDS,
   FILLER_GUARDS,
   FILLER_VARIANTS,
   GIVE_UP_EXPRESSIONS,
@@ -65,7 +67,7 @@ export {
   isEndingParticle,
   isThaiNumberWord,
 } from "./lists";
-export { cleanText, joinTokens, lastWordToken, segmentThai, tokenize } from "./tokenize";
+export { cleanText, joinTokens, lastWordToken, rawTokens, segmentThai, tokenize } from "./tokenize";
 export {
   fromBackendTranscript,
   fromBackendWord,
@@ -79,6 +81,7 @@ export {
 } from "./words";
 export type { WordGroup } from "./words";
 export {
+  FILLER_PAUSE_SEC,
   findFillers,
   findRedoMarker,
   findStreamFillers,

@@ -38,8 +38,69 @@ export const FILLER_VARIANTS: Readonly<Record<string, readonly string[]>> = {
 
 /** A filler followed by one of these words is a real word ("แบบนี้" = "like this"). */
 export const FILLER_GUARDS: Readonly<Record<string, readonly string[]>> = {
-  แบบ: ["นี้", "นั้น", "ไหน", "เดียว", "เดียวกัน", "ฟอร์ม", "แผน", "ทดสอบ", "สอบถาม"],
+  แบบ: [
+    "นี้",
+    "เนี้ย",
+    "เนี่ย",
+    "งี้",
+    "เงี้ย",
+    "นั้น",
+    "ไหน",
+    "เดียว",
+    "เดียวกัน",
+    "ฟอร์ม",
+    "แผน",
+    "ทดสอบ",
+    "สอบถาม",
+  ],
 };
+
+/**
+ * Spellings that are also ordinary words: "แบบ" is a style, a kind or a design ("แบบง่ายๆ",
+ * "หน้าจอแบบ OLED"), "อ้า" opens ("อ้าปาก"), "อะไรแบบนี้" can mean "something like this". Said as
+ * a hesitation they stand apart from the words around them, so they only count where the speaker
+ * pauses right after them (`after`) or on both sides (`both`), or when drawn out ("แบบบบ").
+ */
+export const AMBIGUOUS_FILLERS: Readonly<Record<string, "after" | "both">> = {
+  แบบ: "after",
+  อ้า: "both",
+  อะไรแบบนี้: "both",
+  อะไรแบบเนี้ย: "both",
+  อะไรแบบนั้น: "both",
+  อะไรงี้: "both",
+  อะไรอย่างนี้: "both",
+  อะไรอย่างเงี้ย: "both",
+  อะไรอย่างงี้: "both",
+  อะไรประมาณนี้: "both",
+};
+
+/**
+ * Words the segmenter may cut so that a filler stands alone ("ออก|แบบ", "เต็ม|รูป|แบบ"): a filler
+ * lying partly inside one of them is part of that word.
+ */
+export const FILLER_COMPOUNDS: readonly string[] = [
+  "ออกแบบ",
+  "รูปแบบ",
+  "ต้นแบบ",
+  "แม่แบบ",
+  "เลียนแบบ",
+  "ลอกแบบ",
+  "แบบฟอร์ม",
+  "แบบแผน",
+  "แบบอย่าง",
+  "แบบฉบับ",
+  "แบบจำลอง",
+  "แบบทดสอบ",
+  "แบบสอบถาม",
+  "แบบฝึกหัด",
+  "แบบเรียน",
+  "แบบแปลน",
+  "แบบร่าง",
+  "แบบบ้าน",
+  "อ้าปาก",
+  "อ้าแขน",
+  "อ้าซ่า",
+];
 
 /** "Let me redo that" markers, matched with spaces removed. */
 export const REDO_MARKERS: readonly string[] = [

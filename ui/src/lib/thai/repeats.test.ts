@@ -1,15 +1,30 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { collapseRepeats, transliterate, transliterationTable, type TimedToken } from "./index";
+import {
+  collapseRepeats,
+  tokenize,
+  transliterate,
+  transliterationTable,
+  type TimedToken,
+} from "./index";
 
 function toks(...items: [string, TimedToken["kind"]][]): TimedToken[] {
   return items.map(([text, kind], i) => ({ text, kind, index: i, start: i, end: i + 0.5 }));
 }
 
 describe("collapseRepeats", () => {
-  it("keeps ที่ said twice and numbers said twice", () => {
+  it("keeps ที่ said twice, numbers said twice and runs of written marks", () => {
     const t = toks(["ที่", "thai"], ["ที่", "thai"], ["5", "number"], ["5", "number"]);
     expect(collapseRepeats(t, "collapse").map((x) => x.text)).toEqual(["ที่", "ที่", "5", "5"]);
+    const marks = toks(["ว้าว", "thai"], ["!", "punct"], ["!", "punct"], ["!", "punct"]);
+    expect(collapseRepeats(marks, "collapse").map((x) => x.text)).toEqual(["ว้าว", "!", "!", "!"]);
+    expect(tokenize("PA++++ และ C++").map((x) => x.text)).toEqual([
+      "PA++++",
+      " ",
+      "และ",
+      " ",
+      "C++",
+    ]);
   });
 
   it("collapses มาก said twice into one that lasts to the end of the repeat", () => {

@@ -45,7 +45,9 @@ export function collapseRepeats<T extends RepeatItem>(
       for (let k = 0; k < len && same; k++) same = keys[idx[p + k]!] === keys[idx[p + len + k]!];
       if (!same) continue;
       const first = out[idx[p]!]!;
+      // Punctuation is written, not spoken: a run of it ("!!!", "++") is no stutter.
       if (len === 1 && (exempt.has(keys[idx[p]!]!) || first.kind === "number")) continue;
+      if (len === 1 && first.kind === "punct") continue;
       const lastOfFirst = idx[p + len - 1]!;
       const lastOfSecond = idx[p + 2 * len - 1]!;
       const kept = { ...out[lastOfFirst]! };

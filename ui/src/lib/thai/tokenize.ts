@@ -17,13 +17,70 @@ function graphemeSegmenter(): Intl.Segmenter {
 
 const SPACE_RE = /\s+/y;
 const NUMBER_RE = /[0-9\u0E50-\u0E59]+(?:[.,:][0-9\u0E50-\u0E59]+)*%?/y;
-const LATIN_RE = /[A-Za-z0-9\u00C0-\u024F]+(?:['\u2019&+.-][A-Za-z0-9\u00C0-\u024F]+)*/y;
+/** A Latin word keeps its trailing plus signs: "C++", "Disney+", "PA++++". */
+const LATIN_RE = /[A-Za-z0-9\u00C0-\u024F]+(?:['\u2019&+.-][A-Za-z0-9\u00C0-\u024F]+)*\+*/y;
 /** Thai letters, vowels and marks; Thai digits are read as numbers. */
 const THAI_RUN_RE = /[\u0E00-\u0E4F\u0E5A-\u0E7F]+/y;
 const THAI_ONLY_RE = /^[\u0E00-\u0E7F]+$/;
 const LETTER_RE = /[A-Za-z\u00C0-\u024F]/;
 const DIGIT_RE = /[0-9\u0E50-\u0E59]/;
 const MAIYAMOK = "ๆ";
+/**
+ * Thai abbreviations written with full stops. Cut at its stops, "ค.ศ." leaves a lone letter that
+ * the segmenter glues to the word before ("ซากุระค"), so each is one token. Those with one stop
+ * only count after a non-Thai character, where no longer word can end in them.
+ */
+const THAI_ABBREVIATIONS: readonly string[] = [
+  "พ.ศ.",
+  "ค.ศ.",
+  "ร.ศ.",
+  "จ.ศ.",
+  "ม.ค.",
+  "ก.พ.",
+  "มี.ค.",
+  "เม.ย.",
+  "พ.ค.",
+  "มิ.ย.",
+  "ก.ค.",
+  "ส.ค.",
+  "ก.ย.",
+  "ต.ค.",
+  "พ.ย.",
+  "ธ.ค.",
+  "ร.ร.",
+  "ร.พ.",
+  "ส.ส.",
+  "ส.ว.",
+  "ผศ.ดร.",
+  "รศ.ดร.",
+  "ศ.ดร.",
+  "ดร.",
+  "ผศ.",
+  "รศ.",
+  "นพ.",
+  "พญ.",
+  "กทม.",
+]
+  .slice()
+  .sort((a, b) => b.length - a.length);
+const THAI_CHAR_RE = /[\u0E00-\u0E7F]/;
+
+/** Start → end of each abbreviation in a text. */
+function abbreviationSpans(text: string): Map<number, number> {
+  const out = new Map<number, number>();
+  if (!text.includes(".")) return out;
+  for (const a of THAI_ABBREVIATIONS) {
+    const oneStop = a.indexOf(".") === a.length - 1;
+    for (let k = text.indexOf(a); k >= 0; k = text.indexOf(a, k + 1)) {
+      if (oneStop && k > 0 && THAI_CHAR_RE.test(text[k - 1]!)) continue;
+      const end = k + a.length;
+      let inside = false;
+      for (const [s, e] of out) if (k < e && end > s) inside = true;
+      if (!inside) out.set(k, end);
+    }
+  }
+  return out;
+}
 
 function sticky(re: RegExp, text: string, at: number): string | null {
   re.lastIndex = at;
@@ -94,6 +151,7 @@ export function segmentThai(run: string, keepTerms?: readonly string[]): string[
  */
 export function rawTokens(text: string, keepTerms?: readonly string[]): Token[] {
   const terms = thaiKeepTerms(keepTerms);
+  const abbreviations = abbreviationSpans(text);
   const out: Token[] = [];
   let i = 0;
   const push = (t: string, kind: TokenKind) => {
@@ -119,8 +177,15 @@ export function rawTokens(text: string, keepTerms?: readonly string[]): Token[] 
       push(sticky(LATIN_RE, text, i)!, "latin");
       continue;
     }
-    const run = sticky(THAI_RUN_RE, text, i);
+    const abbreviation = abbreviations.get(i);
+    if (abbreviation !== undefined) {
+      push(text.slice(i, abbreviation), "thai");
+      continue;
+    }
+    let run = sticky(THAI_RUN_RE, text, i);
     if (run) {
+      for (const s of abbreviations.keys())
+        if (s > i && s < i + run.length) run = run.slice(0, s - i);
       for (const seg of segmentWithTerms(run, terms)) push(seg, "thai");
       continue;
     }

@@ -62,6 +62,11 @@ export interface FillerOptions {
   variants?: boolean;
   /** Words that, right after a filler, mean it is not one. The built-in guards when absent. */
   guards?: Readonly<Record<string, readonly string[]>>;
+  /**
+   * Also match the spellings that are ordinary words ("แบบ" as a style) where no pause marks them
+   * as a hesitation: for a reader that judges each match by its sentence before anything is cut.
+   */
+  judged?: boolean;
 }
 
 /** A filler found in a text: `start`/`end` are UTF-16 offsets, `filler` the list entry matched. */

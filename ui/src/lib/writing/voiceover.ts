@@ -8,7 +8,7 @@ import type { JsonTaskMeta } from "../ai/runner";
 import { sanitizePromptList, sanitizePromptText } from "../ai/sanitize";
 import { schema, type Infer, type RefineProblem } from "../ai/schema";
 import type { Beat, ScriptLine } from "../project/types";
-import { graphemes, hasThai, textLength } from "../thai";
+import { CLOSING_MARK, OPENING_MARK, graphemes, hasThai, rawTokens, textLength } from "../thai";
 import { bannedProblem, runStep, type StepOptions } from "./common";
 
 export const VOICEOVER_TASK = { id: "voiceover", version: 1 } as const;
@@ -172,46 +172,97 @@ export function voiceoverSchema(
   });
 }
 
-const SENTENCE_END = /(?:[.!?。]|ครับ|ค่ะ|คะ|นะ|จ้ะ|จ้า)$/u;
+/** Words that close a spoken Thai sentence: a piece may end after one with no blank written. */
+const SENTENCE_WORDS: ReadonlySet<string> = new Set([
+  "ครับ",
+  "คับ",
+  "ครับผม",
+  "ค่ะ",
+  "คะ",
+  "ค่า",
+  "นะ",
+  "นะคะ",
+  "นะครับ",
+  "น้า",
+  "จ้ะ",
+  "จ้า",
+  "ฮะ",
+  "เนอะ",
+]);
+const STOPS = /^[.!?。…]+$/;
+/** Latin words written with a full stop that ends no sentence ("Dr. Smith", "vs."). */
+const LATIN_ABBREVIATIONS: ReadonlySet<string> = new Set([
+  "mr",
+  "mrs",
+  "ms",
+  "dr",
+  "st",
+  "vs",
+  "etc",
+  "no",
+  "approx",
+  "ca",
+]);
+
+/**
+ * Where a narration line that is too long may end: the first sentence end once the piece has half
+ * the limit, else the last blank beyond 40 % of it, else the last word edge, and only when no word
+ * lies over the limit whole, the last character that fits. No piece begins with a closing mark or
+ * ๆ, nor ends with an opening mark; a full stop in a number or an abbreviation ends no sentence.
+ */
+function lineCut(text: string, limit: number): number {
+  const tokens = rawTokens(text);
+  let sentence = -1;
+  let blank = -1;
+  let word = -1;
+  for (let j = 1; j < tokens.length; j++) {
+    const t = tokens[j]!;
+    if (t.kind === "space") continue;
+    const spaced = tokens[j - 1]!.kind === "space";
+    const beforeAt = spaced ? j - 2 : j - 1;
+    const before = tokens[beforeAt];
+    if (!before) continue;
+    const at = spaced ? tokens[j - 1]!.index : t.index;
+    const visible = textLength(text.slice(0, at));
+    if (visible > limit) break;
+    if (visible === 0 || CLOSING_MARK.test(t.text) || OPENING_MARK.test(before.text)) continue;
+    const ends =
+      (before.kind === "punct" &&
+        STOPS.test(before.text) &&
+        !(
+          before.text === "." &&
+          LATIN_ABBREVIATIONS.has(tokens[beforeAt - 1]?.text.toLowerCase() ?? "")
+        )) ||
+      (before.kind === "thai" && SENTENCE_WORDS.has(before.text));
+    if (sentence < 0 && ends && visible >= limit / 2) sentence = at;
+    if (spaced && visible > 0.4 * limit) blank = at;
+    word = at;
+  }
+  if (sentence >= 0) return sentence;
+  if (blank >= 0) return blank;
+  if (word >= 0) return word;
+  // One word longer than the limit: cut it at the last whole character that fits.
+  const chars = graphemes(text);
+  let visible = 0;
+  let at = 0;
+  for (const ch of chars) {
+    visible += textLength(ch);
+    if (visible > limit) break;
+    at += ch.length;
+  }
+  // A character longer than the limit on its own (a letter under many marks, a tag flag) is a
+  // piece by itself: every piece holds something, so the rest always shrinks.
+  return at === 0 ? chars[0]!.length : at;
+}
 
 /** A narration line cut into pieces of at most `limit` visible characters. */
 export function splitLongLine(text: string, limit = MAX_LINE_CHARS): string[] {
   const pieces: string[] = [];
   let rest = text.trim();
   while (textLength(rest) > limit) {
-    const chars = graphemes(rest);
-    let visible = 0;
-    let sentenceCut = -1;
-    let lastBlank = -1;
-    let lastBlankVisible = 0;
-    let hardCut = chars.length;
-    for (let i = 0; i < chars.length; i += 1) {
-      const ch = chars[i]!;
-      const next = visible + textLength(ch);
-      if (next > limit) {
-        hardCut = i;
-        break;
-      }
-      visible = next;
-      if (/\s/.test(chars[i + 1] ?? "") || /[.!?。]/.test(ch)) {
-        const before = chars.slice(0, i + 1).join("");
-        if (sentenceCut === -1 && visible >= limit / 2 && SENTENCE_END.test(before))
-          sentenceCut = i + 1;
-      }
-      if (/\s/.test(ch)) {
-        lastBlank = i;
-        lastBlankVisible = visible;
-      }
-    }
-    let cut: number;
-    if (sentenceCut !== -1) cut = sentenceCut;
-    else if (lastBlank !== -1 && lastBlankVisible > 0.4 * limit) cut = lastBlank;
-    else cut = hardCut;
-    // A character longer than the limit on its own (a letter under many marks, a tag flag) is a
-    // piece by itself: every piece holds something, so the rest always shrinks.
-    if (cut === 0) cut = 1;
-    pieces.push(chars.slice(0, cut).join("").trim());
-    rest = chars.slice(cut).join("").trim();
+    const cut = lineCut(rest, limit);
+    pieces.push(rest.slice(0, cut).trim());
+    rest = rest.slice(cut).trim();
   }
   if (rest !== "") pieces.push(rest);
   return pieces;

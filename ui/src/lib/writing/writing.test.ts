@@ -221,6 +221,21 @@ describe("voice-over", () => {
   });
 
   it.each([
+    // A Thai sentence-final word ends a piece though Thai follows with no blank.
+    ["วันนี้เราจะไปเที่ยวเชียงรายกันครับรอบนี้ขับรถไปเองสนุกมาก", 40, "วันนี้เราจะไปเที่ยวเชียงรายกันครับ"],
+    // Without a sentence end or a blank, the last word edge that fits.
+    ["นั่งรถทัวร์ออกบ่ายสองโมงถึงเชียงใหม่ตอนเช้า", 16, "นั่งรถทัวร์ออกบ่ายสอง"],
+    // A stop in a number or after an abbreviation ends no sentence; the real one does.
+    [
+      "รองรับ Bluetooth 5.4 และเปิดตัวปี พ.ศ. 2567 ครับ. ราคาไม่แรงเลยนะ",
+      50,
+      "รองรับ Bluetooth 5.4 และเปิดตัวปี พ.ศ. 2567 ครับ.",
+    ],
+  ])("cuts %s at %i after %s", (line, limit, first) => {
+    expect(splitLongLine(line, limit)[0]).toBe(first);
+  });
+
+  it.each([
     ["a letter under 130 marks", `ทดสอบ ก${"\u0301".repeat(130)} จบ`, 120],
     [
       "a tag flag of seven code points",
