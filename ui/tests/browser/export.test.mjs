@@ -190,7 +190,8 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   await page.getByText("ยังไม่ได้ตัดต่อขนาดนี้").waitFor();
   assert.equal(await page.getByRole("button", { name: "บันทึก MP4" }).count(), 1);
   await page.getByRole("button", { name: "XML", exact: true }).click();
-  const result = page.getByRole("status").filter({ hasText: "บันทึกแล้ว" });
+  // The export's own line, not the project bar's save indicator ("บันทึกแล้ว" alone).
+  const result = page.getByRole("status").filter({ hasText: /^บันทึกแล้ว \+/ });
   await result.waitFor({ timeout: 30_000 });
   assert.match(
     await result.innerText(),

@@ -132,9 +132,16 @@ test("no key pauses the whole queue; resuming goes on with the next clip, one at
       .catch(() => 0);
     mostAtOnce = Math.max(mostAtOnce, running);
   }, 15);
-  await page.getByRole("button", { name: "ถอดเสียงต่อ" }).click();
-  await page.getByText("ถอดเสียงครบ 2 คลิปแล้ว").waitFor({ timeout: 60_000 });
-  clearInterval(watch);
+  try {
+    await page.getByRole("button", { name: "ถอดเสียงต่อ" }).click();
+    // Two clips transcribed and the first still failed: the pill says both.
+    await page
+      .getByText("ถอดเสียงแล้ว 2 คลิป · ถอดไม่สำเร็จ 1 คลิป", { exact: true })
+      .waitFor({ timeout: 60_000 });
+  } finally {
+    // A watch left running keeps the file's process from ever ending.
+    clearInterval(watch);
+  }
   const last = await notes();
   assert.ok(last[0].includes("ถอดเสียงไม่สำเร็จ"));
   assert.ok(last[1].some((line) => line.startsWith("ถอดเสียงแล้ว")));
