@@ -543,6 +543,13 @@ constexpr bool valid_body_limit_row(const BodyLimitRow& limit) {
 static_assert(std::ranges::all_of(kRows, valid_row), "a command row is malformed");
 static_assert(std::ranges::all_of(kBodyLimitRows, valid_body_limit_row),
               "a body limit row is malformed");
+// The transports stop reading a JSON body at this ceiling, so no command may take more.
+static_assert(std::ranges::all_of(kBodyLimitRows,
+                                  [](const BodyLimitRow& limit) {
+                                    return limit.max_bytes <= core::kMaxCommandBodyBytes;
+                                  }) &&
+                  kDefaultBodyBytes <= core::kMaxCommandBodyBytes,
+              "a command's body limit passes the transports' ceiling");
 static_assert(std::ranges::all_of(kStrictRows, valid_strict_row), "a strict row is malformed");
 static_assert(names_unique(), "a command name is listed twice");
 static_assert(std::size(kRows) == 213 && count_kind(quick) == 63 && count_kind(long_running) == 150,

@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 namespace zorvik::shell {
@@ -154,11 +153,11 @@ void handle_ipc_request(ShellCore& core, WebKitURISchemeRequest* request) {
   const RawAnswer answer = make_answer(core, request);
   PluginReply reply = make_reply(answer);
   const bool raw = request_header(request, "Content-Type").starts_with("application/octet-stream");
-  // JSON arguments are bounded by their decoder; a raw body (card frames) by its size here.
-  auto read =
-      read_body(request, raw ? core::kMaxRawBodyBytes : std::numeric_limits<std::size_t>::max());
+  // Every body is bounded here by its kind's ceiling; the command's own, smaller limit is the
+  // dispatch's, on the length, before the arguments are parsed.
+  auto read = read_body(request, raw ? core::kMaxRawBodyBytes : core::kMaxCommandBodyBytes);
   if (!read) {
-    reply(false, json_text(core::kRawBodyTooLarge));
+    reply(false, json_text(raw ? core::kRawBodyTooLarge : core::kCommandBodyTooLarge));
     return;
   }
   std::string body = std::move(*read);

@@ -4,6 +4,9 @@
 #include "fakes/testhost_process.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -103,6 +106,34 @@ TEST_F(HostileInput, BodiesPastTheirCommandsLimitAreRefusedBeforeTheyAreParsed) 
                                   std::to_string(limit)}}))
         << command;
   }
+}
+
+// A JSON body declared past every command's ceiling is refused before a byte of it is read: the
+// transport never holds a body of any size to refuse it (the declared 200 MB never come).
+TEST_F(HostileInput, AJsonBodyPastTheCeilingIsRefusedUnread) {
+  const int socket_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(socket_fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(host().port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string request =
+      "POST /invoke/crash_report HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Content-Type: application/json\r\nContent-Length: 200000000\r\n\r\n[[[[";
+  ASSERT_EQ(::send(socket_fd, request.data(), request.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.size()));
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = ::recv(socket_fd, buffer, sizeof buffer, 0)) > 0;) {
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(socket_fd);
+  const auto body = answer.find("\r\n\r\n");
+  ASSERT_NE(body, std::string::npos) << answer;
+  EXPECT_EQ(
+      json::parse(answer.substr(body + 4)),
+      (json{{"ok", false}, {"error", "the arguments are too large: more than 67108864 bytes"}}));
 }
 
 // A body that is JSON but no object would read as "no arguments": the commands without required

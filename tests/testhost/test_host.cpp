@@ -199,22 +199,24 @@ struct TestHost::Impl {
     response.set_content("{}", "application/json");
   }
 
-  // Reads the body as the shell does: a raw body stops being read once it passes the raw-body
-  // limit (a declared length past it is refused before anything is read), and is refused in
-  // the envelope; the connection is closed, since the rest of the body is never read.
+  // Reads the body as the shell does: a body stops being read once it passes its kind's ceiling
+  // (raw frames, or JSON arguments; a declared length past it is refused before anything is
+  // read), and is refused in the envelope; the connection is closed, since the rest of the body
+  // is never read.
   void invoke_reading(const httplib::Request& request, httplib::Response& response,
                       const httplib::ContentReader& reader) {
     const bool raw = is_raw_body(request);
+    const std::size_t limit = raw ? core::kMaxRawBodyBytes : core::kMaxCommandBodyBytes;
     bool within = true;
     if (const auto declared =
             core::parse_whole_integer<std::uint64_t>(request.get_header_value("Content-Length"));
-        raw && declared && *declared > core::kMaxRawBodyBytes) {
+        declared && *declared > limit) {
       within = false;
     }
     std::string body;
     if (within) {
       reader([&](const char* data, std::size_t length) {
-        if (raw && body.size() + length > core::kMaxRawBodyBytes) {
+        if (body.size() + length > limit) {
           within = false;
           return false;
         }
@@ -224,9 +226,9 @@ struct TestHost::Impl {
     }
     if (!within) {
       response.set_header("Connection", "close");
-      response.set_content(
-          envelope(false, nlohmann::json(std::string(core::kRawBodyTooLarge)).dump()),
-          "application/json");
+      const std::string_view refusal = raw ? core::kRawBodyTooLarge : core::kCommandBodyTooLarge;
+      response.set_content(envelope(false, nlohmann::json(std::string(refusal)).dump()),
+                           "application/json");
       return;
     }
     invoke(request, std::move(body), response);
