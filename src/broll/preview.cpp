@@ -8,6 +8,7 @@
 #include "core/core_errors.hpp"
 #include "core/data_folder.hpp"
 #include "core/http_redirect.hpp"
+#include "core/jobs.hpp"
 #include "core/keyed_lock.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/read_file.hpp"
@@ -98,7 +99,8 @@ core::Result<std::filesystem::path> fetch_broll_preview(const std::filesystem::p
                                                         const BrollResult& hit,
                                                         std::string_view kind, bool refresh,
                                                         const PreviewWait& wait,
-                                                        std::chrono::milliseconds deadline) {
+                                                        std::chrono::milliseconds deadline,
+                                                        const core::CancelFlag& cancel) {
   auto target_of = preview_target(hit, kind);
   if (!target_of) {
     return std::unexpected(std::move(target_of.error()));
@@ -118,7 +120,7 @@ core::Result<std::filesystem::path> fetch_broll_preview(const std::filesystem::p
     return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kBadId)));
   }
   const std::filesystem::path target = folder / target_of->file_name;
-  auto held = preview_locks().lock_path(target, core::CancelFlag());
+  auto held = preview_locks().lock_path(target, cancel);
   if (!held) {
     return std::unexpected(std::move(held.error()));
   }
@@ -131,6 +133,7 @@ core::Result<std::filesystem::path> fetch_broll_preview(const std::filesystem::p
   const StockFetch fetch{.domains = *domains,
                          .refusal_message = texts::kPreviewLinkNotAllowed,
                          .cap_bytes = target_of->cap_bytes,
+                         .cancel = cancel,
                          .deadline = until};
   for (int attempt = 1;; ++attempt) {
     auto fetched = fetch_stock_file(target_of->link, target, fetch);
@@ -148,11 +151,15 @@ core::Result<std::filesystem::path> fetch_broll_preview(const std::filesystem::p
       return std::unexpected(std::move(fetched.error()));
     }
     wait(kPreviewRetryStep * attempt);
+    if (auto running = core::check_cancelled(cancel); !running) {
+      return std::unexpected(std::move(running.error()));
+    }
   }
 }
 
 core::Result<std::string> broll_preview(const BrollResult& hit, std::string_view kind, bool refresh,
-                                        const std::optional<std::string>& project_dir) {
+                                        const std::optional<std::string>& project_dir,
+                                        const core::CancelFlag& cancel) {
   if (auto checked = check_broll_source(hit); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
@@ -182,7 +189,8 @@ core::Result<std::string> broll_preview(const BrollResult& hit, std::string_view
     }
     folder = *cache / "broll-preview";
   }
-  auto fetched = fetch_broll_preview(folder, hit, kind, refresh);
+  auto fetched = fetch_broll_preview(folder, hit, kind, refresh, sleep_preview_wait,
+                                     kPreviewFetchDeadline, cancel);
   if (!fetched) {
     return std::unexpected(std::move(fetched.error()));
   }

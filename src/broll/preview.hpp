@@ -6,6 +6,7 @@
 
 #include "broll/stock_records.hpp"
 #include "core/app_error.hpp"
+#include "core/cancel.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -34,16 +35,20 @@ inline constexpr std::chrono::milliseconds kPreviewFetchDeadline = std::chrono::
 
 // The file of `kind` ("thumb" or "video") of the hit in `folder`, fetched unless a good copy is
 // there and `refresh` is off. The folder is made when missing. A host that has not sent the
-// whole file by `deadline` ends the fetch with `timeout`, leaving no file.
+// whole file by `deadline` ends the fetch with `timeout`, and `cancel` ends it (its wait for the
+// file's lock and between attempts included) with `cancelled`, either way leaving no file.
 core::Result<std::filesystem::path> fetch_broll_preview(
     const std::filesystem::path& folder, const BrollResult& hit, std::string_view kind,
     bool refresh, const PreviewWait& wait = sleep_preview_wait,
-    std::chrono::milliseconds deadline = kPreviewFetchDeadline);
+    std::chrono::milliseconds deadline = kPreviewFetchDeadline,
+    const core::CancelFlag& cancel = {});
 
 // The command: the hit checked, the folder chosen (`project_dir` given and not blank: the
 // project's broll/preview, reached without leaving the project; else the cache folder's
-// broll-preview), the file fetched and opened to the web view. Answers its path.
+// broll-preview), the file fetched and opened to the web view. Answers its path. `cancel` is the
+// job's the page named, which it stops with `media_cancel` when the preview is abandoned.
 core::Result<std::string> broll_preview(const BrollResult& hit, std::string_view kind, bool refresh,
-                                        const std::optional<std::string>& project_dir);
+                                        const std::optional<std::string>& project_dir,
+                                        const core::CancelFlag& cancel = {});
 
 }  // namespace zorvik::broll

@@ -28,11 +28,13 @@ struct PreviewArgs {
   std::string kind;
   std::optional<bool> refresh;
   std::optional<std::string> project_dir;
+  std::optional<std::string> job_id;
   static constexpr auto fields() {
     return std::tuple(arg::object("result", &PreviewArgs::result),
                       arg::text("kind", &PreviewArgs::kind),
                       arg::boolean("refresh", &PreviewArgs::refresh),
-                      arg::path("projectDir", &PreviewArgs::project_dir));
+                      arg::path("projectDir", &PreviewArgs::project_dir),
+                      arg::path("jobId", &PreviewArgs::job_id));
   }
 };
 
@@ -70,8 +72,19 @@ core::Result<SearchPage> on_search(const SearchArgs& args) {
   return StockSearch::shared().search(args.query);
 }
 
-core::Result<std::string> on_preview(const PreviewArgs& args) {
-  return broll_preview(args.result, args.kind, args.refresh.value_or(false), args.project_dir);
+core::Result<std::string> on_preview(const PreviewArgs& args, CallContext& call) {
+  const bool refresh = args.refresh.value_or(false);
+  // A page that names the preview's job may stop it with `media_cancel`; one that names none
+  // gets a preview bounded by its deadline alone.
+  if (!args.job_id) {
+    return broll_preview(args.result, args.kind, refresh, args.project_dir);
+  }
+  const auto job =
+      commands::open_job(call.events(), commands::JobId::as_given(*args.job_id), std::nullopt);
+  if (!job) {
+    return std::unexpected(job.error());
+  }
+  return broll_preview(args.result, args.kind, refresh, args.project_dir, job->context().cancel);
 }
 
 core::Result<BrollDownloadReply> on_download(const DownloadArgs& args, CallContext& call) {

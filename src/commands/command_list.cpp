@@ -158,7 +158,7 @@ constexpr Row kRows[] = {
     {"broll_ai_frames",              long_running, app_error,    "projectDir:path, results:array"},
     {"broll_credits",                long_running, app_error,    "projectDir:path"},
     {"broll_download",               long_running, app_error,    "projectDir:path, result:object, jobId?:path, output?:any, still?:bool"},
-    {"broll_preview",                long_running, app_error,    "result:object, kind:text, refresh?:bool, projectDir?:path"},
+    {"broll_preview",                long_running, app_error,    "result:object, kind:text, refresh?:bool, projectDir?:path, jobId?:path"},
     {"broll_search",                 long_running, app_error,    "query:object"},
 
     // Music and sound effects

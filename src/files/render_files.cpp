@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 namespace zorvik::files {
@@ -50,6 +51,35 @@ void prune_empty_folders(const std::filesystem::path& project, std::filesystem::
       return;  // not empty, or it could not be removed: either way the walk ends here
     }
     folder = folder.parent_path();
+  }
+}
+
+// Gives the open regular file `fd` the name `name` in `folder`, replacing a file of that name: a
+// second link made from the descriptor under a temporary name, then renamed into place; on
+// another volume (or a file system without links) a copy read from the descriptor.
+std::error_code keep_opened_file(int fd, const FolderBeneath& folder, const std::string& name) {
+  const std::string temporary = "." + name + ".keeping";
+  ::unlinkat(folder.fd(), temporary.c_str(), 0);  // left by a run that ended here
+  if (::linkat(AT_FDCWD, core::descriptor_path(fd).c_str(), folder.fd(), temporary.c_str(),
+               AT_SYMLINK_FOLLOW) != 0) {
+    return copy_file_into(fd, folder, name);
+  }
+  if (const auto moved = core::move_into_place_at(folder.fd(), temporary, folder.fd(), name)) {
+    ::unlinkat(folder.fd(), temporary.c_str(), 0);
+    return moved;
+  }
+  return {};
+}
+
+// Removes the name `file` (a real path below the project) when it still names the file `kept`
+// describes, never what has been renamed over it since.
+void remove_if_still(const std::filesystem::path& project, const std::filesystem::path& file,
+                     const struct stat& kept) {
+  auto parent = open_folder_beneath(project, file.parent_path().lexically_relative(project), false);
+  struct stat now {};
+  if (parent && ::fstatat(parent->fd(), file.filename().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_dev == kept.st_dev && now.st_ino == kept.st_ino) {
+    ::unlinkat(parent->fd(), file.filename().c_str(), 0);
   }
 }
 
@@ -119,19 +149,17 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (!version_folder) {
     return std::unexpected(version_folder.error());
   }
-  if (core::move_into_place_at(AT_FDCWD, *source, version_folder->fd(), *name)) {
-    // Another volume below the project (a mounted render folder): copy, then drop the original.
-    // The copy reads the render opened once inside the project, never the name again.
-    const auto opened = core::open_checked_file(project, *source);
-    if (!opened) {
-      return std::unexpected(keep_version_failed_text(
-          std::make_error_code(std::errc::no_such_file_or_directory).message()));
-    }
-    if (const auto copied = copy_file_into(opened->fd.get(), *version_folder, *name)) {
-      return std::unexpected(keep_version_failed_text(copied.message()));
-    }
-    std::filesystem::remove(*source, ec);
+  // What is kept is the render checked above, opened once: a link renamed over its name since is
+  // neither moved nor followed.
+  const auto opened = core::open_checked_file(project, *source);
+  if (!opened || opened->path != *source) {
+    return std::unexpected(keep_version_failed_text(
+        std::make_error_code(std::errc::no_such_file_or_directory).message()));
   }
+  if (const auto kept = keep_opened_file(opened->fd.get(), *version_folder, *name)) {
+    return std::unexpected(keep_version_failed_text(kept.message()));
+  }
+  remove_if_still(project, *source, opened->info);
   return storage::path_text(destination);
 }
 

@@ -81,6 +81,9 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
                                     ? request.options->quality.value_or(RenderQuality::final)
                                     : RenderQuality::final;
   const bool keep_temp = request.options && request.options->keep_temp;
+  const fs::path out_path(request.out_path);
+  // A refused output refuses the render before it waits, probes or makes its work folder.
+  TRY(check_output_target(out_path, project));
 
   // One render at a time. The permit is released last, after the cleanup below.
   auto permit = TRY(RenderQueue::instance().acquire(
@@ -103,7 +106,6 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
     (void)core::write_file_replace(work_dir / kWorkFolderOwner,
                                    fmt::format("{} {}\n", ::getpid(), core::unix_nanos_now()));
   }
-  const fs::path out_path(request.out_path);
 
   auto result = render_edl(RenderJob{.project_dir = project,
                                      .out_path = out_path,

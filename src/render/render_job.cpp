@@ -5,6 +5,7 @@
 #include "core/try.hpp"
 #include "core/write_atomic.hpp"
 #include "core/write_target.hpp"
+#include "files/beneath.hpp"
 #include "media/capabilities.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -21,15 +22,19 @@
 #include "render/stab_data.hpp"
 #include "render/timeline.hpp"
 
+#include <fcntl.h>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -157,34 +162,8 @@ bool inside_folder(const fs::path& path, const fs::path& folder) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
-core::Status check_output(const fs::path& out, const fs::path& project_dir, const Plan& plan) {
-  if (!out.is_absolute()) {
-    return std::unexpected(
-        core::app_error_new("invalid_request", std::string(texts::kOutNotAbsolute)));
-  }
-  const std::string extension =
-      out.has_extension() ? lower_ascii(out.extension().string().substr(1)) : "";
-  if (extension != "mp4" && extension != "m4v" && extension != "mov") {
-    return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kOutNotMp4)));
-  }
-  // A render replaces what is at its path: only where the user chose in a save dialog, or inside
-  // the project it renders.
-  if (!core::write_target_allowed(out, project_dir)) {
-    return std::unexpected(
-        core::app_error_new("invalid_request", std::string(texts::kOutNotChosen)));
-  }
-  std::error_code error;
-  const fs::path parent = out.parent_path();
-  if (parent.empty() || !fs::is_directory(parent, error)) {
-    return std::unexpected(core::app_error_new(
-        "not_found", fmt::format(fmt::runtime(texts::kOutMissingFolder), parent.string())));
-  }
-  // The work folders are removed after every job, so a file written among them would be gone
-  // right after the reply gave its facts.
-  if (inside_folder(parent, project_dir / ".render")) {
-    return std::unexpected(
-        core::app_error_new("invalid_request", std::string(texts::kOutNotAbsolute)));
-  }
+// The one check of the output that needs the sources: a render never replaces its own source.
+core::Status check_output_not_source(const fs::path& out, const Plan& plan) {
   for (const auto& [id, source] : plan.sources) {
     if (same_file_path(out, source.path)) {
       return std::unexpected(
@@ -602,7 +581,7 @@ core::Status mix_sound(const RenderJob& job, const Plan& plan,
 struct ComposeStep {
   const RenderJob& job;
   Plan& plan;
-  std::optional<core::TempOutput>& part;
+  std::optional<core::TempOutputAt>& part;
   std::filesystem::path picture;  // "picture.mp4"
 };
 
@@ -620,6 +599,39 @@ std::function<core::Result<BodyPicture>(std::size_t)> body_picture_of(const Rend
     }
     return body_picture_graph(plan.segments, contexts, first_input);
   };
+}
+
+// The folder the output is written in, opened when the encode begins. Inside the project it is
+// reached beneath the project, so a folder swapped for a link that leads out is refused rather
+// than written through; elsewhere it is the folder a save dialog returned. The temporary output
+// is made, and renamed over the target, relative to this descriptor.
+core::Result<files::FolderBeneath> open_output_folder(const RenderJob& job) {
+  const fs::path parent = job.out_path.parent_path();
+  std::error_code error;
+  const fs::path project = fs::canonical(job.project_dir, error);
+  // Named inside the project (as given, or by its real path) whatever its folders resolve to
+  // now: resolving them first would take a link swapped in for the folder where it leads.
+  std::optional<fs::path> rel;
+  for (const fs::path& root : {job.project_dir, project}) {
+    const fs::path within = parent.lexically_normal().lexically_relative(root.lexically_normal());
+    if (!error && !rel && !within.empty() && *within.begin() != "..") {
+      rel = within == "." ? fs::path() : within;
+    }
+  }
+  if (rel) {
+    auto folder = files::open_folder_beneath(project, *rel, false);
+    if (!folder) {
+      return std::unexpected(
+          files::folder_beneath_error(folder.error(), texts::kTempOutputContext));
+    }
+    return std::move(*folder);
+  }
+  core::UniqueFd fd(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) {
+    return std::unexpected(core::app_error_io(texts::kTempOutputContext,
+                                              std::error_code(errno, std::generic_category())));
+  }
+  return files::FolderBeneath(std::move(fd), parent);
 }
 
 core::Status compose_picture(const ComposeStep& step, bool picture_only,
@@ -642,7 +654,9 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
   }
   // The image layers are built under the composition's report.
   job.progress.report("compose", compose_start, std::string(texts::kComposing));
-  auto part = core::TempOutput::create(job.out_path, kPartSuffix, core::TempNaming::fixed, 0644);
+  const files::FolderBeneath folder = TRY(open_output_folder(job));
+  auto part = core::TempOutputAt::create(folder.fd(), job.out_path.filename(), kPartSuffix,
+                                         core::TempNaming::fixed, 0644);
   if (!part) {
     return std::unexpected(core::app_error_io(texts::kTempOutputContext, part.error()));
   }
@@ -661,7 +675,7 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
                             ComposeContext{.edl = &edl,
                                            .project_dir = job.project_dir,
                                            .work_dir = job.work_dir,
-                                           .out = apart ? step.picture : step.part->path(),
+                                           .out = apart ? step.picture : step.part->child_path(),
                                            .encoder = plan.encoder,
                                            .loudnorm = edl.audio.loudnorm,
                                            .measure = measure,
@@ -679,7 +693,7 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
 // the one a run one after another would meet first, and the progress goes through the same
 // phases in the same order.
 core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
-                                 std::optional<core::TempOutput>& part) {
+                                 std::optional<core::TempOutputAt>& part) {
   const Edl& edl = *job.edl;
   const bool measuring = edl.audio.loudnorm && job.quality != RenderQuality::draft;
   const bool one_at_a_time = job.max_children == 1;
@@ -727,12 +741,13 @@ core::Status measure_mix_compose(const RenderJob& job, Plan& plan,
     return ran;
   }
   if (plan.sound.separate_mix) {
-    return run_pass(picture_sound_join_args(step.picture, job.work_dir / "mix.wav", part->path(),
-                                            plan.total_duration),
+    return run_pass(picture_sound_join_args(step.picture, job.work_dir / "mix.wav",
+                                            part->child_path(), plan.total_duration),
                     std::string(texts::kPictureSoundStep), job.cancel, nullptr);
   }
-  return run_pass(picture_sound_copy_args(step.picture, job.work_dir / "sound.m4a", part->path()),
-                  std::string(texts::kPictureSoundStep), job.cancel, nullptr);
+  return run_pass(
+      picture_sound_copy_args(step.picture, job.work_dir / "sound.m4a", part->child_path()),
+      std::string(texts::kPictureSoundStep), job.cancel, nullptr);
 }
 
 }  // namespace
@@ -813,7 +828,7 @@ core::Status plan_render(const RenderJob& job, Plan& plan) {
   }
   job.progress.report("probe", 0, std::string(texts::kProbing));
   TRY(probe_sources(job, plan));
-  TRY(check_output(job.out_path, job.project_dir, plan));
+  TRY(check_output_not_source(job.out_path, plan));
   plan.has_zscale = media::ffmpeg_capabilities().has_zscale;
   TRY(plan_segments(job, plan));
   TRY(plan_picture(edl, job.project_dir, plan.cuts, plan.body_frames, job.cancel, plan.picture));
@@ -854,6 +869,37 @@ core::Status require_lossless_room(const RenderJob& job, const Plan& plan) {
 
 }  // namespace
 
+core::Status check_output_target(const fs::path& out, const fs::path& project_dir) {
+  if (!out.is_absolute()) {
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kOutNotAbsolute)));
+  }
+  const std::string extension =
+      out.has_extension() ? lower_ascii(out.extension().string().substr(1)) : "";
+  if (extension != "mp4" && extension != "m4v" && extension != "mov") {
+    return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kOutNotMp4)));
+  }
+  // A render replaces what is at its path: only where the user chose in a save dialog, or inside
+  // the project it renders.
+  if (!core::write_target_allowed(out, project_dir)) {
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kOutNotChosen)));
+  }
+  const fs::path parent = out.parent_path();
+  // The work folders are removed after every job, so a file written among them would be gone
+  // right after the reply gave its facts.
+  if (inside_folder(parent, project_dir / ".render")) {
+    return std::unexpected(
+        core::app_error_new("invalid_request", std::string(texts::kOutNotAbsolute)));
+  }
+  std::error_code error;
+  if (parent.empty() || !fs::is_directory(parent, error)) {
+    return std::unexpected(core::app_error_new(
+        "not_found", fmt::format(fmt::runtime(texts::kOutMissingFolder), parent.string())));
+  }
+  return {};
+}
+
 core::Result<RenderResult> render_edl(const RenderJob& job) {
   Plan plan;
   TRY(plan_render(job, plan));
@@ -861,7 +907,7 @@ core::Result<RenderResult> render_edl(const RenderJob& job) {
     TRY(require_lossless_room(job, plan));
   }
   TRY(cut_and_join(job, plan));
-  std::optional<core::TempOutput> part;
+  std::optional<core::TempOutputAt> part;
   TRY(measure_mix_compose(job, plan, part));
 
   // One rename replaces the target: it never exists half-written or goes missing on the way.

@@ -58,10 +58,17 @@ struct RenderJob {
   bool cuts_in_composition = true;
 };
 
+// The checks of the output path that need no source: absolute, an MP4 or MOV name, where a save
+// dialog pointed or inside the project, outside the work folders, in a folder that exists. Made
+// before any work, so a refused render touches nothing.
+core::Status check_output_target(const std::filesystem::path& out,
+                                 const std::filesystem::path& project_dir);
+
 // Blocks until the render has finished, failed or been cancelled; the work folder is left for
 // the caller to remove. The encode goes into a temporary output beside the target, created
-// exclusively ("clip.part.mp4", or a numbered name when a file that is not ours holds it), which
-// is renamed over the target when complete and removed otherwise.
+// exclusively ("clip.part.mp4", or a numbered name when a file that is not ours holds it) in the
+// target's folder opened once (beneath the project when it lies inside), which is renamed over
+// the target through that folder when complete and removed otherwise.
 core::Result<RenderResult> render_edl(const RenderJob& job);
 
 // The planning check that every timed item of the list lies inside the body as it came out

@@ -1,12 +1,10 @@
 #include "social/post_runner.hpp"
 
-#include "core/beneath.hpp"
 #include "core/test_point.hpp"
 #include "social/client/social_client.hpp"
 #include "social/tiktok/tiktok_upload.hpp"
 #include "social/youtube/youtube_upload.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,16 +46,10 @@ void social_upload_job(UploadJob upload) {
 
 SocialResult<std::string> read_file_range(const UploadJob& upload, std::uint64_t offset,
                                           std::uint64_t length) {
-  auto opened = core::open_inside(upload.root, upload.file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (!opened) {
-    return std::unexpected(file_error(opened.error() == core::InsideRefusal::outside
-                                          ? kFileOutsideProjects
-                                          : system_error_text(ENOENT)));
-  }
   std::string bytes(static_cast<std::size_t>(length), '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    const ssize_t got = ::pread(opened->fd.get(), bytes.data() + filled, bytes.size() - filled,
+    const ssize_t got = ::pread(upload.file->fd.get(), bytes.data() + filled, bytes.size() - filled,
                                 static_cast<off_t>(offset + filled));
     if (got < 0) {
       if (errno == EINTR) {

@@ -5,10 +5,10 @@
 // so a cancel ends the one under way at once and nothing more is sent.
 #pragma once
 
+#include "core/checked_file.hpp"
 #include "social/posts.hpp"
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,9 +18,10 @@ namespace zorvik::social {
 // What the job owns while it runs.
 struct UploadJob {
   PostRequest request;
-  std::filesystem::path root;  // the canonical projects root the file was found in
-  std::filesystem::path file;  // canonical
-  std::uint64_t total = 0;     // the file's size when the request was accepted
+  // The clip as it was opened when the request was accepted; shared, as the job's task is
+  // copied where it is spawned.
+  std::shared_ptr<const core::CheckedFile> file;
+  std::uint64_t total = 0;  // the file's size when the request was accepted
   std::shared_ptr<const SocialClient> client;
   std::shared_ptr<PostJob> job;
 
@@ -34,8 +35,9 @@ struct UploadJob {
 // Runs the flow of the request's platform and finishes the job.
 void social_upload_job(UploadJob upload);
 
-// Exactly `length` bytes from `offset`, read from the file opened anew through the projects
-// root; `social_file` with the system's text (or "early eof" for a file that became shorter).
+// Exactly `length` bytes from `offset`, read from the clip opened when the post started (never
+// from its name again); `social_file` with the system's text (or "early eof" for a file that
+// became shorter).
 SocialResult<std::string> read_file_range(const UploadJob& upload, std::uint64_t offset,
                                           std::uint64_t length);
 

@@ -2,7 +2,6 @@
 
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
-#include "core/beneath.hpp"
 #include "core/clock.hpp"
 #include "core/runtime.hpp"
 #include "core/utf8.hpp"
@@ -12,9 +11,6 @@
 #include "social/oauth/token_refresh.hpp"
 #include "social/post_runner.hpp"
 #include "storage/data_dir.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -133,36 +129,27 @@ SocialResult<PostFile> check_post_file(std::string_view file_path) {
     return std::unexpected(file_error(kFileNotVideo));
   }
   std::error_code error;
-  const auto canonical_root = std::filesystem::canonical(*root, error);
-  if (error) {
+  if (!std::filesystem::exists(*root, error)) {
     return std::unexpected(file_error(kFileNoProjectsFolder));
   }
   if (!std::filesystem::exists(path, error)) {
     return std::unexpected(file_error(kFileMissing));
   }
-  // Opened through the root, so a link that leads out is refused however it is swapped in; a
-  // FIFO must not hold the start up.
-  auto opened =
-      core::open_inside(canonical_root, path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // Checked and opened in one step below the root, so a link that leads out is refused however
+  // it is swapped in, and a FIFO does not hold the start up.
+  auto opened = core::open_checked_file(*root, path);
   if (!opened) {
     return std::unexpected(file_error(
-        opened.error() == core::InsideRefusal::outside ? kFileOutsideProjects : kFileMissing));
+        opened.error() == core::CheckedFileRefusal::outside ? kFileOutsideProjects : kFileMissing));
   }
-  struct stat info {};
-  if (::fstat(opened->fd.get(), &info) != 0) {
-    return std::unexpected(file_error(std::error_code(errno, std::generic_category()).message()));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    return std::unexpected(file_error(kFileMissing));
-  }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const std::uint64_t size = opened->size();
   if (size == 0) {
     return std::unexpected(file_error(kFileEmpty));
   }
   if (size > kMaxPostBytes) {
     return std::unexpected(file_error(kFileTooLarge));
   }
-  return PostFile{canonical_root, std::move(opened->path), size};
+  return PostFile{std::make_shared<const core::CheckedFile>(std::move(*opened)), size};
 }
 
 SocialResult<std::string> social_post_start(std::shared_ptr<const SocialClient> client,
@@ -195,8 +182,7 @@ SocialResult<std::string> social_post_start(std::shared_ptr<const SocialClient> 
   }
   UploadJob upload{
       .request = std::move(request),
-      .root = std::move(file->root),
-      .file = std::move(file->path),
+      .file = std::move(file->file),
       .total = file->size,
       .client = std::move(client),
       .job = job,

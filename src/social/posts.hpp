@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/cancel.hpp"
+#include "core/checked_file.hpp"
 #include "core/record.hpp"
 #include "social/social_error.hpp"
 
@@ -93,10 +94,11 @@ bool tiktok_privacy_level(std::string_view privacy);
 // with branded content).
 SocialResult<void> check_tiktok_privacy(const PostRequest& request);
 
-// A clip that may be posted: inside the projects root (both canonical), and its size.
+// A clip that may be posted, opened once inside the projects root, and its size. Every range
+// the upload sends is read from this open file, so a file renamed over its name between two
+// chunks is never mixed into the video.
 struct PostFile {
-  std::filesystem::path root;
-  std::filesystem::path path;
+  std::shared_ptr<const core::CheckedFile> file;
   std::uint64_t size = 0;
 };
 // Steps 4 to 10 of the start: `social_file` with the first reason that applies.

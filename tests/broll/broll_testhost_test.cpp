@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace zorvik::broll {
 namespace {
@@ -121,6 +124,65 @@ TEST(BrollThroughTestHost, SearchPreviewDownloadCreditsAndFrames) {
       host.invoke_text("broll_preview", R"({"result":{"id":"1","id":"2"},"kind":"thumb"})");
   EXPECT_EQ(duplicate["ok"], false);
   EXPECT_TRUE(duplicate["error"].is_string());
+}
+
+// A preview the page names a job for stops at `media_cancel` while its host holds the body, and
+// leaves no file of the hit.
+TEST(BrollThroughTestHost, APreviewStopsAtItsCancel) {
+  fakes::FakePexels pexels("pexels-e2e-key");
+  fakes::FakeMediaHost media;
+  std::promise<void> arrived;
+  std::once_flag told;
+  const auto stalled = media.server().stall(FakeMediaHost::jpeg(480, 270).substr(0, 100));
+  media.script("/t/7.jpg", {[&](const fakes::FakeRequest& request, fakes::FakeResponse& response) {
+                 std::call_once(told, [&] { arrived.set_value(); });
+                 stalled(request, response);
+               }});
+  pexels.respond(200,
+                 {{"page", 1},
+                  {"per_page", 24},
+                  {"total_results", 1},
+                  {"videos",
+                   {{{"id", 7},
+                     {"width", 1080},
+                     {"height", 1920},
+                     {"duration", 1},
+                     {"url", "https://www.pexels.com/video/slow-7/"},
+                     {"image", FakeMediaHost::url("images.pexels.com", "/t/7.jpg")},
+                     {"user", {{"name", "Ann"}, {"url", "https://www.pexels.com/@ann"}}},
+                     {"video_files",
+                      {{{"file_type", "video/mp4"},
+                        {"width", 360},
+                        {"height", 640},
+                        {"link", FakeMediaHost::url("videos.pexels.com", "/v/7-sd.mp4")}}}}}}}});
+  auto started = fakes::TestHostProcess::start({.program = ZORVIK_TESTHOST_PATH,
+                                                .temp_prefix = "broll-host",
+                                                .own_keyring = true,
+                                                .route_to = &pexels.server(),
+                                                .args = routes_of(media.server())});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  ASSERT_EQ(host.invoke("secret_set", {{"name", "key.pexels"}, {"value", pexels.key()}})["ok"],
+            true);
+  const json searched =
+      host.invoke("broll_search", {{"query", {{"query", "slow"}, {"source", "pexels"}}}});
+  ASSERT_EQ(searched["ok"], true) << searched.dump();
+  const json hit = searched["value"]["results"][0];
+
+  json answer;
+  std::thread call([&] {
+    answer = host.invoke("broll_preview", {{"result", hit}, {"kind", "thumb"}, {"jobId", "bp-1"}});
+  });
+  arrived.get_future().wait();
+  const json cancelled = host.invoke("media_cancel", {{"jobId", "bp-1"}});
+  call.join();
+  media.server().release_held();
+  EXPECT_EQ(cancelled["ok"], true) << cancelled.dump();
+  ASSERT_EQ(answer["ok"], false) << answer.dump();
+  EXPECT_EQ(answer["error"]["code"], "cancelled") << answer.dump();
+  for (const auto& entry : fs::recursive_directory_iterator(host.root())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("pexels-7")) << entry.path();
+  }
 }
 
 }  // namespace

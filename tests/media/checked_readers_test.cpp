@@ -334,6 +334,24 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
     return read_all(seen) == inside_picture ? Seen::inside : Seen::outside;
   };
 
+  // files_keep_render: what render/v1 holds after the keep (a link moved in as a link, or the
+  // bytes it leads to, are the outside file's). The render is put back after each keep.
+  std::ofstream(render / "keep.mp4", std::ios::binary) << "the project's own render";
+  std::ofstream(outside / "keep.mp4", std::ios::binary) << "a file outside every project";
+  const fs::path kept = render / "v1" / "keep.mp4";
+  const auto keep_render = [&] {
+    fs::remove(kept);
+    if (!files::files_keep_render(project().string(), "render/keep.mp4", "render/v1")) {
+      return Seen::refused;
+    }
+    const bool outside_kept = fs::is_symlink(kept) || read_all(kept) != "the project's own render";
+    std::error_code ignored;
+    if (!fs::exists(fs::symlink_status(render / "keep.mp4", ignored))) {
+      fs::rename(kept, render / "keep.mp4", ignored);
+    }
+    return outside_kept ? Seen::outside : Seen::inside;
+  };
+
   const std::vector<Reader> readers = {
       {"files_copy_out", render / "copy.mp4", outside / "copy.mp4", 400, copy_out},
       {"media_audio_stats", render / "tone.wav", outside / "tone.wav", 60, audio_stats},
@@ -344,6 +362,7 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
       {"library_copy", library / "copy.mp4", outside / "library-copy.mp4", 200, library_copy},
       {"animation_mascot_picture", kit / "mascot.png", outside / "mascot.png", 40, mascot},
       {"local agent picture", render / "pic.png", outside / "pic.png", 60, agent_picture},
+      {"files_keep_render", render / "keep.mp4", outside / "keep.mp4", 300, keep_render},
   };
   for (const auto& reader : readers) {
     SCOPED_TRACE(reader.name);

@@ -5,13 +5,16 @@
 #include "core/dialog_paths.hpp"
 #include "core/jobs.hpp"
 #include "render/render_job.hpp"
+#include "render/render_job_texts.hpp"
 #include "render/render_test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace zorvik::render {
@@ -29,6 +32,7 @@ struct RefusalCase {
 
 TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
   const auto clip = media::testing::make_clip(dir() / "source.mp4", {.seconds = 2, .rate = 25});
+  { std::ofstream(dir() / "holiday.mp4") << "the user's own"; }
   const RefusalCase cases[] = {
       {"version 2", [](auto& r) { r.edl.version = 2; }, "invalid_edl",
        "แผนการตัดต่อไม่ถูกต้อง: ไม่รองรับ EDL เวอร์ชัน 2"},
@@ -38,6 +42,27 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
              RenderOptions{.quality = std::nullopt, .keep_temp = false, .unknown_quality = true};
        },
        "invalid_request", "quality ต้องเป็น draft, preview หรือ final"},
+      {"relative output", [](auto& r) { r.out_path = "out.mp4"; }, "invalid_request",
+       "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
+      {"wrong extension", [&](auto& r) { r.out_path = (dir() / "out.avi").string(); },
+       "invalid_request", "ไฟล์ผลลัพธ์ต้องเป็น .mp4"},
+      {"no extension", [&](auto& r) { r.out_path = (dir() / "out").string() + "/x"; },
+       "invalid_request", "ไฟล์ผลลัพธ์ต้องเป็น .mp4"},
+      {"missing folder", [&](auto& r) { r.out_path = (project() / "nowhere" / "o.mp4").string(); },
+       "not_found", "ไม่พบไฟล์ " + (project() / "nowhere").string() + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
+      // Outside every project only where a save dialog pointed.
+      {"outside the project", [&](auto& r) { r.out_path = (dir() / "holiday.mp4").string(); },
+       "invalid_request", "บันทึกวิดีโอได้เฉพาะในโฟลเดอร์โปรเจกต์ หรือที่ที่เลือกในหน้าต่างบันทึก"},
+      // The work folders are removed after the job: a result written there would be deleted
+      // right after the reply gave its facts.
+      {"inside its own work folder",
+       [&](auto& r) {
+         r.out_path = (project() / ".render" / "render-checked" / "clip.mp4").string();
+       },
+       "invalid_request", "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
+      {"in the work folders' parent",
+       [&](auto& r) { r.out_path = (project() / "." / ".render" / "clip.mp4").string(); },
+       "invalid_request", "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
   };
   for (const auto& c : cases) {
     MediaRenderRequest request{
@@ -55,6 +80,9 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
   }
   EXPECT_FALSE(fs::exists(project() / ".render"));
   EXPECT_FALSE(fs::exists(project() / "out.mp4"));
+  std::string holiday;
+  std::getline(std::ifstream(dir() / "holiday.mp4"), holiday);
+  EXPECT_EQ(holiday, "the user's own");
   // No ffmpeg child was started for any of them.
   EXPECT_TRUE(fake().runs_of("ffmpeg").empty());
 }
@@ -65,35 +93,13 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
   fs::create_directories(out);
   // A file in the way of the temporary name is someone else's: kept, and a numbered name used.
   { std::ofstream(out / "kept.part.mp4") << "not ours"; }
-  { std::ofstream(dir() / "holiday.mp4") << "the user's own"; }
   const RefusalCase cases[] = {
-      {"relative output", [](auto& r) { r.out_path = "out.mp4"; }, "invalid_request",
-       "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
-      {"wrong extension", [&](auto& r) { r.out_path = (dir() / "out.avi").string(); },
-       "invalid_request", "ไฟล์ผลลัพธ์ต้องเป็น .mp4"},
-      {"no extension", [&](auto& r) { r.out_path = (dir() / "out").string() + "/x"; },
-       "invalid_request", "ไฟล์ผลลัพธ์ต้องเป็น .mp4"},
-      {"missing folder", [&](auto& r) { r.out_path = (out / "nowhere" / "o.mp4").string(); },
-       "not_found", "ไม่พบไฟล์ " + (out / "nowhere").string() + " ไฟล์อาจถูกย้ายหรือลบไปแล้ว"},
-      // Outside every project only where a save dialog pointed.
-      {"outside the project", [&](auto& r) { r.out_path = (dir() / "holiday.mp4").string(); },
-       "invalid_request", "บันทึกวิดีโอได้เฉพาะในโฟลเดอร์โปรเจกต์ หรือที่ที่เลือกในหน้าต่างบันทึก"},
       {"over the source",
        [&](auto& r) {
          r.out_path = (dir() / "." / "source.mp4").string();
          core::record_dialog_paths(std::vector<std::string>{r.out_path}, core::DialogKind::saved);
        },
        "invalid_request", "ห้ามบันทึกทับไฟล์ต้นฉบับ"},
-      // The work folders are removed after the job: a result written there would be deleted
-      // right after the reply gave its facts.
-      {"inside its own work folder",
-       [&](auto& r) {
-         r.out_path = (project() / ".render" / "render-checked" / "clip.mp4").string();
-       },
-       "invalid_request", "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
-      {"in the work folders' parent",
-       [&](auto& r) { r.out_path = (project() / "." / ".render" / "clip.mp4").string(); },
-       "invalid_request", "ต้องระบุที่บันทึกไฟล์เป็น path เต็ม"},
       {"range after the clip ends",
        [](auto& r) {
          r.edl.ranges.push_back(r.edl.ranges.front());
@@ -121,9 +127,6 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
     EXPECT_EQ(result.error().message, c.message) << c.name;
   }
   EXPECT_FALSE(fs::exists(project() / ".render"));
-  std::string holiday;
-  std::getline(std::ifstream(dir() / "holiday.mp4"), holiday);
-  EXPECT_EQ(holiday, "the user's own");
 
   MediaRenderRequest request{
       .project_dir = project().string(),
@@ -141,6 +144,37 @@ TEST_F(RenderTest, OutputAndPlanChecksAfterTheProbe) {
   EXPECT_FALSE(fs::exists(out / "kept.part-1.mp4"));
   // keepTemp leaves the work folder.
   EXPECT_TRUE(fs::is_regular_file(project() / ".render" / "render-kept" / "base.mov"));
+}
+
+// The output's folder inside the project is swapped for a link to a folder outside after the
+// checks, as the encode begins: the render is never written through it.
+TEST_F(RenderTest, AnOutputFolderSwappedForALinkIsNotWrittenThrough) {
+  const auto clip = media::testing::make_clip(dir() / "source.mp4", {.seconds = 1, .rate = 25});
+  const fs::path out = project() / "render" / "out";
+  const fs::path elsewhere = dir() / "elsewhere";
+  fs::create_directories(out);
+  fs::create_directories(elsewhere);
+  auto events = std::make_shared<testing::ProgressSink>();
+  bool swapped = false;
+  events->on_event = [&](const nlohmann::json& event) {
+    if (!swapped && event.value("message", "") == texts::kComposing) {
+      fs::rename(out, project() / "render" / "out-moved");
+      fs::create_directory_symlink(elsewhere, out);
+      swapped = true;
+    }
+  };
+  MediaRenderRequest request{
+      .project_dir = project().string(),
+      .edl = testing::plain_edl({{"s1", clip}}, {{"s1", 0, 0.5}}, 160, 90, 25),
+      .out_path = (out / "clip.mp4").string(),
+      .options = RenderOptions{.quality = RenderQuality::draft, .keep_temp = false},
+      .job_id = "render-swapped"};
+  request.edl.audio.loudnorm = false;
+  const auto result =
+      media_render(request, project(), testing::job_context(request.job_id, events));
+  EXPECT_TRUE(swapped);
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST(RenderPlan, ItemsMustLieInsideTheBodyAsCut) {

@@ -78,10 +78,9 @@ class PostFaultsTest : public SocialTest {
     auto job = std::make_shared<PostJob>();
     job->id = "post-faults";
     job->total = file->size;
-    std::thread thread([upload = UploadJob{std::move(request), file->root, file->path, file->size,
-                                           std::move(client), job}]() mutable {
-      social_upload_job(std::move(upload));
-    });
+    std::thread thread(
+        [upload = UploadJob{std::move(request), file->file, file->size, std::move(client),
+                            job}]() mutable { social_upload_job(std::move(upload)); });
     return {job, std::move(thread)};
   }
 

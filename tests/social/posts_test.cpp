@@ -1,6 +1,7 @@
 // Posting: the checks before a job starts, YouTube's resumable upload with its recoveries,
 // TikTok's chunked upload and publish wait, and what a job shows when it has ended.
 #include "social/posts.hpp"
+#include "core/test_points.hpp"
 #include "social/client/social_http.hpp"
 #include "social/post_runner.hpp"
 #include "social/tiktok/publish_status.hpp"
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace zorvik::social {
@@ -45,8 +47,7 @@ class PostsTest : public SocialTest {
     if (cancelled) {
       job->cancel.set();
     }
-    social_upload_job(
-        UploadJob{std::move(request), file->root, file->path, file->size, client_, job});
+    social_upload_job(UploadJob{std::move(request), file->file, file->size, client_, job});
     return job;
   }
 
@@ -327,9 +328,47 @@ TEST_F(PostsTest, AFileThatShrankFailsAtTheChunkPastItsEnd) {
   const std::string id = connect_directly(SocialPlatform::youtube);
   auto file = check_post_file(clip.string());
   auto job = std::make_shared<PostJob>();
-  social_upload_job(UploadJob{request_for(SocialPlatform::youtube, id, clip), file->root,
-                              file->path, 200, client_, job});
+  social_upload_job(
+      UploadJob{request_for(SocialPlatform::youtube, id, clip), file->file, 200, client_, job});
   EXPECT_EQ(job->error, file_error("early eof"));
+}
+
+// Between two chunks (at the retry's wait) another file is renamed over the clip's name: a clip
+// of the same size in the project, or a link to a file outside. The upload goes on from the file
+// it opened when it started, so YouTube holds exactly the clip that was posted.
+TEST_F(PostsTest, AFileRenamedOverTheClipMidUploadChangesNothingSent) {
+  struct Case {
+    std::string name;
+    bool link;
+  };
+  for (const Case& c : {Case{"other.mp4", false}, Case{"outside-link.mp4", true}}) {
+    SCOPED_TRACE(c.name);
+    const auto clip = make_clip(12 * kMiB);
+    const std::string posted = read_all(clip);
+    const auto other = clip.parent_path() / c.name;
+    const std::string other_bytes(posted.size(), 'x');
+    if (c.link) {
+      write(temp() / "outside.mp4", other_bytes);
+      std::filesystem::remove(other);
+      std::filesystem::create_symlink(temp() / "outside.mp4", other);
+    } else {
+      write(other, other_bytes);
+    }
+    const std::string id = connect_directly(SocialPlatform::youtube);
+    fake_.add_youtube_chunk_faults({{503, 3 * kMiB}});
+    bool swapped = false;
+    core::testing::on_test_point([&](std::string_view point) {
+      if (point == kPostWaitsPoint && !swapped) {
+        swapped = ::rename(other.c_str(), clip.c_str()) == 0;
+      }
+    });
+    const auto job = run_job(request_for(SocialPlatform::youtube, id, clip));
+    core::testing::on_test_point({});
+
+    EXPECT_TRUE(swapped);
+    ASSERT_EQ(job->state, "done") << (job->error ? job->error->message : "");
+    EXPECT_TRUE(fake_.youtube_received() == posted);
+  }
 }
 
 TEST_F(PostsTest, APostCheckFollowsTikTokAndAsksYouTubeNothing) {

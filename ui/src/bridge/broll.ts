@@ -3,6 +3,7 @@
 import { assetUrl } from "./assets";
 import type { MatteOptions, MattePreviewResult, MatteResult, PreviewRequest } from "./commands.gen";
 import { invoke } from "./invoke";
+import { PreviewJobs } from "./previewJobs";
 import { checkReply } from "./reply";
 import {
   searchProvidersSchema,
@@ -51,6 +52,7 @@ const MAX_PREVIEWS_AT_ONCE = 6;
 let previewsRunning = 0;
 const previewQueue: (() => void)[] = [];
 const previewsInFlight = new Map<string, Promise<string>>();
+const previewJobs = new PreviewJobs("brollpv");
 
 async function withPreviewSlot<T>(work: () => Promise<T>): Promise<T> {
   if (previewsRunning >= MAX_PREVIEWS_AT_ONCE) {
@@ -70,18 +72,31 @@ async function withPreviewSlot<T>(work: () => Promise<T>): Promise<T> {
 
 /**
  * The thumbnail or preview clip of a hit as a loadable URL. At most six run at once; requests
- * for the same hit, kind and refresh flag share one call.
+ * for the same hit, kind and refresh flag share one call. A caller that stops waiting aborts
+ * `signal`: once every caller has, the fetch is cancelled (one still waiting for its turn never
+ * starts).
  */
 export function brollPreview(
   result: BrollResult,
   kind: "thumb" | "video",
   refresh = false,
+  signal?: AbortSignal,
 ): Promise<string> {
   if (kind === "video" && !result.previewUrl) return Promise.resolve("");
   const key = JSON.stringify([result.provider, result.id, kind, refresh]);
   const shared = previewsInFlight.get(key);
-  if (shared) return shared;
-  const pending = withPreviewSlot(() => invoke("broll_preview", { result, kind, refresh }))
+  if (shared) {
+    previewJobs.join(key, signal);
+    return shared;
+  }
+  const pending = previewJobs
+    .start(key, (jobId, abandoned) =>
+      withPreviewSlot(() =>
+        abandoned()
+          ? Promise.resolve("")
+          : invoke("broll_preview", { result, kind, refresh, jobId }),
+      ),
+    )
     .then((path) => {
       // No file (the page never loads from the catalogues itself): nothing to show.
       if (path === "") return "";
@@ -90,6 +105,7 @@ export function brollPreview(
     })
     .finally(() => previewsInFlight.delete(key));
   previewsInFlight.set(key, pending);
+  previewJobs.join(key, signal);
   return pending;
 }
 

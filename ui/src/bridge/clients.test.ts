@@ -112,6 +112,43 @@ describe("clients inside the shell", () => {
     expect(second).toBe(first);
   });
 
+  it("cancels a preview once every caller that waits for it has left, and starts no abandoned one", async () => {
+    const shell = new FakeShell().install();
+    const held: (() => void)[] = [];
+    shell.answer = (call) =>
+      call.cmd === "broll_preview"
+        ? new Promise((resolve) => held.push(() => resolve("/cache/t.jpg")))
+        : true;
+    const leaving = Array.from({ length: 7 }, () => new AbortController());
+    const all = leaving.map((c, i) =>
+      brollPreview({ ...hit, id: `${i}` }, "thumb", false, c.signal),
+    );
+    const sharer = new AbortController();
+    all.push(brollPreview({ ...hit, id: "0" }, "thumb", false, sharer.signal));
+    // A caller without a signal keeps hit 1 wanted whoever else leaves.
+    all.push(brollPreview({ ...hit, id: "1" }, "thumb"));
+    const args = (c: { args: unknown }) => c.args as { result?: BrollResult; jobId?: string };
+    const jobOf = (id: string) => shell.calls.map(args).find((a) => a.result?.id === id)?.jobId;
+    const cancels = () =>
+      shell.calls.filter((c) => c.cmd === "media_cancel").map((c) => args(c).jobId);
+
+    leaving[0]!.abort();
+    leaving[1]!.abort();
+    expect(cancels()).toEqual([]);
+    sharer.abort();
+    expect(cancels()).toEqual([jobOf("0")]);
+    expect(jobOf("0")).toMatch(/^brollpv-/);
+    // The seventh still waits for a slot: left, it never asks the back end.
+    leaving[6]!.abort();
+    while (held.length > 0) {
+      held.shift()!();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    await Promise.all(all);
+    expect(jobOf("6")).toBeUndefined();
+    expect(cancels()).not.toContain(jobOf("1"));
+  });
+
   it("runs at most six previews at once", async () => {
     const shell = new FakeShell().install();
     const pending: (() => void)[] = [];

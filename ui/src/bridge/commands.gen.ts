@@ -194,6 +194,7 @@ export interface CommandArgs {
     kind: string;
     refresh?: boolean | null;
     projectDir?: string | null;
+    jobId?: string | null;
   };
   broll_search: { query: SearchQuery };
   sfx_bundled_list: NoArgs;

@@ -15,6 +15,9 @@ export type JobPrefix =
   | "astats"
   | "sttdl"
   | "broll"
+  // Previews fetched while the page waits, stopped when abandoned.
+  | "brollpv"
+  | "musicpv"
   | "matte"
   | "mattepv"
   | "sample"

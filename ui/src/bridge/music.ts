@@ -31,8 +31,9 @@ export function musicAllow(path: string): Promise<string> {
   return invoke("music_allow", { path });
 }
 
-export function musicPreview(result: MusicResultInput): Promise<string> {
-  return invoke("music_preview", { result });
+/** The playable preview of a result; `jobId` names its job, which `media_cancel` stops. */
+export function musicPreview(result: MusicResultInput, jobId?: string): Promise<string> {
+  return invoke("music_preview", jobId ? { result, jobId } : { result });
 }
 
 /** Downloads a result with its licence record into the library (job of kind `music` or `sfx`). */

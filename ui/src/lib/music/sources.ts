@@ -12,6 +12,7 @@ import {
   type MusicResult,
   type MusicSearchPage,
 } from "../../bridge/music";
+import { PreviewJobs } from "../../bridge/previewJobs";
 import { classifySoundName, type SoundCategory } from "../sound";
 import { licenceAccepted } from "../aimedia/music";
 
@@ -34,12 +35,21 @@ export function onceCache<T>(load: (key: string) => Promise<T>) {
 }
 
 const previews = new Map<string, MusicResult>();
-const previewCache = onceCache((id) => musicPreview(previews.get(id)!));
+const previewJobs = new PreviewJobs("musicpv");
+const previewCache = onceCache((id) =>
+  previewJobs.start(id, (jobId) => musicPreview(previews.get(id)!, jobId)),
+);
 
-/** The playable preview of a search result, per result id for the session. */
-export function previewUrl(result: MusicResult): Promise<string> {
+/**
+ * The playable preview of a search result, per result id for the session. A caller that stops
+ * waiting (the user left, or asked for another preview) aborts `signal`, and a fetch no caller
+ * waits for any more is cancelled.
+ */
+export function previewUrl(result: MusicResult, signal?: AbortSignal): Promise<string> {
   previews.set(result.id, result);
-  return previewCache(result.id);
+  const pending = previewCache(result.id);
+  previewJobs.join(result.id, signal);
+  return pending;
 }
 
 /** The playable URL of a built-in sound. */

@@ -1,5 +1,5 @@
 // A hit's thumbnail in the picker; a video hit plays its preview while pointed at or focused.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { brollPreview, type BrollResult } from "../../bridge/broll";
 import { thPicker as T } from "../../i18n/thPicker";
 
@@ -10,11 +10,14 @@ export function PickerThumb({ result }: { result: BrollResult }) {
   const [url, setUrl] = useState<string | null>(null);
   const [failed, setFailed] = useState(false);
   const [video, setVideo] = useState<string | null>(null);
+  const playing = useRef<AbortController | null>(null);
   useEffect(() => {
     let live = true;
     let timer: ReturnType<typeof setTimeout> | undefined;
+    // A thumbnail scrolled away or closed with the picker is no longer waited for.
+    const leaving = new AbortController();
     const attempt = (n: number) => {
-      brollPreview(result, "thumb", n > 0).then(
+      brollPreview(result, "thumb", n > 0, leaving.signal).then(
         (u) => {
           if (!live) return;
           if (u) setUrl(u);
@@ -32,14 +35,26 @@ export function PickerThumb({ result }: { result: BrollResult }) {
     return () => {
       live = false;
       clearTimeout(timer);
+      leaving.abort();
+      playing.current?.abort();
     };
   }, [result]);
   const play = () => {
-    if ((result.kind ?? "video") !== "video" || video) return;
-    void brollPreview(result, "video").then(
-      (u) => u && setVideo(u),
+    if ((result.kind ?? "video") !== "video" || video || playing.current) return;
+    const wanted = new AbortController();
+    playing.current = wanted;
+    void brollPreview(result, "video", false, wanted.signal).then(
+      (u) => {
+        if (playing.current === wanted && u) setVideo(u);
+      },
       () => undefined,
     );
+  };
+  // Pointed away before the clip came: it is no longer wanted.
+  const leave = () => {
+    playing.current?.abort();
+    playing.current = null;
+    setVideo(null);
   };
   return (
     <div
@@ -47,8 +62,8 @@ export function PickerThumb({ result }: { result: BrollResult }) {
       tabIndex={0}
       onMouseEnter={play}
       onFocus={play}
-      onMouseLeave={() => setVideo(null)}
-      onBlur={() => setVideo(null)}
+      onMouseLeave={leave}
+      onBlur={leave}
     >
       {video ? (
         <video src={video} muted loop autoPlay playsInline />

@@ -166,8 +166,10 @@ export function AiTab(props: {
                       onPress={() =>
                         void player.toggle(
                           key,
-                          () =>
-                            s.kind === "channel" ? trackPreview(s.track) : previewUrl(s.result),
+                          (signal) =>
+                            s.kind === "channel"
+                              ? trackPreview(s.track)
+                              : previewUrl(s.result, signal),
                           1,
                           "",
                         )

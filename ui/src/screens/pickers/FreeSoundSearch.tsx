@@ -44,7 +44,7 @@ export interface FreeSoundSearchProps {
   onAdd: (sound: LibrarySound) => void;
   deps?: {
     search?: (q: { query: string; length: SearchLength; page: number }) => Promise<MusicSearchPage>;
-    preview?: (r: MusicResult) => Promise<string>;
+    preview?: (r: MusicResult, signal?: AbortSignal) => Promise<string>;
     add?: (r: MusicResult, jobId: string) => Promise<AddedTrack>;
     player?: SoundPlayer;
   };
@@ -137,7 +137,9 @@ export function FreeSoundSearch(props: FreeSoundSearchProps) {
                 state={playing}
                 playKey={key}
                 name={r.title}
-                onPress={() => void player.toggle(key, () => (deps.preview ?? previewUrl)(r))}
+                onPress={() =>
+                  void player.toggle(key, (signal) => (deps.preview ?? previewUrl)(r, signal))
+                }
               />
               <div className="pk-row__body">
                 <div className="pk-row__title">{r.title}</div>

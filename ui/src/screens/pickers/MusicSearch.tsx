@@ -62,7 +62,7 @@ export interface MusicSearchProps {
   /** Stand-ins of the music client, for tests. */
   deps?: {
     search?: (q: { query: string; length: SearchLength; page: number }) => Promise<MusicSearchPage>;
-    preview?: (r: MusicResult) => Promise<string>;
+    preview?: (r: MusicResult, signal?: AbortSignal) => Promise<string>;
     add?: (r: MusicResult, jobId: string) => Promise<AddedTrack>;
     player?: SoundPlayer;
   };
@@ -106,7 +106,7 @@ export function MusicSearch(props: MusicSearchProps) {
   const play = (r: MusicResult) =>
     void player.toggle(
       `music:${r.id}`,
-      () => (deps.preview ?? previewUrl)(r),
+      (signal) => (deps.preview ?? previewUrl)(r, signal),
       1,
       PICKER_TEXTS.player.musicFailed,
     );

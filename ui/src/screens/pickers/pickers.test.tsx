@@ -42,6 +42,22 @@ describe("sound player", () => {
     expect(player.getSnapshot()).toMatchObject({ playing: "b", preparing: null });
   });
 
+  it("tells a fetch it is no longer wanted when another starts or the player stops", async () => {
+    const player = new SoundPlayer({ createAudio: fakeAudio([]) });
+    const signals: AbortSignal[] = [];
+    const hold = (signal: AbortSignal) => {
+      signals.push(signal);
+      return deferred<string>().promise;
+    };
+    void player.toggle("a", hold);
+    void player.toggle("b", hold);
+    expect(signals.map((s) => s.aborted)).toEqual([true, false]);
+    player.stop();
+    expect(signals[1]!.aborted).toBe(true);
+    await player.toggle("c", async () => "c.mp3");
+    expect(player.getSnapshot().playing).toBe("c");
+  });
+
   it("a second press stops; another preview of the page stops this one", async () => {
     const log: string[] = [];
     const player = new SoundPlayer({ createAudio: fakeAudio(log) });

@@ -39,6 +39,8 @@ export class SoundPlayer {
   #state: SoundPlayerState = IDLE;
   #audio: PlayerAudio | null = null;
   #token = 0;
+  // Aborted when the request it belongs to is stopped or overtaken, so its fetch can be dropped.
+  #fetching: AbortController | null = null;
   readonly #listeners = new Set<() => void>();
   readonly #create: () => PlayerAudio;
   readonly #fallback: string;
@@ -86,8 +88,14 @@ export class SoundPlayer {
     }
   }
 
+  #abortFetch(): void {
+    this.#fetching?.abort();
+    this.#fetching = null;
+  }
+
   stop(): void {
     this.#token += 1;
+    this.#abortFetch();
     this.#release();
     if (this.#state !== IDLE) this.#set(IDLE);
   }
@@ -95,11 +103,11 @@ export class SoundPlayer {
   /**
    * Plays `key` from the URL `fetchUrl` answers, at `volume` (kept within 0 to 1); pressing the
    * key that plays or prepares stops it instead. A failure shows its Thai message, else
-   * `failText`.
+   * `failText`. `fetchUrl`'s signal aborts when the request is stopped or a newer one starts.
    */
   async toggle(
     key: string,
-    fetchUrl: () => Promise<string>,
+    fetchUrl: (signal: AbortSignal) => Promise<string>,
     volume = 1,
     failText: string = this.#fallback,
   ): Promise<void> {
@@ -107,14 +115,18 @@ export class SoundPlayer {
       this.stop();
       return;
     }
+    this.#abortFetch();
     this.#release();
     const token = ++this.#token;
+    const fetching = new AbortController();
+    this.#fetching = fetching;
     if (typeof window !== "undefined") {
       window.dispatchEvent(new CustomEvent(AUDIO_PREVIEW_EVENT, { detail: this }));
     }
     this.#set({ playing: null, preparing: key, error: null });
     try {
-      const url = await fetchUrl();
+      const url = await fetchUrl(fetching.signal);
+      if (this.#fetching === fetching) this.#fetching = null;
       if (token !== this.#token) return;
       if (!url) {
         this.#set({ ...IDLE, error: { key, text: PICKER_TEXTS.player.appOnly } });
