@@ -1,5 +1,6 @@
 #include "render/compose_graph.hpp"
 
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
 #include "media/range_zoom.hpp"
@@ -132,9 +133,11 @@ void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
         src, speed, du, du, width, height, width, height, i));
     out.push_back(fmt::format("[{}:v:0]{}setsar=1[cc{}]", layer.matte_input,
                               speaker_look.empty() ? "" : speaker_look + ",", i));
+    out.push_back(
+        fmt::format("[{}:v:1]{}[ca{}]", layer.matte_input, media::alpha_plane_filter(), i));
     out.push_back(fmt::format(
-        "[cc{0}][{1}:v:1]alphamerge,trim=duration={2},setpts=PTS-STARTPTS,{3},setsar=1[cf{0}]", i,
-        layer.matte_input, du, media::scale_fit_filter(width, height, fit)));
+        "[cc{0}][ca{0}]alphamerge,trim=duration={1},setpts=PTS-STARTPTS,{2},setsar=1[cf{0}]", i, du,
+        media::scale_fit_filter(width, height, fit)));
     out.push_back(
         fmt::format("[cb{0}][cf{0}]overlay=0:0:format=auto{1},{2}[b{0}]", i, zoom_crop, st));
     out.push_back(fmt::format("{}[b{}]overlay=0:0:enable='between(t,{},{})':eof_action=repeat[v{}]",
