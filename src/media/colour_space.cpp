@@ -4,9 +4,13 @@
 
 namespace zorvik::media {
 
+std::string yuv_filter(std::string_view matrix, std::string_view range, std::string_view pix_fmt) {
+  return fmt::format("scale=out_color_matrix={}:out_range={}:flags=accurate_rnd,format={}", matrix,
+                     range, pix_fmt.empty() ? std::string_view("yuv420p") : pix_fmt);
+}
+
 std::string bt709_yuv_filter(std::string_view pix_fmt) {
-  return fmt::format("scale=out_color_matrix=bt709:out_range=tv:flags=accurate_rnd,format={}",
-                     pix_fmt.empty() ? std::string_view("yuv420p") : pix_fmt);
+  return yuv_filter("bt709", "tv", pix_fmt);
 }
 
 std::vector<std::string> bt709_tag_args(std::string_view stream) {

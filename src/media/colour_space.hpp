@@ -13,9 +13,13 @@
 
 namespace zorvik::media {
 
-// The scaler's conversion of RGB(A) frames into BT.709 limited-range YUV, as HD video is read,
-// followed by "format=`pix_fmt`" ("yuv420p" unless told). The accurate rounding keeps a
-// saturated primary within a level of its value instead of four below it.
+// The scaler's conversion of RGB(A) frames (or YUV frames, from the matrix their tags name) into
+// `matrix` ("bt709", "bt601", "bt2020") and `range` ("tv", "pc"), followed by "format=`pix_fmt`"
+// ("yuv420p" when empty). The accurate rounding keeps a saturated primary within a level of its
+// value instead of four below it.
+std::string yuv_filter(std::string_view matrix, std::string_view range, std::string_view pix_fmt);
+
+// `yuv_filter` into BT.709 limited range, as HD video is read.
 std::string bt709_yuv_filter(std::string_view pix_fmt = "yuv420p");
 
 // The output options that tag a BT.709 limited-range stream as such, for every video stream of
