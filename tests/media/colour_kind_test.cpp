@@ -8,6 +8,7 @@
 #include "matte/matte_ffmpeg_args.hpp"
 #include "media/colour_space.hpp"
 #include "media/media_fixtures.hpp"
+#include "media/proxy_make.hpp"
 #include "render/render_command.hpp"
 #include "render/render_test_support.hpp"
 #include "screenrec/layout.hpp"
@@ -207,6 +208,22 @@ TEST_F(ColourKind, EveryWriterOfRgbIntoYuvKeepsTheColoursItsTagsName) {
          return out;
        },
        // Frame 0 is the whole photo; the zoom into its centre has not begun.
+       {40, 120, 200, 280}},
+      {"proxy of a picture",
+       [](const fs::path& dir) {
+         const fs::path photo = bands_picture(dir / "still.png", 320, 180);
+         MediaInfo info;
+         info.path = photo.string();
+         info.width = 320;
+         info.height = 180;
+         info.duration = 1;
+         info.fps = 25;
+         info.has_video = true;
+         const fs::path out = dir / "proxy.mp4";
+         auto args = proxy_encode_args(photo, info, ProxyTier::full, {}, false, out);
+         testing::run_real_ffmpeg(std::vector<std::string>(args.begin(), args.end()));
+         return out;
+       },
        {40, 120, 200, 280}},
       {"final render: a logo picture",
        [this](const fs::path&) { return render_with_picture(render::OverlayKind::logo, "logo"); },
