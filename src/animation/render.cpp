@@ -7,6 +7,7 @@
 #include "core/subprocess.hpp"
 #include "core/temp_output.hpp"
 #include "files/beneath.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -105,38 +106,12 @@ std::vector<std::string> encoder_args(std::uint32_t fps, const fs::path& output)
   args.insert(args.end(), {"-framerate", rate, "-c:v", "png"});
   const auto door = media::stdin_input("image2pipe");
   args.insert(args.end(), door.begin(), door.end());
-  args.insert(args.end(), {"-an",
-                           "-vf",
-                           "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
-                           "-c:v",
-                           "libx264",
-                           "-preset",
-                           "veryfast",
-                           "-crf",
-                           "17",
-                           "-tune",
-                           "animation",
-                           "-pix_fmt",
-                           "yuv420p",
-                           "-r",
-                           rate,
-                           "-fps_mode",
-                           "cfr",
-                           "-g",
-                           std::to_string(2 * fps),
-                           "-colorspace",
-                           "bt709",
-                           "-color_primaries",
-                           "bt709",
-                           "-color_trc",
-                           "bt709",
-                           "-color_range",
-                           "tv",
-                           "-movflags",
-                           "+faststart",
-                           "-f",
-                           "mp4",
-                           output.string()});
+  args.insert(args.end(), {"-an", "-vf", media::bt709_yuv_filter(), "-c:v", "libx264", "-preset",
+                           "veryfast", "-crf", "17", "-tune", "animation", "-pix_fmt", "yuv420p",
+                           "-r", rate, "-fps_mode", "cfr", "-g", std::to_string(2 * fps)});
+  const auto tags = media::bt709_tag_args();
+  args.insert(args.end(), tags.begin(), tags.end());
+  args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4", output.string()});
   return args;
 }
 

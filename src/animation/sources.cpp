@@ -185,8 +185,8 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
     auto ran = media::run_ffmpeg(still_pass(
         *program, "reference", {}, media::media_input(source),
         {"-frames:v", "1", "-map_metadata", "-1", "-vf",
-         "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio="
-         "decrease,format=yuvj420p",
+         media::jpeg_frame_filter(
+             "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio=decrease"),
          "-q:v", "3", "-update", "1", "-f", "image2", media::ffmpeg_file_arg(part->path())}));
     if (!ran) {
       return std::unexpected(std::move(ran.error()));

@@ -1,6 +1,7 @@
 #include "broll/motion_clip.hpp"
 
 #include "core/ascii_text.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -65,7 +66,10 @@ std::vector<std::string> motion_clip_args(const std::filesystem::path& photo,
   // zoompan's own timestamps of a held still round two frames onto one slot of the "fps" filter
   // that follows it in this ffmpeg (5.1), which then drops one: renumbered frame by frame the
   // clip keeps all 240 frames, eight whole seconds.
-  const std::string retime = fmt::format("setpts=N/{}/TB", kMotionFps);
+  // The photo is converted into BT.709 here and tagged so, before the picture chain's last step,
+  // which would otherwise take it into YUV with its default BT.601 matrix under BT.709 tags.
+  const std::string retime = fmt::format("setpts=N/{}/TB,{},{}", kMotionFps,
+                                         media::bt709_yuv_filter(), media::bt709_frame_tags());
   const std::string graph = media::motion_filter("[0:v]", "v", out_w, out_h, kMotionFps, motion,
                                                  kMotionFrames, true, false, retime);
   auto args = media::ffmpeg_base_args();

@@ -8,6 +8,7 @@
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -63,18 +64,19 @@ std::vector<std::string> encoder_args(const CardEncodeRequest& state, const fs::
   // Both kinds are BT.709 in limited range and say so, as HD video is read: an overlay card
   // then matches its opaque twin and the brand colour it was drawn in.
   // The ProRes encoder takes its tags from the frames, so the frames carry them.
-  args.insert(args.end(), {"-vf",
-                           "scale=out_color_matrix=bt709:out_range=tv,setparams=range=tv:"
-                           "colorspace=bt709:color_primaries=bt709:color_trc=bt709"});
+  args.insert(args.end(),
+              {"-vf", fmt::format("{},{}",
+                                  media::bt709_yuv_filter(state.alpha ? "yuva444p10le" : "yuv420p"),
+                                  media::bt709_frame_tags())});
   if (state.alpha) {
     args.insert(args.end(), {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le",
                              "-alpha_bits", "8", "-vendor", "apl0", "-f", "mov"});
   } else {
-    args.insert(args.end(),
-                {"-c:v",        "libx264",   "-preset",          "veryfast", "-crf",
-                 "16",          "-tune",     "animation",        "-pix_fmt", "yuv420p",
-                 "-colorspace", "bt709",     "-color_primaries", "bt709",    "-color_trc",
-                 "bt709",       "-movflags", "+faststart",       "-f",       "mp4"});
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-tune",
+                             "animation", "-pix_fmt", "yuv420p"});
+    const auto tags = media::bt709_tag_args();
+    args.insert(args.end(), tags.begin(), tags.end());
+    args.insert(args.end(), {"-movflags", "+faststart", "-f", "mp4"});
   }
   args.push_back(media::ffmpeg_file_arg(part));
   return args;

@@ -10,6 +10,7 @@
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
 #include "files/write_beneath.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -224,31 +225,31 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   args.insert(args.end(), {"-loop", "1", "-t", x});
   const auto picture_input = media::media_input(picture_file);
   args.insert(args.end(), picture_input.begin(), picture_input.end());
-  args.insert(args.end(),
-              {"-filter_complex",
-               fmt::format("[1:v]scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1},"
-                           "setsar=1,scale=out_color_matrix={3}:out_range={4},format=yuv420p[c];"
-                           "[0:v][c]overlay=0:0:eof_action=pass:enable='lt(t,{2})'[v]",
-                           w, h, x, colour.matrix, colour.range),
-               "-map",
-               "[v]",
-               "-map",
-               "0:a?",
-               "-c:v",
-               "libx264",
-               "-preset",
-               "veryfast",
-               "-crf",
-               "18",
-               "-pix_fmt",
-               "yuv420p",
-               "-c:a",
-               "copy",
-               "-movflags",
-               "+faststart",
-               "-f",
-               "mp4",
-               media::ffmpeg_file_arg(part->path())});
+  args.insert(
+      args.end(),
+      {"-filter_complex",
+       fmt::format("[1:v]scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1},"
+                   "setsar=1,{3}[c];[0:v][c]overlay=0:0:eof_action=pass:enable='lt(t,{2})'[v]",
+                   w, h, x, media::yuv_filter(colour.matrix, colour.range, "yuv420p")),
+       "-map",
+       "[v]",
+       "-map",
+       "0:a?",
+       "-c:v",
+       "libx264",
+       "-preset",
+       "veryfast",
+       "-crf",
+       "18",
+       "-pix_fmt",
+       "yuv420p",
+       "-c:a",
+       "copy",
+       "-movflags",
+       "+faststart",
+       "-f",
+       "mp4",
+       media::ffmpeg_file_arg(part->path())});
   std::vector<int> passed;
   video_file.pass_to(passed);
   picture_file.pass_to(passed);

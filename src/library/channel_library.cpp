@@ -388,7 +388,8 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
                   {"-filter_complex",
                    "color=c=0x1E1B4B:s=480x480[bg];[0:a]aformat=channel_layouts=mono,"
                    "showwavespic=s=480x240:colors=0xA78BFA:scale=sqrt[w];[bg][w]overlay=0:120:"
-                   "format=auto,format=yuvj420p"});
+                   "format=auto," +
+                       media::jpeg_frame_filter({})});
     } else {
       args.insert(
           args.end(),

@@ -1,5 +1,6 @@
 #include "matte/matte_ffmpeg_args.hpp"
 
+#include "media/colour_space.hpp"
 #include "media/decimal_text.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -56,37 +57,19 @@ std::vector<std::string> matte_encode_args(std::uint32_t width, std::uint32_t he
               {"-pix_fmt", "rgba", "-s", fmt::format("{}x{}", width, height), "-framerate", rate});
   const auto frames = media::stdin_input("rawvideo");
   args.insert(args.end(), frames.begin(), frames.end());
+  // The colour is BT.709 in limited range and tagged so; the alpha's grey values are the alpha
+  // itself and tagged full range, which is how every reader here takes them back.
   args.insert(args.end(),
               {"-filter_complex",
-               "[0:v]split=2[c][a];[c]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[fg];"
-               "[a]alphaextract,format=gray[al]",
-               "-map",
-               "[fg]",
-               "-map",
-               "[al]",
-               "-c:v",
-               "libx264",
-               "-preset",
-               "veryfast",
-               "-crf:v:0",
-               "16",
-               "-crf:v:1",
-               "10",
-               "-pix_fmt:v:0",
-               "yuv420p",
-               "-pix_fmt:v:1",
-               "gray",
-               "-colorspace:v:0",
-               "bt709",
-               "-color_primaries:v:0",
-               "bt709",
-               "-color_trc:v:0",
-               "bt709",
-               "-movflags",
-               "+faststart",
-               "-f",
-               "mov",
-               media::ffmpeg_file_arg(output)});
+               fmt::format("[0:v]split=2[c][a];[c]{}[fg];[a]alphaextract,format=gray[al]",
+                           media::bt709_yuv_filter()),
+               "-map", "[fg]", "-map", "[al]", "-c:v", "libx264", "-preset", "veryfast", "-crf:v:0",
+               "16", "-crf:v:1", "10", "-pix_fmt:v:0", "yuv420p", "-pix_fmt:v:1", "gray"});
+  const auto colour_tags = media::bt709_tag_args(":v:0");
+  args.insert(args.end(), colour_tags.begin(), colour_tags.end());
+  const auto alpha_tags = media::alpha_plane_tag_args(":v:1");
+  args.insert(args.end(), alpha_tags.begin(), alpha_tags.end());
+  args.insert(args.end(), {"-movflags", "+faststart", "-f", "mov", media::ffmpeg_file_arg(output)});
   return args;
 }
 

@@ -12,6 +12,7 @@
 #include "files/beneath.hpp"
 #include "matte/matte_job.hpp"
 #include "matte/matte_texts.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -121,11 +122,12 @@ std::string preview_filter_graph(std::optional<std::pair<std::uint32_t, std::uin
                                  double zoom) {
   return fmt::format(
       "{0}tpad=stop_mode=clone:stop_duration={1},trim=duration={1},setpts=PTS-STARTPTS,fps={2},"
-      "scale={3}:{4}:force_original_aspect_ratio=increase,crop={3}:{4},setsar=1,format=yuv420p[bg];"
-      "[1:v:0]setsar=1[c];[c][1:v:1]alphamerge,trim=duration={1},setpts=PTS-STARTPTS,{5},setsar=1["
-      "fg];[bg][fg]overlay=0:0:format=auto{6},format=yuv420p[v]",
+      "scale={3}:{4}:force_original_aspect_ratio=increase,crop={3}:{4},setsar=1,{8}[bg];"
+      "[1:v:0]setsar=1[c];[1:v:1]{7}[a];[c][a]alphamerge,trim=duration={1},setpts=PTS-STARTPTS,{5},"
+      "setsar=1[fg];[bg][fg]overlay=0:0:format=auto{6},format=yuv420p[v]",
       media::filter_with_scale("[0:v]", broll_size), length_text, fps_text, width, height,
-      media::scale_fit_filter(width, height, fit), media::zoom_crop_filter(width, height, zoom));
+      media::scale_fit_filter(width, height, fit), media::zoom_crop_filter(width, height, zoom),
+      media::alpha_plane_filter(), media::bt709_yuv_filter());
 }
 
 namespace {
@@ -190,8 +192,13 @@ core::Result<void> compose_preview(const MatteResult& matte, const PreviewLook& 
                            preview_filter_graph(broll_size, length_text, fps_text, look.width,
                                                 look.height, look.fit, look.zoom),
                            "-map", "[v]", "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf",
-                           "24", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-t",
-                           length_text, media::ffmpeg_file_arg(output)});
+                           "24", "-pix_fmt", "yuv420p"});
+  // The b-roll is converted into the cut-out's BT.709 and the preview says so, or the two would
+  // be read with different matrices.
+  const auto tags = media::bt709_tag_args();
+  args.insert(args.end(), tags.begin(), tags.end());
+  args.insert(args.end(),
+              {"-movflags", "+faststart", "-t", length_text, media::ffmpeg_file_arg(output)});
   media::FfmpegRun run;
   run.args = std::move(args);
   run.step = std::string(texts::kStepComposePreview);

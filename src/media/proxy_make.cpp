@@ -4,6 +4,7 @@
 #include "core/clock.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -117,7 +118,7 @@ core::Status clear_rotation(const ProxyJob& job, core::TempOutput& part) {
 }  // namespace
 
 std::string proxy_filter_chain(const MediaInfo& info, ProxyTier tier, bool gpu_frames,
-                               bool tone_map) {
+                               bool tone_map, bool picture) {
   std::vector<std::string> filters;
   filters.push_back("fps=" + format_fps(proxy_fps(tier, info.fps)));
   if (gpu_frames) {
@@ -142,7 +143,7 @@ std::string proxy_filter_chain(const MediaInfo& info, ProxyTier tier, bool gpu_f
   }
   filters.emplace_back("sidedata=mode=delete:type=DISPLAYMATRIX");
   filters.emplace_back("setsar=1");
-  filters.emplace_back("format=yuv420p");
+  filters.push_back(picture ? bt709_yuv_filter() : std::string("format=yuv420p"));
   return fmt::format("{}", fmt::join(filters, ","));
 }
 
@@ -158,7 +159,8 @@ std::vector<std::string> proxy_encode_args(const fs::path& input, const MediaInf
     args.insert(args.end(), hw.begin(), hw.end());
   }
   args.emplace_back("-noautorotate");
-  if (is_image_path(storage::path_text(input))) {
+  const bool picture = is_image_path(storage::path_text(input));
+  if (picture) {
     const double seconds = std::isfinite(info.duration) && info.duration > 0 ? info.duration : 0.0;
     args.insert(args.end(), {"-loop", "1", "-framerate", format_fps(fps), "-t",
                              fmt::format("{:.3f}", seconds)});
@@ -177,7 +179,7 @@ std::vector<std::string> proxy_encode_args(const fs::path& input, const MediaInf
                            "-map_chapters",
                            "-1",
                            "-vf",
-                           proxy_filter_chain(info, tier, gpu_frames, tone_map),
+                           proxy_filter_chain(info, tier, gpu_frames, tone_map, picture),
                            "-c:v",
                            "libx264",
                            "-preset",
@@ -201,8 +203,12 @@ std::vector<std::string> proxy_encode_args(const fs::path& input, const MediaInf
                            "-ar",
                            "48000",
                            "-movflags",
-                           "+faststart",
-                           ffmpeg_file_arg(part)});
+                           "+faststart"});
+  if (picture) {
+    const auto tags = bt709_tag_args();
+    args.insert(args.end(), tags.begin(), tags.end());
+  }
+  args.push_back(ffmpeg_file_arg(part));
   return args;
 }
 

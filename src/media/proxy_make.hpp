@@ -28,9 +28,10 @@ struct ProxyAttempt {
 };
 
 // The "-vf" chain: fps, [hwdownload,format], scale in stored orientation, [tone mapping], the
-// turn, the display matrix dropped, square pixels, 4:2:0.
+// turn, the display matrix dropped, square pixels, 4:2:0. A `picture`'s RGB is converted into
+// BT.709 (its proxy is tagged so), a video's values are kept.
 std::string proxy_filter_chain(const MediaInfo& info, ProxyTier tier, bool gpu_frames,
-                               bool tone_map);
+                               bool tone_map, bool picture = false);
 
 // Every argument of one attempt after the runner's own, ending with `part`.
 std::vector<std::string> proxy_encode_args(const std::filesystem::path& input,

@@ -1,7 +1,9 @@
 #include "render/compose_graph.hpp"
 
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
+#include "media/image_checks.hpp"
 #include "media/range_zoom.hpp"
 #include "render/transition_graph.hpp"
 
@@ -125,16 +127,22 @@ void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
                       : overlay.kind == OverlayKind::broll && overlay.matte_of.has_value() ? 1.15
                                                                                            : 1.0;
   const std::string zoom_crop = media::zoom_crop_filter(width, height, zoom);
+  // A picture is RGB: converted into the video's BT.709 here, or the overlay would take it into
+  // YUV with its default BT.601 matrix under the output's BT.709 tags. A video keeps its values.
+  const bool picture = media::is_image_path(overlay.file);
   if (layer.has_matte) {
     out.push_back(fmt::format(
         "{}{}tpad=stop_mode=clone:stop_duration={},trim=duration={},setpts=PTS-STARTPTS,"
-        "scale={}:{}:force_original_aspect_ratio=increase,crop={}:{},setsar=1,format=yuv420p[cb{}]",
-        src, speed, du, du, width, height, width, height, i));
+        "scale={}:{}:force_original_aspect_ratio=increase,crop={}:{},setsar=1,{}[cb{}]",
+        src, speed, du, du, width, height, width, height,
+        picture ? media::bt709_yuv_filter() : std::string("format=yuv420p"), i));
     out.push_back(fmt::format("[{}:v:0]{}setsar=1[cc{}]", layer.matte_input,
                               speaker_look.empty() ? "" : speaker_look + ",", i));
+    out.push_back(
+        fmt::format("[{}:v:1]{}[ca{}]", layer.matte_input, media::alpha_plane_filter(), i));
     out.push_back(fmt::format(
-        "[cc{0}][{1}:v:1]alphamerge,trim=duration={2},setpts=PTS-STARTPTS,{3},setsar=1[cf{0}]", i,
-        layer.matte_input, du, media::scale_fit_filter(width, height, fit)));
+        "[cc{0}][ca{0}]alphamerge,trim=duration={1},setpts=PTS-STARTPTS,{2},setsar=1[cf{0}]", i, du,
+        media::scale_fit_filter(width, height, fit)));
     out.push_back(
         fmt::format("[cb{0}][cf{0}]overlay=0:0:format=auto{1},{2}[b{0}]", i, zoom_crop, st));
     out.push_back(fmt::format("{}[b{}]overlay=0:0:enable='between(t,{},{})':eof_action=repeat[v{}]",
@@ -153,8 +161,10 @@ void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
     size = fmt::format("scale={0}:{1}:force_original_aspect_ratio=increase,crop={0}:{1}{2}", width,
                        height, zoom_crop);
   }
-  out.push_back(fmt::format("{}{}{},{},{}setsar=1[b{}]", src, speed, st, size,
-                            plan.broll_look.empty() ? "" : plan.broll_look + ",", i));
+  out.push_back(fmt::format("{}{}{},{},{}setsar=1{}[b{}]", src, speed, st, size,
+                            plan.broll_look.empty() ? "" : plan.broll_look + ",",
+                            picture ? "," + media::bt709_yuv_filter("yuva420p") : std::string(),
+                            i));
   out.push_back(fmt::format("{}[b{}]overlay={}:{}:enable='between(t,{},{})':eof_action=repeat[v{}]",
                             cur, i, overlay.x.value_or(0), overlay.y.value_or(0), span.from,
                             span.to, i));
@@ -225,9 +235,9 @@ void add_freezes(std::vector<std::string>& out, std::string& cur, const ComposeP
     const OverlayFrames span =
         overlay_frames(static_cast<double>(freeze.start_frame) / rate,
                        static_cast<double>(freeze.frame_count) / rate, plan.fps);
-    out.push_back(
-        fmt::format("[{}:v]scale={}:{},format=rgba,fade=t=in:st=0:d=0.1:alpha=1,{}[fzc{}]",
-                    *freeze.image_input, width, height, span.timing, k));
+    out.push_back(fmt::format(
+        "[{}:v]scale={}:{},format=rgba,fade=t=in:st=0:d=0.1:alpha=1,{},{}[fzc{}]",
+        *freeze.image_input, width, height, media::bt709_yuv_filter("yuva420p"), span.timing, k));
     out.push_back(fmt::format(
         "{}[fzc{}]overlay=0:0:format=auto:enable='between(t,{},{})':eof_action=repeat[fzo{}]", cur,
         k, span.from, span.to, k));
@@ -248,7 +258,8 @@ void add_logos(std::vector<std::string>& out, std::string& cur, const ComposePla
     }
     const OverlayFrames span =
         overlay_frames(overlay->start_in_output, overlay->duration, plan.fps);
-    out.push_back(fmt::format("[{}:v]{}format=rgba,{}[lg{}]", input, size, span.timing, j));
+    out.push_back(fmt::format("[{}:v]{}format=rgba,{},{}[lg{}]", input, size,
+                              media::bt709_yuv_filter("yuva420p"), span.timing, j));
     out.push_back(fmt::format(
         "{}[lg{}]overlay={}:{}:format=auto:enable='between(t,{},{})':eof_action=repeat[gl{}]", cur,
         j, overlay->x.value_or(0), overlay->y.value_or(0), span.from, span.to, j));
@@ -319,18 +330,21 @@ std::string compose_overlay_graph(std::uint32_t width, std::uint32_t height,
     }
   }
   if (plan.hook_input) {
-    out.push_back(fmt::format("[{}:v]format=rgba[hk]", *plan.hook_input));
+    out.push_back(fmt::format("[{}:v]format=rgba,{}[hk]", *plan.hook_input,
+                              media::bt709_yuv_filter("yuva420p")));
     out.push_back(fmt::format("{}[hk]overlay=0:0:eof_action=pass[gh]", cur));
     cur = "[gh]";
   }
   add_logos(out, cur, plan);
   if (plan.keyword_input) {
-    out.push_back(fmt::format("[{}:v]format=rgba[kw]", *plan.keyword_input));
+    out.push_back(fmt::format("[{}:v]format=rgba,{}[kw]", *plan.keyword_input,
+                              media::bt709_yuv_filter("yuva420p")));
     out.push_back(fmt::format("{}[kw]overlay=0:0:eof_action=pass[gk]", cur));
     cur = "[gk]";
   }
   if (has_captions) {
-    out.push_back(fmt::format("[{}:v]format=rgba[caps]", caption_input));
+    out.push_back(fmt::format("[{}:v]format=rgba,{}[caps]", caption_input,
+                              media::bt709_yuv_filter("yuva420p")));
     out.push_back(fmt::format("{}[caps]overlay=0:0:eof_action=pass,format=yuv420p[vout]", cur));
   } else {
     out.push_back(fmt::format("{}format=yuv420p[vout]", cur));

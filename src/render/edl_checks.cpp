@@ -39,6 +39,13 @@ bool within(const std::optional<double>& value, double lo, double hi) {
   return !value || within(*value, lo, hi);
 }
 
+// Lengths and limits compared in whole milliseconds: a length made by subtracting two
+// times written to the hundredth (15.62 - 15.58) lands a hair either side of its limit in
+// binary floating point, so the same cut would pass or fail by where it sits in the file.
+double whole_ms(double seconds) {
+  return std::round(seconds * 1000);
+}
+
 bool has_file(std::string_view path) {
   return !core::is_blank(path);
 }
@@ -72,7 +79,7 @@ CheckResult check_range(const Edl& edl, const Range& range, std::size_t n) {
   if (!std::isfinite(range.start) || range.start < 0 || !std::isfinite(range.end)) {
     return fmt::format("ช่วงที่ {} มีเวลาไม่ถูกต้อง", n);
   }
-  if (!(length >= 0.04)) {
+  if (!(whole_ms(length) >= 40)) {
     return fmt::format("ช่วงที่ {} สั้นเกินไปหรือเวลาจบอยู่ก่อนเวลาเริ่ม", n);
   }
   if (range.zoom) {
@@ -174,10 +181,10 @@ CheckResult check_overlay(const Edl& edl, const Overlay& overlay, std::size_t k,
     }
     const double span = matte->end - matte->start;
     if (!std::isfinite(matte->start) || matte->start < 0 || !std::isfinite(matte->end) ||
-        !(span >= 0.1)) {
+        !(whole_ms(span) >= 100)) {
       return fmt::format("overlay ที่ {} มีช่วงเวลาผู้พูดไม่ถูกต้อง", k);
     }
-    if (!(std::abs(span - overlay.duration) <= 0.25)) {
+    if (!(std::abs(whole_ms(span) - whole_ms(overlay.duration)) <= 250)) {
       return fmt::format("overlay ที่ {}: ความยาวช่วงผู้พูดต้องเท่ากับความยาว B-roll", k);
     }
   }
@@ -338,7 +345,8 @@ CheckResult validate_range_zoom(const RangeZoom& zoom, double range_length) {
   }
   double previous = 0;
   for (const auto& key : zoom.keys) {
-    if (!std::isfinite(key.t) || key.t < previous || key.t > range_length + 0.05) {
+    if (!std::isfinite(key.t) || key.t < previous ||
+        whole_ms(key.t) > whole_ms(range_length) + 50) {
       return "เวลาของจุดซูมไม่ถูกต้อง";
     }
     if (!within(key.z, 1, 2.5)) {

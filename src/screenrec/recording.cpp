@@ -5,6 +5,7 @@
 #include "core/subprocess.hpp"
 #include "core/try.hpp"
 #include "core/write_atomic.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -200,8 +201,8 @@ std::vector<std::string> poster_args(const std::filesystem::path& video,
   args.insert(args.end(), {"-ss", media::seek_text(time)});
   const auto door = media::media_input(video);
   args.insert(args.end(), door.begin(), door.end());
-  args.insert(args.end(), {"-frames:v", "1", "-q:v", "3", "-update", "1", "-f", "image2",
-                           media::ffmpeg_file_arg(poster)});
+  args.insert(args.end(), {"-frames:v", "1", "-vf", media::jpeg_frame_filter({}), "-q:v", "3",
+                           "-update", "1", "-f", "image2", media::ffmpeg_file_arg(poster)});
   return args;
 }
 
@@ -235,12 +236,14 @@ std::vector<std::string> build_encoder_args(const RecordLayout& layout, std::uin
                                             const std::filesystem::path& video) {
   const std::string rate = std::to_string(fps);
   const RectF& screen = layout.screen;
+  // The page and the card are laid together in RGB and converted once, with the matrix the
+  // video's tags name: a conversion through the overlays' own BT.601 would shift every colour.
   const std::string graph = fmt::format(
       "[0:v]scale={}:{}:flags=lanczos,setsar=1[page];color=c=0x0f172a:s={}x{}:r={}[bg];"
-      "[bg][page]overlay={}:{}:shortest=1[base];[1:v]format=rgba[card];"
-      "[base][card]overlay=0:0:shortest=1,scale=out_range=tv,format=yuv420p[v]",
+      "[bg][page]overlay={}:{}:shortest=1:format=rgb[base];[1:v]format=rgba[card];"
+      "[base][card]overlay=0:0:shortest=1:format=rgb,{}[v]",
       rect_number(screen.w), rect_number(screen.h), layout.width, layout.height, rate,
-      rect_number(screen.x), rect_number(screen.y));
+      rect_number(screen.x), rect_number(screen.y), media::bt709_yuv_filter());
   auto args = media::ffmpeg_base_args();
   args.insert(args.end(), {"-framerate", rate, "-c:v", "mjpeg"});
   const auto frames = media::stdin_input("image2pipe");
@@ -248,36 +251,12 @@ std::vector<std::string> build_encoder_args(const RecordLayout& layout, std::uin
   args.insert(args.end(), {"-loop", "1", "-framerate", rate});
   const auto card_input = media::media_input(card);
   args.insert(args.end(), card_input.begin(), card_input.end());
-  args.insert(args.end(), {"-filter_complex",
-                           graph,
-                           "-map",
-                           "[v]",
-                           "-an",
-                           "-c:v",
-                           "libx264",
-                           "-preset",
-                           "veryfast",
-                           "-crf",
-                           "18",
-                           "-pix_fmt",
-                           "yuv420p",
-                           "-r",
-                           rate,
-                           "-fps_mode",
-                           "cfr",
-                           "-g",
-                           std::to_string(std::uint64_t{fps} * 2),
-                           "-color_range",
-                           "tv",
-                           "-colorspace",
-                           "bt709",
-                           "-color_primaries",
-                           "bt709",
-                           "-color_trc",
-                           "bt709",
-                           "-movflags",
-                           "+faststart",
-                           video.string()});
+  args.insert(args.end(), {"-filter_complex", graph, "-map", "[v]", "-an", "-c:v", "libx264",
+                           "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-r", rate,
+                           "-fps_mode", "cfr", "-g", std::to_string(std::uint64_t{fps} * 2)});
+  const auto tags = media::bt709_tag_args();
+  args.insert(args.end(), tags.begin(), tags.end());
+  args.insert(args.end(), {"-movflags", "+faststart", video.string()});
   return args;
 }
 

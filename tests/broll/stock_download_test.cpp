@@ -7,6 +7,7 @@
 #include "broll/credits.hpp"
 #include "broll/motion_clip.hpp"
 #include "core/download.hpp"
+#include "media/colour_space.hpp"
 #include "media/probe.hpp"
 
 #include <fmt/format.h>
@@ -309,10 +310,11 @@ TEST(StockDownloadRules, RenditionChoice) {
   EXPECT_EQ(*graph,
             "[0:v]scale=2160:32:force_original_aspect_ratio=increase,crop=2160:32,setsar=1,"
             "zoompan=z='1+0.12*(on/239)':x='min(max(0.5*iw-iw/zoom/2,0),iw-iw/zoom)':"
-            "y='min(max(0.5*ih-ih/zoom/2,0),ih-ih/zoom)':d=240:s=1080x16:fps=30,setpts=N/30/TB,"
-            "fps=30,setsar=1,"
-            "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:"
-            "color_primaries=bt709:color_trc=bt709[v]");
+            "y='min(max(0.5*ih-ih/zoom/2,0),ih-ih/zoom)':d=240:s=1080x16:fps=30,setpts=N/30/TB," +
+                media::bt709_yuv_filter() + "," + media::bt709_frame_tags() +
+                ",fps=30,setsar=1,"
+                "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:"
+                "color_primaries=bt709:color_trc=bt709[v]");
   EXPECT_EQ(args.back(), "file:/p/a.part.mp4");
 
   // Large clips: the sampled picture stops at a 3840-pixel side and the encoder gets fewer

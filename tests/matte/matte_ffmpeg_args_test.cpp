@@ -3,6 +3,7 @@
 // the filters and encoder settings that make the frames and the file, and the output last.
 #include "matte/matte_ffmpeg_args.hpp"
 
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 
 #include <gtest/gtest.h>
@@ -160,9 +161,8 @@ TEST(MatteFfmpegArgsTest, EncoderWritesColourAndAlphaStreams) {
   EXPECT_TRUE(has(in, "-y"));
 
   // Stream 0 the colour (limited range, BT.709, yuv420p), stream 1 the alpha as gray.
-  EXPECT_EQ(value_of(out, "-filter_complex"),
-            "[0:v]split=2[c][a];[c]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[fg];"
-            "[a]alphaextract,format=gray[al]");
+  EXPECT_EQ(value_of(out, "-filter_complex"), "[0:v]split=2[c][a];[c]" + media::bt709_yuv_filter() +
+                                                  "[fg];[a]alphaextract,format=gray[al]");
   EXPECT_TRUE(holds_run(out, {"-map", "[fg]", "-map", "[al]"}));
   EXPECT_EQ(value_of(out, "-c:v"), "libx264");
   EXPECT_EQ(value_of(out, "-preset"), "veryfast");
@@ -173,6 +173,9 @@ TEST(MatteFfmpegArgsTest, EncoderWritesColourAndAlphaStreams) {
   for (const char* tag : {"-colorspace:v:0", "-color_primaries:v:0", "-color_trc:v:0"}) {
     EXPECT_EQ(value_of(out, tag), "bt709") << tag;
   }
+  // The colour stream is limited range, the alpha's values are the alpha itself: full range.
+  EXPECT_EQ(value_of(out, "-color_range:v:0"), "tv");
+  EXPECT_EQ(value_of(out, "-color_range:v:1"), "pc");
   // The colour tags name the colour stream only: the alpha plane carries none.
   for (const char* tag : {"-colorspace:v:1", "-color_primaries:v:1", "-color_trc:v:1"}) {
     EXPECT_FALSE(has(args, tag)) << tag;

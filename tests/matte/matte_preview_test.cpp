@@ -6,7 +6,9 @@
 #include "matte/matte_texts.hpp"
 #include "matte/model_files.hpp"
 #include "matte/tiny_onnx.hpp"
+#include "media/colour_space.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,10 +31,13 @@ TEST(MattePreviewSizeTest, TheGraphLaysTheMatteOverTheBroll) {
   EXPECT_EQ(
       preview_filter_graph(std::nullopt, "4.000", "30", 360, 640, media::FitMode::crop_center, 1.0),
       "[0:v]tpad=stop_mode=clone:stop_duration=4.000,trim=duration=4.000,setpts=PTS-STARTPTS,"
-      "fps=30,scale=360:640:force_original_aspect_ratio=increase,crop=360:640,setsar=1,format="
-      "yuv420p[bg];[1:v:0]setsar=1[c];[c][1:v:1]alphamerge,trim=duration=4.000,setpts=PTS-"
-      "STARTPTS,scale=360:640:force_original_aspect_ratio=increase,crop=360:640,setsar=1[fg];[bg]["
-      "fg]overlay=0:0:format=auto,format=yuv420p[v]");
+      "fps=30,scale=360:640:force_original_aspect_ratio=increase,crop=360:640,setsar=1," +
+          media::bt709_yuv_filter() +
+          "[bg];[1:v:0]setsar=1[c];[1:v:1]extractplanes=y[a];[c][a]alphamerge,trim=duration="
+          "4.000,setpts=PTS-STARTPTS,scale=360:640:force_original_aspect_ratio=increase,crop=360:"
+          "640,"
+          "setsar=1[fg];[bg]["
+          "fg]overlay=0:0:format=auto,format=yuv420p[v]");
   const std::string fitted = preview_filter_graph(std::pair{1920u, 1080u}, "1.000", "25", 360, 640,
                                                   media::FitMode::fit, 1.15);
   EXPECT_TRUE(fitted.starts_with("[0:v]scale=1920:1080,setsar=1,tpad=")) << fitted;
@@ -143,6 +148,92 @@ TEST_F(MattePreviewTest, ComposesAPreviewOverAStillAndReusesIt) {
   ASSERT_TRUE(other);
   EXPECT_NE(other->key, made->key);
   EXPECT_FALSE(other->cached);
+}
+
+// The model's alpha is the speaker's red: over a white b-roll the preview's green is the part
+// of the white that shows, 1 − alpha, through the faint and the nearly opaque bands alike.
+TEST_F(MattePreviewTest, TheCutOutsAlphaReachesThePreviewUnstretched) {
+  const ScopedEnv red_model("ZORVIK_MATTE_MODEL",
+                            testing::write_tiny_onnx_model(
+                                dir() / "red.onnx", {.kind = testing::TinyModelKind::red_alpha})
+                                .string());
+  media::testing::run_real_ffmpeg({"-f", "lavfi", "-i", testing::ramp_clip_source(1), "-c:v",
+                                   "libx264rgb", "-qp", "0", (project() / "ramp.mp4").string()});
+  media::testing::run_real_ffmpeg({"-f", "lavfi", "-i", "color=c=white:s=320x180", "-frames:v", "1",
+                                   (project() / "white.png").string()});
+  const auto made = preview({.source_path = "ramp.mp4",
+                             .start = 0,
+                             .end = 1,
+                             .broll_path = "white.png",
+                             .zoom = 1,
+                             .width = 320,
+                             .height = 180,
+                             .fit = std::nullopt});
+  ASSERT_TRUE(made) << made.error().code << " " << made.error().message << " "
+                    << made.error().detail.value_or("");
+  ASSERT_EQ(made->width, 320u);
+  const std::string frames = testing::decode_stream(made->path, 0, "rgb24");
+  ASSERT_GE(frames.size(), std::size_t{320} * 180 * 3 * 13);
+  const std::size_t frame = std::size_t{320} * 180 * 3 * 12;
+  for (std::size_t band = 0; band < testing::kRampAlphas.size(); ++band) {
+    const std::size_t at = frame + (std::size_t{90} * 320 + band * 80 + 40) * 3;
+    const int green = static_cast<unsigned char>(frames[at + 1]);
+    EXPECT_NEAR(255 - green, testing::kRampAlphas[band] * 255, 3)
+        << "alpha " << testing::kRampAlphas[band];
+  }
+}
+
+// A cut-out stored before its alpha stream was tagged full range (the decoder then takes its
+// grey as limited range) is read back unstretched all the same: white over black shows the alpha.
+TEST_F(MattePreviewTest, AnUntaggedStoredAlphaIsReadAsItsValues) {
+  std::string alpha = std::to_string(static_cast<int>(testing::kRampAlphas[3] * 255 + 0.5));
+  for (int band = 2; band >= 0; --band) {
+    alpha = fmt::format("if(lt(X\\,{})\\,{}\\,{})", (band + 1) * 80,
+                        static_cast<int>(testing::kRampAlphas[band] * 255 + 0.5), alpha);
+  }
+  const fs::path old_cutout = dir() / "old.mov";
+  media::testing::run_real_ffmpeg(
+      {"-f",
+       "lavfi",
+       "-i",
+       "color=c=white:s=320x180:r=25:d=1,format=rgba,geq=r=255:g=255:b=255:a=" + alpha,
+       "-filter_complex",
+       "[0:v]split=2[c][a];[c]scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[fg];"
+       "[a]alphaextract,format=gray[al]",
+       "-map",
+       "[fg]",
+       "-map",
+       "[al]",
+       "-c:v",
+       "libx264",
+       "-crf:v:0",
+       "16",
+       "-crf:v:1",
+       "10",
+       "-pix_fmt:v:0",
+       "yuv420p",
+       "-pix_fmt:v:1",
+       "gray",
+       "-colorspace:v:0",
+       "bt709",
+       "-f",
+       "mov",
+       old_cutout.string()});
+  const fs::path out = dir() / "old-preview.mp4";
+  media::testing::run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=black:s=320x180:r=25:d=1", "-i", old_cutout.string(),
+       "-filter_complex",
+       preview_filter_graph(std::nullopt, "1.000", "25", 320, 180, media::FitMode::crop_center, 1),
+       "-map", "[v]", "-c:v", "libx264", "-qp", "0", "-colorspace", "bt709", "-color_range", "tv",
+       out.string()});
+  const std::string frames = testing::decode_stream(out, 0, "rgb24");
+  ASSERT_GE(frames.size(), std::size_t{320} * 180 * 3 * 13);
+  const std::size_t frame = std::size_t{320} * 180 * 3 * 12;
+  for (std::size_t band = 0; band < testing::kRampAlphas.size(); ++band) {
+    const std::size_t at = frame + (std::size_t{90} * 320 + band * 80 + 40) * 3;
+    EXPECT_NEAR(static_cast<unsigned char>(frames[at + 1]), testing::kRampAlphas[band] * 255, 3)
+        << "alpha " << testing::kRampAlphas[band];
+  }
 }
 
 TEST_F(MattePreviewTest, RequestsAreCheckedBeforeAnyMatting) {

@@ -104,10 +104,10 @@ TEST_F(MatteRunTest, CutsOutAClipAsColourAndAlphaAndReusesIt) {
   EXPECT_EQ(streams[1].frames, 60u);
   EXPECT_GE(testing::psnr_db(mov, clip), 30.0);
   // The model's alpha rises by a quarter a frame: 0, 64, 128, 191, then opaque.
-  // Its luma plane, as stored (a conversion to gray would stretch it from TV range).
-  const std::string alpha = testing::decode_stream(mov, 1, "yuv420p");
+  // Its grey values, as stored: the stream says it is full range, so grey is read unstretched.
+  const std::string alpha = testing::decode_stream(mov, 1, "gray");
   const std::size_t pixels = 160 * 90;
-  const std::size_t frame_bytes = pixels * 3 / 2;
+  const std::size_t frame_bytes = pixels;
   ASSERT_EQ(alpha.size(), 60 * frame_bytes);
   const double expected[] = {0, 64, 128, 191, 255, 255, 255};
   for (std::size_t frame = 0; frame < 7; ++frame) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -169,6 +170,16 @@ std::filesystem::path write_tiny_onnx_model(const std::filesystem::path& path,
     throw std::runtime_error("cannot write the test model " + path.string());
   }
   return path;
+}
+
+std::string ramp_clip_source(double seconds) {
+  std::string red = std::to_string(static_cast<int>(kRampAlphas[3] * 255 + 0.5));
+  for (int band = 2; band >= 0; --band) {
+    red = "if(lt(X\\," + std::to_string((band + 1) * 80) + ")\\," +
+          std::to_string(static_cast<int>(kRampAlphas[band] * 255 + 0.5)) + "\\," + red + ")";
+  }
+  return "color=c=black:s=320x180:r=25:d=" + std::to_string(seconds) +
+         ",format=rgb24,geq=r=" + red + ":g=0:b=0";
 }
 
 }  // namespace zorvik::matte::testing

@@ -4,6 +4,7 @@
 // has alpha k × step and the carried state shows in the picture. Broken variants for the errors.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,12 @@ struct TinyModel {
   bool fp16 = false;  // src, the hidden state, fgr and pha in 16-bit floats
   float step = 0.25f;
 };
+
+// The alphas of a ramp for the `red_alpha` model, faint and nearly opaque edges included, and
+// the lavfi source of a 320×180 clip of `seconds` at 25 fps whose four 80-pixel bands from the
+// left are red at round(alpha × 255) in that order, to be written losslessly (libx264rgb, qp 0).
+inline constexpr std::array<double, 4> kRampAlphas = {0.1, 0.25, 0.75, 0.9};
+std::string ramp_clip_source(double seconds);
 
 // The model file's bytes.
 std::string tiny_onnx_model(const TinyModel& model = {});

@@ -78,7 +78,7 @@ TEST(ComposeGraph, BrollPlacementZoomAndSpeed) {
                             media::FitMode::fit, "eq=contrast=1.1");
   EXPECT_TRUE(contains(with_matte, "[2:v:0]eq=contrast=1.1,setsar=1[cc0]")) << with_matte;
   EXPECT_TRUE(contains(with_matte,
-                       "[cc0][2:v:1]alphamerge,trim=duration=2,"
+                       "[2:v:1]extractplanes=y[ca0];[cc0][ca0]alphamerge,trim=duration=2,"
                        "setpts=PTS-STARTPTS,scale=1080:1920:force_original_aspect_"
                        "ratio=decrease"))
       << with_matte;

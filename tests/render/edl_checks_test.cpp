@@ -134,6 +134,26 @@ INSTANTIATE_TEST_SUITE_P(
              [](Edl& e) { e.ranges[0].end = std::numeric_limits<double>::infinity(); },
              "ช่วงที่ 1 มีเวลาไม่ถูกต้อง"},
         Case{"RangeShortest", [](Edl& e) { e.ranges[0].end = 0.04; }, ""},
+        // A length computed from times written to the hundredth is measured in whole
+        // milliseconds, wherever the range sits in its file.
+        Case{"RangeShortestLateInFile",
+             [](Edl& e) {
+               e.ranges[0].start = 15.58;
+               e.ranges[0].end = 15.62;
+             },
+             ""},
+        Case{"RangeShortestEarlierInFile",
+             [](Edl& e) {
+               e.ranges[0].start = 6.68;
+               e.ranges[0].end = 6.72;
+             },
+             ""},
+        Case{"RangeTooShortLateInFile",
+             [](Edl& e) {
+               e.ranges[0].start = 15.58;
+               e.ranges[0].end = 15.619;
+             },
+             "ช่วงที่ 1 สั้นเกินไปหรือเวลาจบอยู่ก่อนเวลาเริ่ม"},
         Case{"RangeTooShort", [](Edl& e) { e.ranges[0].end = 0.039; },
              "ช่วงที่ 1 สั้นเกินไปหรือเวลาจบอยู่ก่อนเวลาเริ่ม"},
         Case{"RangeZoomKeysInOrder",
@@ -148,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
              "ช่วงที่ 1: เวลาของจุดซูมไม่ถูกต้อง"},
         Case{"RangeZoomKeyJustPastEnd",
              [](Edl& e) { e.ranges[0].zoom = zoom_of({zoom_key(2.05, 1.2)}); }, ""},
+        Case{"RangeZoomKeyJustPastEndOffGrid",
+             [](Edl& e) {
+               e.ranges[0].start = 2.02;
+               e.ranges[0].end = 4.02;
+               e.ranges[0].zoom = zoom_of({zoom_key(2.05, 1.2)});
+             },
+             ""},
         Case{"RangeZoomKeyPastEnd",
              [](Edl& e) { e.ranges[0].zoom = zoom_of({zoom_key(2.1, 1.2)}); },
              "ช่วงที่ 1: เวลาของจุดซูมไม่ถูกต้อง"},
@@ -301,6 +328,18 @@ INSTANTIATE_TEST_SUITE_P(
                e.overlays[0].matte_of = MatteRef{"s1", 1, 1.05};
              },
              "overlay ที่ 1 มีช่วงเวลาผู้พูดไม่ถูกต้อง"},
+        Case{"MatteShortestSpanOffGrid",
+             [](Edl& e) {
+               e.overlays = {overlay(OverlayKind::broll, "b.mp4", 1, 0.1)};
+               e.overlays[0].matte_of = MatteRef{"s1", 0.02, 0.12};
+             },
+             ""},
+        Case{"MatteLengthAtLimitOffGrid",
+             [](Edl& e) {
+               e.overlays = {overlay(OverlayKind::broll, "b.mp4", 1, 1)};
+               e.overlays[0].matte_of = MatteRef{"s1", 0.95, 2.2};
+             },
+             ""},
         Case{"MatteLengthDiffers",
              [](Edl& e) {
                e.overlays = {overlay(OverlayKind::broll, "b.mp4", 1, 1)};

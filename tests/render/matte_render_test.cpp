@@ -94,5 +94,53 @@ TEST_F(RenderTest, BrollWithTheSpeakerInFront) {
   EXPECT_TRUE(red(frames.pixel(45, 80, 45)));
 }
 
+// The cut-out's alpha (the model's is the speaker's red) lays the speaker over a white b-roll as
+// it is stored: the green of the render is the share of white that shows, 1 − alpha, in the
+// faint and the nearly opaque bands alike.
+TEST_F(RenderTest, TheCutOutsAlphaReachesTheRenderUnstretched) {
+  const auto model = matte::testing::write_tiny_onnx_model(
+      dir() / "red.onnx", {.kind = matte::testing::TinyModelKind::red_alpha});
+  const media::testing::ScopedEnv model_env("ZORVIK_MATTE_MODEL", model.string());
+  const fs::path speaker = dir() / "ramp.mp4";
+  media::testing::run_real_ffmpeg({"-f", "lavfi", "-i", matte::testing::ramp_clip_source(2), "-f",
+                                   "lavfi", "-i", "sine=frequency=440:duration=2", "-c:v",
+                                   "libx264rgb", "-qp", "0", "-c:a", "aac", "-shortest",
+                                   speaker.string()});
+  const fs::path white = dir() / "white.png";
+  media::testing::run_real_ffmpeg(
+      {"-f", "lavfi", "-i", "color=c=white:s=320x180", "-frames:v", "1", white.string()});
+
+  Edl edl = testing::plain_edl({{"s1", speaker}}, {{"s1", 0, 2}}, 320, 180, 25);
+  edl.audio.loudnorm = false;
+  Overlay broll;
+  broll.file = white.string();
+  broll.kind = OverlayKind::broll;
+  broll.start_in_output = 0.4;
+  broll.duration = 1.2;
+  broll.zoom = 1;
+  broll.matte_of = MatteRef{.source = "s1", .start = 0.4, .end = 1.6};
+  edl.overlays.push_back(broll);
+
+  auto events = std::make_shared<testing::ProgressSink>();
+  const fs::path out = dir() / "ramp-matted.mp4";
+  const auto result = media_render(
+      MediaRenderRequest{
+          .project_dir = project().string(),
+          .edl = edl,
+          .out_path = out.string(),
+          .options = RenderOptions{.quality = RenderQuality::preview, .keep_temp = false},
+          .job_id = "render-ramp"},
+      project(), testing::job_context("render-ramp", events));
+  ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
+
+  const auto frames = testing::decode_rgb(out);
+  ASSERT_EQ(frames.count(), 50u);
+  for (std::size_t band = 0; band < matte::testing::kRampAlphas.size(); ++band) {
+    const auto rgb = frames.pixel(25, static_cast<std::uint32_t>(band * 80 + 40), 90);
+    EXPECT_NEAR(255 - rgb[1], matte::testing::kRampAlphas[band] * 255, 3)
+        << "alpha " << matte::testing::kRampAlphas[band];
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::render

@@ -103,6 +103,16 @@ constexpr const char* kNextPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Next</title></head>
 <body><h1>Next</h1><p>The second page</p></body></html>)HTML";
 
+// Four flat squares side by side over the top half of a 1280×720 view: red, green, blue and a
+// brand blue, for reading back what colour a recording holds.
+constexpr const char* kColoursPage = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Colours</title>
+<style>html,body{margin:0;background:#fff}div{position:absolute;top:0;width:320px;height:360px}</style>
+</head><body>
+<div style="left:0;background:#ff0000"></div><div style="left:320px;background:#00ff00"></div>
+<div style="left:640px;background:#0000ff"></div><div style="left:960px;background:#0f6fc6"></div>
+</body></html>)HTML";
+
 // Every kind of browser target the page session guards, each writing to the site and opening a
 // socket to `live.shop.example`, then answering the page: the page itself (with PUT, PATCH,
 // DELETE and a beacon as well), a frame of another site (its own target), a dedicated worker, a
@@ -313,6 +323,7 @@ FixtureSite::FixtureSite() : impl_(std::make_unique<Impl>()) {
   };
   server.Get("/", page(kFormPage));
   server.Get("/next", page(kNextPage));
+  server.Get("/colours", page(kColoursPage));
   server.Get("/forms", page(kFormsPage));
   server.Get("/search", [impl](const httplib::Request& request, httplib::Response& response) {
     impl->record(request);

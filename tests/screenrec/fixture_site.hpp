@@ -4,9 +4,10 @@
 // a session cookie and a lasting one, a page that shows the cookies it was sent, and a page of
 // workers and a frame of another site that all write and open sockets, and a page of sandboxed
 // `srcdoc` frames that write, open sockets and send to a STUN port; a page of forms and a link
-// aimed at new windows in every way a page can ask for one, and their results page. Plain HTTP:
-// the browser reaches it under the public-looking name `shop.example` through the test routing
-// (`ScopedFixtureRouting`), which also gives the name a documentation address for the guard.
+// aimed at new windows in every way a page can ask for one, and their results page; a page of
+// four colour squares. Plain HTTP: the browser reaches it under the public-looking name
+// `shop.example` through the test routing (`ScopedFixtureRouting`), which also gives the name a
+// documentation address for the guard.
 #pragma once
 
 #include <memory>

@@ -12,6 +12,7 @@
 #include "screenrec/page_session.hpp"
 #include "store/store_test_env.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <future>
@@ -95,7 +97,8 @@ json probe(const fs::path& file) {
                   "v:0",
                   "-count_frames",
                   "-show_entries",
-                  "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames:"
+                  "stream=codec_name,pix_fmt,width,height,r_frame_rate,nb_read_frames,color_space,"
+                  "color_range:"
                   "format=duration",
                   "-of",
                   "json",
@@ -133,11 +136,9 @@ TEST(RecordingRun, TheEncoderGetsThePageScaledIntoTheScreenUnderTheCard) {
             media::stdin_input("image2pipe"));
   EXPECT_EQ(std::vector<std::string>(args.begin() + 19, args.begin() + 25),
             media::media_input("/r/card.png"));
-  EXPECT_EQ(
-      args[26],
-      "[0:v]scale=1536:864:flags=lanczos,setsar=1[page];color=c=0x0f172a:s=1920x1080:r=30[bg];"
-      "[bg][page]overlay=192:76:shortest=1[base];[1:v]format=rgba[card];"
-      "[base][card]overlay=0:0:shortest=1,scale=out_range=tv,format=yuv420p[v]");
+  // The page is scaled into the screen and laid at its place on the background.
+  EXPECT_TRUE(args[26].starts_with("[0:v]scale=1536:864:flags=lanczos,")) << args[26];
+  EXPECT_NE(args[26].find("s=1920x1080:r=30[bg];[bg][page]overlay=192:76:"), std::string::npos);
   EXPECT_EQ(args[42], "-g");
   EXPECT_EQ(args[43], "60");
   EXPECT_EQ(args.back(), "/r/recording.mp4");
@@ -301,6 +302,74 @@ TEST_F(RecordingTest, AThreeStepRehearsalBecomesAVideoThatItsTimelineTiles) {
   EXPECT_EQ(log.events()[2].message, "ขั้นที่ 1/3: พิมพ์ชื่อลูกค้า");
   // The channel's browser is closed and its profile free again.
   EXPECT_FALSE(channel_browser_claimed(*browser_profile_dir("main")));
+}
+
+// A pixel of a picture or of frame `frame` of a video, decoded as its colour tags say.
+std::array<int, 3> rgb_at(const fs::path& file, int x, int y, int frame = 0) {
+  const auto ffmpeg = media::ffmpeg_path();
+  EXPECT_TRUE(ffmpeg);
+  core::SubprocessOptions options;
+  options.program = ffmpeg->string();
+  options.args = {
+      "-v",        "error",
+      "-i",        file.string(),
+      "-vf",       fmt::format("select=eq(n\\,{}),crop=2:2:{}:{},format=rgb24", frame, x, y),
+      "-frames:v", "1",
+      "-f",        "rawvideo",
+      "-"};
+  options.stdout_options = core::OutputOptions::captured();
+  const auto ran = core::run(std::move(options));
+  EXPECT_TRUE(ran && ran->success());
+  std::array<int, 3> rgb{-1, -1, -1};
+  if (ran && ran->stdout_text.size() >= 3) {
+    for (int c = 0; c < 3; ++c) {
+      rgb[c] = static_cast<unsigned char>(ran->stdout_text[c]);
+    }
+  }
+  return rgb;
+}
+
+TEST_F(RecordingTest, ARecordingAndItsPosterKeepThePagesColours) {
+  ProgressLog log;
+  const core::CancelSource never;
+  auto request =
+      params(R"([{"say":"ดูสี","durationMs":900,"padMs":0,"action":{"type":"wait","ms":300}}])");
+  request.url = FixtureSite::url("/colours");
+  request.bg_from = "#ff0000";
+  request.bg_to = "#ff0000";
+  const auto result = record(std::move(request), log, never.flag());
+  ASSERT_TRUE(result) << result.error().code << " " << result.error().message << " "
+                      << result.error().detail.value_or("");
+  const json stream = probe(result->video)["streams"][0];
+  EXPECT_EQ(stream["color_space"], "bt709");
+  EXPECT_EQ(stream["color_range"], "tv");
+
+  // The squares' middles: the page's 1280×720 view is drawn 1.2 times larger at 192,76.
+  struct Square {
+    int x;
+    std::array<int, 3> rgb;
+  };
+  const Square squares[] = {
+      {192 + 192, {255, 0, 0}},
+      {192 + 576, {0, 255, 0}},
+      {192 + 960, {0, 0, 255}},
+      {192 + 1344, {0x0f, 0x6f, 0xc6}},
+  };
+  const int frame = static_cast<int>(poster_time(result->timeline) * 30);
+  for (const fs::path& file : {result->video, result->poster}) {
+    for (const auto& square : squares) {
+      const auto got = rgb_at(file, square.x, 76 + 216, file == result->video ? frame : 0);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(got[c], square.rgb[c], 3)
+            << file.filename() << " x " << square.x << " channel " << c;
+      }
+    }
+    // The frame card's background, left of the screen.
+    const auto card = rgb_at(file, 60, 540, file == result->video ? frame : 0);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(card[c], c == 0 ? 255 : 0, 3) << file.filename() << " card channel " << c;
+    }
+  }
 }
 
 TEST_F(RecordingTest, ARealRecordingSendsFormsAimedAtNewWindowsFromItsTab) {
