@@ -457,6 +457,9 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
                          }
                          progress.advance(index, seconds);
                        });
+          if (ran) {
+            ran = check_cut_files(segment, context, stop);
+          }
           // A first cut that failed or was stopped stops the others too: they never start.
           if (index == 0 && ran) {
             gate.open();

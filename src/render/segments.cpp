@@ -97,16 +97,32 @@ PixelBox fit_screen(const PxRect& screen, std::uint32_t width, std::uint32_t hei
   return box;
 }
 
+media::SourceSeek segment_seek(const Segment& segment) {
+  if (segment.still) {
+    return {};
+  }
+  return media::source_seek(segment.start, segment.info != nullptr ? segment.info->format_name
+                                                                   : std::optional<std::string>{});
+}
+
+bool segment_holds_end(const Segment& segment) {
+  return !segment.still && segment.info != nullptr && segment.info->duration > 0 &&
+         segment.start + segment.reach >= segment.info->duration;
+}
+
 std::string segment_audio_label(const Segment& segment) {
   const bool has_sound = segment.info != nullptr && segment.info->has_audio;
   if (segment.still || !has_sound || (segment.range != nullptr && segment.range->mute)) {
     return "[1:a]";
   }
+  const double offset = segment_seek(segment).offset;
+  const std::string start = offset > 0 ? fmt::format("{:.3f}", offset) : std::string("0");
   if (segment.range != nullptr && segment.range->gain && std::isfinite(*segment.range->gain) &&
       *segment.range->gain < 1) {
-    return fmt::format("[0:a:0]atrim=start=0,volume={:.3f},", std::max(*segment.range->gain, 0.0));
+    return fmt::format("[0:a:0]atrim=start={},volume={:.3f},", start,
+                       std::max(*segment.range->gain, 0.0));
   }
-  return "[0:a:0]atrim=start=0,";
+  return fmt::format("[0:a:0]atrim=start={},", start);
 }
 
 std::string picture_list_text(const std::vector<std::filesystem::path>& pictures,

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/cancel.hpp"
 #include "media/media_info.hpp"
+#include "media/source_seek.hpp"
 #include "render/edl.hpp"
 #include "render/segment_outputs.hpp"
 
@@ -51,11 +53,28 @@ std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::u
 // The screen rectangle of a range inside a frame image, on even pixels inside the output.
 PixelBox fit_screen(const PxRect& screen, std::uint32_t width, std::uint32_t height);
 
+// The seek of a video segment's source (`media::source_seek` of its start and container); none
+// for a still image.
+media::SourceSeek segment_seek(const Segment& segment);
+
+// Whether the segment reads on to its source's end, where the last frame is held.
+bool segment_holds_end(const Segment& segment);
+
 // The sound input of a segment: "[1:a]" (a generated silence input) for a still image, a source
 // without sound or a muted range; otherwise the source's sound from the start on (the input is
-// read from the keyframe before it: "[0:a:0]atrim=start=0,"), then "volume=<g>," for a gain
-// below 1.
+// read from the keyframe before it, or a lead earlier: "[0:a:0]atrim=start=<offset>,", the
+// offset 0 written "0"), then "volume=<g>," for a gain below 1.
 std::string segment_audio_label(const Segment& segment);
+
+// The frames of a cut's picture file and the samples of its sound file, as written.
+struct CutCounts {
+  std::uint64_t frames = 0;
+  std::uint64_t samples = 0;
+};
+
+// The sample count of a 16-bit stereo WAV file from its data chunk's header; none when the file
+// cannot be read or holds no such chunk.
+std::optional<std::uint64_t> wav_sample_count(const std::filesystem::path& file);
 
 // Everything the cut of one segment depends on besides the segment itself.
 struct SegmentCutContext {
@@ -91,6 +110,13 @@ bool above_1080p(const Segment& segment);
 // written is `io`.
 core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
                                                         const SegmentCutContext& context);
+
+// After a cut has run: its files hold exactly the frames (when it wrote a picture) and the
+// samples it was asked for, else the render fails with the counts found (`ffmpeg_failed`, named
+// by the range's number): a source that decodes no picture for the range, or too little, is not
+// joined as if it had.
+core::Status check_cut_files(const Segment& segment, const SegmentCutContext& context,
+                             const core::CancelFlag& cancel);
 
 // The body's picture drawn inside the composition: per segment its source input (and its frame
 // image), its picture chain exactly its frames long, and all of them joined on the frame grid
