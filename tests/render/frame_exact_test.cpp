@@ -193,6 +193,41 @@ TEST_F(FrameExactTest, RangesStartOnTheirFrameInEveryContainerAndHoldTheLastFram
   }
 }
 
+// A b-roll from inside an MPEG-TS file starts on the frame showing at its file start too.
+TEST_F(FrameExactTest, BrollFromInsideAnMpegTsGroupStartsOnItsFrame) {
+  const fs::path source =
+      testing::make_numbered_clip(dir() / "main.mp4", {.rate = "30", .seconds = 3});
+  const fs::path cutaway = testing::make_numbered_clip(
+      dir() / "cutaway.ts",
+      {.rate = "30", .seconds = 6, .level = 255, .gop = 60, .ts_offset = 1.4});
+  std::vector<double> times = testing::video_frame_times(cutaway);
+  const double origin = testing::format_start_time(cutaway);
+  for (double& time : times) {
+    time -= origin;
+  }
+  constexpr double kFileStart = 4.567;  // inside the last group of pictures
+  for (const Flow flow : {Flow::lossless, Flow::in_composition}) {
+    SCOPED_TRACE(flow_name(flow));
+    Edl edl = testing::plain_edl({{"s1", source}}, {{"s1", 0, 3}}, 160, 90, 30);
+    edl.audio.loudnorm = false;
+    Overlay item;
+    item.file = cutaway.string();
+    item.kind = OverlayKind::broll;
+    item.start_in_output = 1.0;
+    item.duration = 1.0;
+    item.file_start = kFileStart;
+    edl.overlays.push_back(item);
+    const auto frames = render(edl, flow, fmt::format("ts-broll-{}", static_cast<int>(flow)));
+    ASSERT_EQ(frames.size(), 90u);
+    for (int f = 30; f < 60; ++f) {
+      const NumberedFrame& frame = frames[static_cast<std::size_t>(f)];
+      EXPECT_GT(frame.level, 200) << "frame " << f;
+      EXPECT_EQ(frame.number, testing::frame_on_screen(times, kFileStart + (f - 30) / 30.0))
+          << "frame " << f;
+    }
+  }
+}
+
 TEST_F(FrameExactTest, BrollAndLogosCoverExactlyTheFramesTheirTimesName) {
   constexpr int kFileStart = 11;  // 0.367 s at 30 fps: just after the frame
   const fs::path logo = dir() / "logo.png";
