@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorvik::render {
@@ -175,6 +177,52 @@ std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint64_t largest, st
   return (frames + 2 * largest) * lossless_frame_bound(width, height) + 2 * samples * 4;
 }
 
+std::uint64_t lossless_start_bytes(std::uint64_t largest, std::uint32_t width, std::uint32_t height,
+                                   std::uint64_t largest_samples) {
+  return largest * lossless_frame_bound(width, height) + largest_samples * 4 + kCutRoomReserveBytes;
+}
+
+namespace {
+
+core::AppError no_room_error(std::uint64_t needed, std::uint64_t free) {
+  constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
+  return core::app_error_new("disk_full", fmt::format(fmt::runtime(texts::kNoRoomForCuts),
+                                                      static_cast<double>(needed) / kGigabyte,
+                                                      static_cast<double>(free) / kGigabyte));
+}
+
+}  // namespace
+
+CutRoom::CutRoom(FreeReader free, double body_seconds)
+    : free_(std::move(free)), body_seconds_(body_seconds), start_(free_()) {}
+
+void CutRoom::written(std::size_t index, double seconds) {
+  std::lock_guard lock(mutex_);
+  if (index >= seconds_.size()) {
+    seconds_.resize(index + 1, 0.0);
+  }
+  seconds_[index] = std::max(seconds_[index], seconds);
+}
+
+std::optional<core::AppError> CutRoom::check() {
+  const storage::FreeSpace now = free_();
+  if (!now.known || !start_.known || now.bytes >= kCutRoomReserveBytes) {
+    return std::nullopt;
+  }
+  double done = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (const double seconds : seconds_) {
+      done += seconds;
+    }
+  }
+  const std::uint64_t used = start_.bytes > now.bytes ? start_.bytes - now.bytes : 0;
+  // What the whole body would take at the rate the cuts have written so far.
+  const double share = done > 0 && body_seconds_ > done ? body_seconds_ / done : 1.0;
+  const double projected = static_cast<double>(used) * share + kCutRoomReserveBytes;
+  return no_room_error(static_cast<std::uint64_t>(std::min(projected, 1.8e19)), start_.bytes);
+}
+
 std::uint64_t cut_memory_bytes(std::uint32_t source_width, std::uint32_t source_height,
                                std::uint32_t width, std::uint32_t height, std::uint32_t threads) {
   const std::uint64_t source = std::uint64_t{source_width} * source_height * 3 / 2;
@@ -199,11 +247,7 @@ core::Status require_work_space(const std::filesystem::path& work_dir, std::uint
   if (!free.known || free.bytes >= needed) {
     return {};
   }
-  constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
-  return std::unexpected(core::app_error_new(
-      "disk_full",
-      fmt::format(fmt::runtime(texts::kNoRoomForCuts), static_cast<double>(needed) / kGigabyte,
-                  static_cast<double>(free.bytes) / kGigabyte)));
+  return std::unexpected(no_room_error(needed, free.bytes));
 }
 
 }  // namespace zorvik::render

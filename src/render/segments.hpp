@@ -9,10 +9,13 @@
 #include "media/source_seek.hpp"
 #include "render/edl.hpp"
 #include "render/segment_outputs.hpp"
+#include "storage/paths.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,9 +147,40 @@ std::uint64_t lossless_frame_bound(std::uint32_t width, std::uint32_t height);
 // The work folder's bytes that cuts written without loss need at most: every picture once in
 // "base.mov" (each cut's picture is removed once the join has passed it) with the two largest cuts
 // still beside it, and the 16-bit stereo sound (`samples`) twice, in the cuts and in the join.
-// `largest` is the frame count of the longest segment.
+// `largest` is the frame count of the longest segment. Real footage takes a fraction of this
+// (talking heads about a seventh, heavy noise most of it), so it is never asked for up front:
+// the cuts are measured as they write (`CutRoom`).
 std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint64_t largest, std::uint32_t width,
                                  std::uint32_t height, std::uint64_t samples);
+
+// What the side-by-side cuts without loss need free before they start: one cut of the `largest`
+// frames at its worst, its sound, and the reserve the cuts stop at.
+std::uint64_t lossless_start_bytes(std::uint64_t largest, std::uint32_t width, std::uint32_t height,
+                                   std::uint64_t largest_samples);
+
+// The volume's free bytes under which the cuts and their join stop rather than fill it: 512 MiB.
+inline constexpr std::uint64_t kCutRoomReserveBytes = 512ULL << 20;
+
+// The room the cuts without loss and their join take, measured while they write: each run's
+// watch asks `check`, which, once the volume holds less than the reserve, stops the run with
+// `disk_full` and the usual text, the need given as what has been used so far projected over the
+// whole body and the free space as it was at the start. Thread-safe.
+class CutRoom {
+ public:
+  using FreeReader = std::function<storage::FreeSpace()>;
+  CutRoom(FreeReader free, double body_seconds);
+
+  // The output seconds segment `index` has written so far (its progress).
+  void written(std::size_t index, double seconds);
+  std::optional<core::AppError> check();
+
+ private:
+  FreeReader free_;
+  double body_seconds_;
+  storage::FreeSpace start_;
+  std::mutex mutex_;
+  std::vector<double> seconds_;
+};
 
 // The memory one cut takes at most, from the sizes of its source and output pictures and the
 // threads its decoder and encoder run: each thread holds a few frames (a 4K source decoded on one
