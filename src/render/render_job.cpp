@@ -258,14 +258,6 @@ core::Status plan_segments(const RenderJob& job, Plan& plan) {
   return {};
 }
 
-// The most ranges the composition draws itself: each is an input of its own, open for the whole
-// run, and their decoders' memory adds up (about 60 MB each at 1080p, 250 MB above it with four
-// threads); a longer list is cut side by side, at most one range per processor at a time. Twelve
-// 4K ranges drawn in the graph held 3.0 GB, half the side-by-side lossless cuts' 5.9 GB, and ran
-// faster.
-constexpr std::size_t kMaxRangesInComposition = 24;
-constexpr std::size_t kMaxLargeRangesInComposition = 12;
-
 // How the cuts hand the composition their picture. When it encodes the picture again, it draws
 // the segments from their sources in its own graph, so nothing is written twice; but a face
 // bubble reads the body's finished picture again at its own time, which needs the joined file,
@@ -280,10 +272,12 @@ CutPicture cut_picture_of(const RenderJob& job, const Plan& plan) {
   const bool bubble = std::ranges::any_of(plan.picture.broll, [](const BrollEntry& entry) {
     return entry.overlay->bubble.has_value();
   });
-  const bool large = std::ranges::any_of(plan.segments, above_1080p);
-  const bool many =
-      plan.segments.size() > (large ? kMaxLargeRangesInComposition : kMaxRangesInComposition);
-  return bubble || many ? CutPicture::lossless : CutPicture::in_composition;
+  // Every range's decoder is open for the whole run and their memory adds up: a list that would
+  // take more than the goal is cut side by side without loss first.
+  const OutputSpec& output = job.edl->output;
+  const bool heavy = composition_memory_bytes(plan.segments, output.width, output.height) >
+                     composition_memory_goal(plan.segments);
+  return bubble || heavy ? CutPicture::lossless : CutPicture::in_composition;
 }
 
 // A runner callback that turns ffmpeg's output time into the job's percentage.

@@ -223,6 +223,23 @@ std::optional<core::AppError> CutRoom::check() {
   return no_room_error(static_cast<std::uint64_t>(std::min(projected, 1.8e19)), start_.bytes);
 }
 
+std::uint64_t composition_memory_bytes(const std::vector<Segment>& segments, std::uint32_t width,
+                                       std::uint32_t height) {
+  const std::uint64_t output = std::uint64_t{width} * height * 3 / 2;
+  std::uint64_t bytes = output * 320;
+  for (const Segment& segment : segments) {
+    const std::uint64_t source =
+        segment.info == nullptr ? output
+                                : std::uint64_t{segment.info->width} * segment.info->height * 3 / 2;
+    bytes += source * 17 + output * 11;
+  }
+  return bytes;
+}
+
+std::uint64_t composition_memory_goal(const std::vector<Segment>& segments) {
+  return (std::ranges::any_of(segments, above_1080p) ? 2900ULL : 1900ULL) << 20;
+}
+
 std::uint64_t cut_memory_bytes(std::uint32_t source_width, std::uint32_t source_height,
                                std::uint32_t width, std::uint32_t height, std::uint32_t threads) {
   const std::uint64_t source = std::uint64_t{source_width} * source_height * 3 / 2;

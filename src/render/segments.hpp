@@ -188,6 +188,20 @@ class CutRoom {
 std::uint64_t cut_memory_bytes(std::uint32_t source_width, std::uint32_t source_height,
                                std::uint32_t width, std::uint32_t height, std::uint32_t threads);
 
+// The memory the composition takes when it draws `segments` itself at an output of
+// `width`×`height`: every range's decoder is open for the whole run (two threads each, four above
+// 1080p), holding about 17 source pictures, its chain about 11 output pictures, and the encoder
+// and the rest about 320 output pictures. Fitted to measured peaks at 1080×1920 output: 1080p
+// sources 12 ranges 1,886-2,000 MiB, 24 ranges 2,904-2,974 MiB; 4K sources 12 ranges
+// 3,687-3,793 MiB.
+std::uint64_t composition_memory_bytes(const std::vector<Segment>& segments, std::uint32_t width,
+                                       std::uint32_t height);
+
+// The most the composition may take drawing the ranges itself: 1,900 MiB when no source is above
+// 1080p, 2,900 MiB otherwise (under the 2 GB and 3 GB a laptop gives it); above that the ranges
+// are cut side by side without loss first.
+std::uint64_t composition_memory_goal(const std::vector<Segment>& segments);
+
 // How many cuts run at once when `available` bytes of memory are free (none: unknown) and one
 // takes `per_cut`: `cut_children`, and no more than three quarters of the memory hold, at least
 // one.

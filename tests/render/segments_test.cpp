@@ -191,6 +191,42 @@ TEST(Segments, LosslessCutsAskOnlyForTheirLargestCutUpFrontAndStopAtTheReserve) 
   EXPECT_FALSE(unknown.check());
 }
 
+TEST(Segments, TheCompositionsMemoryFollowsItsMeasuredPeaks) {
+  media::MediaInfo hd;
+  hd.width = 1920;
+  hd.height = 1080;
+  media::MediaInfo uhd;
+  uhd.width = 3840;
+  uhd.height = 2160;
+  const auto list = [](const media::MediaInfo& info, std::size_t count) {
+    std::vector<Segment> segments(count);
+    for (Segment& segment : segments) {
+      segment.info = &info;
+    }
+    return segments;
+  };
+  constexpr double kMiB = 1 << 20;
+  // (source, ranges, the middle of the measured peaks in MiB) at a 1080×1920 output.
+  struct Case {
+    const media::MediaInfo* info;
+    std::size_t ranges;
+    double measured;
+  };
+  for (const Case& c : {Case{&hd, 12, 1943}, Case{&hd, 24, 2939}, Case{&uhd, 12, 3740}}) {
+    const double model =
+        static_cast<double>(composition_memory_bytes(list(*c.info, c.ranges), 1080, 1920)) / kMiB;
+    EXPECT_NEAR(model, c.measured, c.measured * 0.05) << c.info->width << " × " << c.ranges;
+  }
+  // The longest lists drawn in the composition: 11 ranges of 1080p, 8 of 4K.
+  for (const auto& [info, fits] :
+       {std::pair{&hd, std::size_t{11}}, std::pair{&uhd, std::size_t{8}}}) {
+    EXPECT_LE(composition_memory_bytes(list(*info, fits), 1080, 1920),
+              composition_memory_goal(list(*info, fits)));
+    EXPECT_GT(composition_memory_bytes(list(*info, fits + 1), 1080, 1920),
+              composition_memory_goal(list(*info, fits + 1)));
+  }
+}
+
 TEST(Segments, SideBySideCutsFitTheFreeMemory) {
   const std::uint64_t gib = 1ULL << 30;
   // 4K sources on one thread each: a few hundred megabytes a cut.
