@@ -5,9 +5,10 @@
 #   a 60 s 1080x1920 short from 12 ranges of 5 s of a 1080p30 source, caption cues, quality final,
 #     H.264 "standard", loudness on  vs one hand-written ffmpeg command doing the same cuts, crop,
 #     caption burn-in and loudness normalisation with the same final encoder settings
-#   the same from a 4K source (and the peak memory of the render's children, sampled)
-#   the lossless fall-back (25 ranges of 2 s, over the 24 drawn in the composition): the peak of
-#     the render's temporary disk, sampled, and that peak scaled to a 10-minute list
+#   the same from a 4K source; both with the peak memory of the render's children, sampled
+#   the lossless fall-back (25 ranges of 2 s, more than the composition draws itself): the peak
+#     of the render's temporary disk and of its children's memory, sampled, and the disk's peak
+#     scaled to a 10-minute list
 #   the plain 8-range 1080p list (no overlays, quality final, H.264 "standard", loudness on)  vs
 #     its one command
 #   the full-feature list (music ducked, a sound effect, captions, two transitions, a look, a
@@ -196,8 +197,11 @@ if wants page; then
 build_ranges "$src1080" $((minutes * 60)) 12 5 1080 1920
 page_edl="{\"version\":1,\"sources\":{\"s1\":\"$src1080\"},\"ranges\":[$ranges_json],"
 page_edl+="\"overlays\":[$cue_json],$page_output}"
+peaks=()
 page_row "media_render page short: 12 ranges of 5 s, 1080p30 source to 1080x1920, caption cues, final, h264, loudness" \
-  "$src1080" "$page_edl" 1
+  "$src1080" "$page_edl" 1 peak
+printf 'ROW\tmedia_render page short: peak memory of its children (sampled)\t%s\t-\tMiB\t<= 2048\n' \
+  "$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n 1)"
 breakdown "page short, 1080p source" "$page_edl"
 fi
 
@@ -207,7 +211,7 @@ page4k_edl="{\"version\":1,\"sources\":{\"s1\":\"$src4k\"},\"ranges\":[$ranges_j
 page4k_edl+="\"overlays\":[$cue_json],$page_output}"
 peaks=()
 page_row "media_render page short from a 4K source (otherwise as above)" "$src4k" "$page4k_edl" 1 peak
-printf 'ROW\tmedia_render page short from a 4K source: peak memory of its children (sampled)\t%s\t-\tMiB\treport\n' \
+printf 'ROW\tmedia_render page short from a 4K source: peak memory of its children (sampled)\t%s\t-\tMiB\t<= 3072\n' \
   "$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n 1)"
 fi
 
@@ -224,12 +228,16 @@ sample_disk() {
 }
 build_ranges "$src1080" $((minutes * 60)) 25 2 1080 1920
 disk_edl="{\"version\":1,\"sources\":{\"s1\":\"$src1080\"},\"ranges\":[$ranges_json],$page_output}"
-rm -f "$work/disk"
+rm -f "$work/disk" "$work/peak"
 sample_disk &
 disk_sampler=$!
+sample_children &
+sampler=$!
 disk_ms=$(render "$plain_port" "disk-$RANDOM" "$disk_edl" '{"quality":"final"}')
-kill "$disk_sampler" 2>/dev/null || true
-wait "$disk_sampler" 2>/dev/null || true
+kill "$disk_sampler" "$sampler" 2>/dev/null || true
+wait "$disk_sampler" "$sampler" 2>/dev/null || true
+printf 'ROW\tlossless fall-back, 25 ranges of 2 s at 1080x1920: peak memory of its children (sampled)\t%s\t-\tMiB\t<= 2048\n' \
+  "$(cat "$work/peak" 2>/dev/null || echo 0)"
 disk_peak=$(cat "$work/disk" 2>/dev/null || echo 0)
 echo "lossless fall-back: 25 ranges of 2 s (1500 frames) in $disk_ms ms, peak work folder $disk_peak bytes" >&2
 printf 'ROW\tlossless fall-back, 25 ranges of 2 s at 1080x1920: peak temporary disk (sampled)\t%s\t-\tMiB\treport\n' \

@@ -2,6 +2,7 @@
 
 #include "export/export_model_steps.hpp"
 #include "export/export_texts.hpp"
+#include "media/source_seek.hpp"
 
 #include <fmt/format.h>
 
@@ -54,6 +55,28 @@ struct ModelBuild {
   ExportModel& model;
 
   std::int64_t frames(double seconds) const { return seconds_to_frames(seconds, model.rate); }
+
+  // The in-point of a range of `facts`' file from `start` seconds, in frames at the model's rate:
+  // the render starts on the source frame on screen at the start (`media::frame_on_screen_at`),
+  // so the editor is given the first model frame inside that source frame. When the model's grid
+  // is coarser than the file's and no frame of it falls inside, the model frame on screen at the
+  // start.
+  std::int64_t in_point(double start, const SourceFacts& facts) const {
+    const double rate = rate_value(model.rate);
+    const std::int64_t own = media::frame_on_screen_at(start, rate);
+    if (facts.is_still || !facts.rate || *facts.rate == model.rate) {
+      return own;
+    }
+    const double source_rate = rate_value(*facts.rate);
+    const auto shown = static_cast<double>(media::frame_on_screen_at(start, source_rate));
+    const double first = std::ceil(shown / source_rate * rate - 1e-6);
+    return (first + 1e-6) / rate < (shown + 1) / source_rate ? static_cast<std::int64_t>(first)
+                                                             : own;
+  }
+
+  static double rate_value(FrameRate rate) {
+    return rate.ntsc ? rate.timebase * 1000.0 / 1001.0 : static_cast<double>(rate.timebase);
+  }
   double seconds(std::int64_t count) const { return frames_to_seconds(count, model.rate); }
 
   FitScales scales(const SourceFacts& facts, bool contain, double zoom) const {
@@ -124,20 +147,28 @@ struct ModelBuild {
       ExportClip clip;
       clip.path = source->second;
       clip.start = next_start;
-      running += main.end - main.start;
-      clip.end = std::max(offset + frames(running), clip.start + 1);
-      std::int64_t count = clip.end - clip.start;
       SourceFacts scratch;
       const auto& facts = facts_of(probe, clip.path, scratch);
-      const std::int64_t wanted = frames(main.start);
+      // An end past the file counts to the file's end, as the render cuts it.
+      double end = main.end;
+      if (!facts.is_still && facts.duration > 0 && end > facts.duration) {
+        end = std::max(facts.duration, main.start);
+      }
+      running += end - main.start;
+      clip.end = std::max(offset + frames(running), clip.start + 1);
+      std::int64_t count = clip.end - clip.start;
+      const std::int64_t wanted = in_point(main.start, facts);
       clip.source_in = wanted;
       if (const auto supplied = supplied_frames(facts)) {
         if (*supplied <= 0) {
           continue;  // shorter than one frame: nothing of it can be shown
         }
-        count = std::min(count, *supplied);
+        // The in-point stays the render's first frame; a range that would run past the file's
+        // last frame (the render holds that frame) ends with the file, and the next clip takes
+        // the frames back. Only a start past the last frame moves back, to show that frame.
+        clip.source_in = std::min(wanted, *supplied - 1);
+        count = std::min(count, *supplied - clip.source_in);
         clip.end = clip.start + count;
-        clip.source_in = std::min(wanted, *supplied - count);
       }
       clip.source_out = clip.source_in + count;
       next_start = clip.end;
@@ -192,7 +223,7 @@ struct ModelBuild {
       clip.scale = covered.scale;
       clip.fit_scale = covered.fit_scale;
       clip.zoom = zoom;
-      clip.source_in = frames(broll.source_start);
+      clip.source_in = in_point(broll.source_start, facts);
       clip.volume = 0;
       if (!facts.is_still && facts.duration > 0 &&
           seconds(clip.source_in + (clip.end - clip.start)) > facts.duration + 0.05) {
@@ -221,10 +252,9 @@ struct ModelBuild {
         const auto fitted = scales(speaker_facts, contain, zoom);
         speaker.scale = fitted.scale;
         speaker.fit_scale = fitted.fit_scale;
-        speaker.source_in = frames(cut.start);
+        speaker.source_in = in_point(cut.start, speaker_facts);
         if (const auto supplied = supplied_frames(speaker_facts)) {
-          speaker.source_in =
-              std::min(speaker.source_in, std::max<std::int64_t>(*supplied - count, 0));
+          speaker.source_in = std::min(speaker.source_in, std::max<std::int64_t>(*supplied - 1, 0));
           speaker.end = std::min(speaker.end, speaker.start + *supplied - speaker.source_in);
         }
         speaker.source_out = speaker.source_in + (speaker.end - speaker.start);

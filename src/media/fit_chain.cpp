@@ -1,19 +1,36 @@
 #include "media/fit_chain.hpp"
 
 #include "media/ffmpeg_text.hpp"
+#include "media/source_seek.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorvik::media {
 
 std::string seek_frame_grid(double fps) {
+  return seek_frame_grid(fps, 0, false);
+}
+
+std::string seek_frame_grid(double fps, double offset, bool holds_end) {
+  const std::string rate = format_fps(fps);
+  std::string chain;
+  if (std::isfinite(offset) && offset > 0) {
+    // The start back at time 0, as a seek to it would give: the rate filter's grid counts from
+    // there, and a start_time off its grid would be rounded to the next output frame.
+    chain += fmt::format("setpts=PTS-{:.3f}/TB,", offset);
+  }
   // The rate filter takes the end of its input for the start of the last frame, which its
   // rounding then drops: one clone goes in after the last frame so that frame keeps its place.
-  return fmt::format(
-      "tpad=stop_mode=clone:stop=1,fps={}:start_time=0.0005:round=up,setpts=PTS-STARTPTS,",
-      format_fps(fps));
+  chain += "tpad=stop_mode=clone:stop=1,";
+  if (holds_end) {
+    chain +=
+        fmt::format("setpts='if(lt(PTS-PREV_INPTS,0.002/TB),PREV_INPTS+1/(({})*TB),PTS)',", rate);
+  }
+  return chain + fmt::format("fps={}:start_time={}:round=up,setpts=PTS-STARTPTS,", rate,
+                             fmt::format("{:.4f}", kStartSlack));
 }
 
 std::string fit_video_chain(std::string_view input_label, std::string_view output_label,

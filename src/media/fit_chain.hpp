@@ -31,6 +31,13 @@ inline constexpr std::string_view kOutputConversion =
 // From time 0 on the output grid, so the rate filters after it leave it unchanged. Ends with ",".
 std::string seek_frame_grid(double fps);
 
+// The same from `offset` seconds into the decoded stream (a seek made a lead early,
+// `media::source_seek`), its times moved back by the offset first. With `holds_end` (a range that
+// reaches the file's end) the clone of the last frame is moved one output frame after it when it
+// came less than 2 ms after: the clone steps by the stream's own rate, a single tick for a
+// variable-rate file, and the last frame would then be dropped.
+std::string seek_frame_grid(double fps, double offset, bool holds_end);
+
 // `input_label`, the tone mapping when `hdr`, the fit of the picture into width×height by
 // `fit`, then `extra` (filters already joined with commas), "fps=<fps>:start_time=0", "setsar=1"
 // and the output conversion, ending in "[<output_label>]". Blur-pad blurs an eighth-size copy

@@ -43,7 +43,7 @@ std::uint64_t nearest_frame(double seconds, double rate) {
 std::string layer_source(const OverlayLayer& layer, double fps) {
   std::string input = fmt::format("[{}:v]", layer.input);
   if (layer.from_seek && fps > 0) {
-    input += media::seek_frame_grid(fps);
+    input += media::seek_frame_grid(fps, layer.seek_offset, false);
   }
   return media::filter_with_scale(input, layer.pre_scale);
 }

@@ -28,6 +28,7 @@ struct OverlayLayer {
   // Read from a seek into the file ("-noaccurate_seek -ss <fileStart>"): its frames are picked
   // from the one showing at the seek (`media::seek_frame_grid`).
   bool from_seek = false;
+  double seek_offset = 0;  // where `fileStart` lies after the seek (`media::source_seek`)
 };
 
 struct ComposePlan {

@@ -6,6 +6,7 @@
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
 #include "media/probe.hpp"
+#include "media/source_seek.hpp"
 #include "render/compose_graph.hpp"
 #include "render/image_layers.hpp"
 #include "render/sound_plan.hpp"
@@ -124,7 +125,8 @@ core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
                                         .file = file,
                                         .still = media::is_image_path(file.string()),
                                         .pre_scale = std::nullopt,
-                                        .matte = std::nullopt});
+                                        .matte = std::nullopt,
+                                        .format_name = std::nullopt});
         break;
     }
   }
@@ -142,6 +144,7 @@ core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
     if (info->sar[0] != info->sar[1]) {
       entry.pre_scale = std::pair{info->width, info->height};
     }
+    entry.format_name = info->format_name;
   }
   std::ranges::stable_sort(plan.broll, [](const BrollEntry& a, const BrollEntry& b) {
     return std::strong_order(a.overlay->start_in_output, b.overlay->start_in_output) < 0;
@@ -215,10 +218,14 @@ std::vector<OverlayLayer> add_broll_inputs(std::vector<std::string>& args,
     if (entry.still) {
       add_looped_still(args, entry.file, fps, overlay.duration);
     } else if (overlay.file_start && *overlay.file_start > 0) {
-      // From the keyframe before, so that the frame showing at the start is not dropped.
-      args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(*overlay.file_start)});
+      // From the keyframe before (or a lead before, `media::source_seek`), so that the frame
+      // showing at the start is not dropped.
+      const media::SourceSeek seek = media::source_seek(*overlay.file_start, entry.format_name);
+      const auto seek_args = media::seek_input_args(seek);
+      args.insert(args.end(), seek_args.begin(), seek_args.end());
       add_input(args, media::media_input(entry.file));
       layer.from_seek = true;
+      layer.seek_offset = seek.offset;
     } else {
       add_input(args, media::media_input(entry.file));
     }

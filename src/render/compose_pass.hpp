@@ -37,6 +37,8 @@ struct BrollEntry {
   // The probed size when the file's pixels are not square.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pre_scale;
   std::optional<matte::MatteResult> matte;  // the speaker cut out of `matteOf`, once run
+  // The probed container (`MediaInfo::format_name`): how its seek to `fileStart` is made.
+  std::optional<std::string> format_name;
 };
 
 // The picture side of the render plan.

@@ -21,6 +21,7 @@
 #include "render/sound_texts.hpp"
 #include "render/stab_data.hpp"
 #include "render/timeline.hpp"
+#include "storage/paths.hpp"
 
 #include <fcntl.h>
 
@@ -243,14 +244,6 @@ core::Status plan_segments(const RenderJob& job, Plan& plan) {
   return {};
 }
 
-// The most ranges the composition draws itself: each is an input of its own, open for the whole
-// run, and their decoders' memory adds up (about 60 MB each at 1080p, 250 MB above it with four
-// threads); a longer list is cut side by side, at most one range per processor at a time. Twelve
-// 4K ranges drawn in the graph held 3.0 GB, half the side-by-side lossless cuts' 5.9 GB, and ran
-// faster.
-constexpr std::size_t kMaxRangesInComposition = 24;
-constexpr std::size_t kMaxLargeRangesInComposition = 12;
-
 // How the cuts hand the composition their picture. When it encodes the picture again, it draws
 // the segments from their sources in its own graph, so nothing is written twice; but a face
 // bubble reads the body's finished picture again at its own time, which needs the joined file,
@@ -265,10 +258,12 @@ CutPicture cut_picture_of(const RenderJob& job, const Plan& plan) {
   const bool bubble = std::ranges::any_of(plan.picture.broll, [](const BrollEntry& entry) {
     return entry.overlay->bubble.has_value();
   });
-  const bool large = std::ranges::any_of(plan.segments, above_1080p);
-  const bool many =
-      plan.segments.size() > (large ? kMaxLargeRangesInComposition : kMaxRangesInComposition);
-  return bubble || many ? CutPicture::lossless : CutPicture::in_composition;
+  // Every range's decoder is open for the whole run and their memory adds up: a list that would
+  // take more than the goal is cut side by side without loss first.
+  const OutputSpec& output = job.edl->output;
+  const bool heavy = composition_memory_bytes(plan.segments, output.width, output.height) >
+                     composition_memory_goal(plan.segments);
+  return bubble || heavy ? CutPicture::lossless : CutPicture::in_composition;
 }
 
 // A runner callback that turns ffmpeg's output time into the job's percentage.
@@ -416,7 +411,7 @@ void remove_segment_files(const fs::path& work_dir, std::size_t index) {
 // threads its share of the machine gives (the same arguments whatever the number that actually
 // runs at once, so the files are those of a run one after another); their results are taken in
 // range order, so the progress, the failure reported and the files kept are those of that run.
-core::Status cut_segments(const RenderJob& job, const Plan& plan) {
+core::Status cut_segments(const RenderJob& job, const Plan& plan, CutRoom* room) {
   const std::size_t count = plan.segments.size();
   const std::size_t cores = media::default_child_limit();
   CutProgress progress(job, plan);
@@ -428,21 +423,34 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
     context.encoder_threads = cut_encoder_threads(segment.index, count, cores);
     const std::size_t index = segment.index;
     steps.push_back(media::OrderedStep{
-        .run = [&segment, &progress, &gate, index,
+        .run = [&segment, &progress, &gate, index, room,
                 context = std::move(context)](const core::CancelFlag& stop) -> core::Status {
           if (index > 0 && !gate.wait(stop)) {
             return std::unexpected(core::cancelled_error());
           }
           progress.started(index);
           auto args = TRY(segment_cut_args(segment, context));
-          auto ran =
-              run_pass(std::move(args), fmt::format(fmt::runtime(texts::kCutStep), index + 1), stop,
-                       [&progress, &gate, index](double seconds) {
-                         if (index == 0) {
-                           gate.open();
-                         }
-                         progress.advance(index, seconds);
-                       });
+          media::FfmpegRun run =
+              progress_run(std::move(args), fmt::format(fmt::runtime(texts::kCutStep), index + 1),
+                           stop, [&progress, &gate, index, room](double seconds) {
+                             if (index == 0) {
+                               gate.open();
+                             }
+                             progress.advance(index, seconds);
+                             if (room != nullptr) {
+                               room->written(index, seconds);
+                             }
+                           });
+          if (room != nullptr) {
+            run.watch = [room] { return room->check(); };
+          }
+          core::Status ran;
+          if (auto output = media::run_ffmpeg(run); !output) {
+            ran = std::unexpected(std::move(output.error()));
+          }
+          if (ran) {
+            ran = check_cut_files(segment, context, stop);
+          }
           // A first cut that failed or was stopped stops the others too: they never start.
           if (index == 0 && ran) {
             gate.open();
@@ -477,7 +485,13 @@ core::Status cut_segments(const RenderJob& job, const Plan& plan) {
 }
 
 core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
-  if (auto cut = cut_segments(job, plan); !cut) {
+  // Cuts without loss are measured as they write, and stop before the volume is full.
+  std::optional<CutRoom> room;
+  if (plan.cut_picture == CutPicture::lossless) {
+    room.emplace([dir = job.work_dir] { return storage::disk_free_bytes(dir); },
+                 plan.body_duration);
+  }
+  if (auto cut = cut_segments(job, plan, room ? &*room : nullptr); !cut) {
     return cut;
   }
   std::vector<fs::path> pictures;
@@ -529,20 +543,28 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
     }
   };
   const bool lossless = plan.cut_picture == CutPicture::lossless;
-  auto ran = run_pass(plan.cut_picture == CutPicture::in_composition
-                          ? sound_join_args(sound_list, job.work_dir / "base.mov")
-                          : join_args(picture_list, sound_list, job.work_dir / "base.mov"),
-                      std::string(texts::kJoinStep), job.cancel, [&, lossless](double seconds) {
-                        report(seconds);
-                        if (lossless) {
-                          // Segment k + 2 has begun: segment k is behind the reader.
-                          std::size_t passed = 0;
-                          while (passed + 1 < ends.size() && ends[passed + 1] < seconds) {
-                            ++passed;
-                          }
-                          remove_joined(passed);
-                        }
-                      });
+  media::FfmpegRun join =
+      progress_run(plan.cut_picture == CutPicture::in_composition
+                       ? sound_join_args(sound_list, job.work_dir / "base.mov")
+                       : join_args(picture_list, sound_list, job.work_dir / "base.mov"),
+                   std::string(texts::kJoinStep), job.cancel, [&, lossless](double seconds) {
+                     report(seconds);
+                     if (lossless) {
+                       // Segment k + 2 has begun: segment k is behind the reader.
+                       std::size_t passed = 0;
+                       while (passed + 1 < ends.size() && ends[passed + 1] < seconds) {
+                         ++passed;
+                       }
+                       remove_joined(passed);
+                     }
+                   });
+  if (room) {
+    join.watch = [&room] { return room->check(); };
+  }
+  core::Status ran;
+  if (auto output = media::run_ffmpeg(join); !output) {
+    ran = std::unexpected(std::move(output.error()));
+  }
   if (ran && lossless) {
     remove_joined(pictures.size());
   }
@@ -850,21 +872,19 @@ core::Status plan_render(const RenderJob& job, Plan& plan) {
   return {};
 }
 
-// Pictures without loss take far more room than the finished file: a volume too small is
-// refused now rather than found full halfway through the cuts.
+// Pictures without loss take more room than the finished file, by how much depends on the
+// footage: a volume without room for even the largest cut is refused now; the rest is measured
+// as the cuts write (`CutRoom`).
 core::Status require_lossless_room(const RenderJob& job, const Plan& plan) {
+  std::uint64_t largest = 0;
   std::uint64_t samples = 0;
   for (const Segment& segment : plan.segments) {
-    samples += segment.samples;
-  }
-  std::uint64_t largest = 0;
-  for (const Segment& segment : plan.segments) {
     largest = std::max<std::uint64_t>(largest, segment.frames);
+    samples = std::max<std::uint64_t>(samples, segment.samples);
   }
   const Edl& edl = *job.edl;
   return require_work_space(
-      job.work_dir,
-      lossless_cut_bytes(plan.body_frames, largest, edl.output.width, edl.output.height, samples));
+      job.work_dir, lossless_start_bytes(largest, edl.output.width, edl.output.height, samples));
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ inline constexpr std::string_view kSaveVideoContext = "บันทึกไฟ�
 
 // Step names of the passes.
 inline constexpr std::string_view kCutStep = "ตัดช่วงที่ {}";
+// A cut whose files do not hold what it was asked for: {0} the range's number, {1} and {2} the
+// frames written and asked for, {3} and {4} the sound samples.
+inline constexpr std::string_view kCutIncomplete =
+    "ตัดช่วงที่ {0} ได้ไม่ครบ: ภาพ {1} จาก {2} เฟรม เสียง {3} จาก {4} ตัวอย่าง "
+    "(ไฟล์ต้นฉบับอาจเสียหายหรืออ่านช่วงนี้ไม่ได้)";
 inline constexpr std::string_view kJoinStep = "ต่อคลิป";
 inline constexpr std::string_view kMeasureStep = "วัดระดับเสียง";
 inline constexpr std::string_view kComposeStep = "ประกอบวิดีโอ";

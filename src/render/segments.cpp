@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorvik::render {
@@ -97,16 +99,32 @@ PixelBox fit_screen(const PxRect& screen, std::uint32_t width, std::uint32_t hei
   return box;
 }
 
+media::SourceSeek segment_seek(const Segment& segment) {
+  if (segment.still) {
+    return {};
+  }
+  return media::source_seek(segment.start, segment.info != nullptr ? segment.info->format_name
+                                                                   : std::optional<std::string>{});
+}
+
+bool segment_holds_end(const Segment& segment) {
+  return !segment.still && segment.info != nullptr && segment.info->duration > 0 &&
+         segment.start + segment.reach >= segment.info->duration;
+}
+
 std::string segment_audio_label(const Segment& segment) {
   const bool has_sound = segment.info != nullptr && segment.info->has_audio;
   if (segment.still || !has_sound || (segment.range != nullptr && segment.range->mute)) {
     return "[1:a]";
   }
+  const double offset = segment_seek(segment).offset;
+  const std::string start = offset > 0 ? fmt::format("{:.3f}", offset) : std::string("0");
   if (segment.range != nullptr && segment.range->gain && std::isfinite(*segment.range->gain) &&
       *segment.range->gain < 1) {
-    return fmt::format("[0:a:0]atrim=start=0,volume={:.3f},", std::max(*segment.range->gain, 0.0));
+    return fmt::format("[0:a:0]atrim=start={},volume={:.3f},", start,
+                       std::max(*segment.range->gain, 0.0));
   }
-  return "[0:a:0]atrim=start=0,";
+  return fmt::format("[0:a:0]atrim=start={},", start);
 }
 
 std::string picture_list_text(const std::vector<std::filesystem::path>& pictures,
@@ -159,6 +177,69 @@ std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint64_t largest, st
   return (frames + 2 * largest) * lossless_frame_bound(width, height) + 2 * samples * 4;
 }
 
+std::uint64_t lossless_start_bytes(std::uint64_t largest, std::uint32_t width, std::uint32_t height,
+                                   std::uint64_t largest_samples) {
+  return largest * lossless_frame_bound(width, height) + largest_samples * 4 + kCutRoomReserveBytes;
+}
+
+namespace {
+
+core::AppError no_room_error(std::uint64_t needed, std::uint64_t free) {
+  constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
+  return core::app_error_new("disk_full", fmt::format(fmt::runtime(texts::kNoRoomForCuts),
+                                                      static_cast<double>(needed) / kGigabyte,
+                                                      static_cast<double>(free) / kGigabyte));
+}
+
+}  // namespace
+
+CutRoom::CutRoom(FreeReader free, double body_seconds)
+    : free_(std::move(free)), body_seconds_(body_seconds), start_(free_()) {}
+
+void CutRoom::written(std::size_t index, double seconds) {
+  std::lock_guard lock(mutex_);
+  if (index >= seconds_.size()) {
+    seconds_.resize(index + 1, 0.0);
+  }
+  seconds_[index] = std::max(seconds_[index], seconds);
+}
+
+std::optional<core::AppError> CutRoom::check() {
+  const storage::FreeSpace now = free_();
+  if (!now.known || !start_.known || now.bytes >= kCutRoomReserveBytes) {
+    return std::nullopt;
+  }
+  double done = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (const double seconds : seconds_) {
+      done += seconds;
+    }
+  }
+  const std::uint64_t used = start_.bytes > now.bytes ? start_.bytes - now.bytes : 0;
+  // What the whole body would take at the rate the cuts have written so far.
+  const double share = done > 0 && body_seconds_ > done ? body_seconds_ / done : 1.0;
+  const double projected = static_cast<double>(used) * share + kCutRoomReserveBytes;
+  return no_room_error(static_cast<std::uint64_t>(std::min(projected, 1.8e19)), start_.bytes);
+}
+
+std::uint64_t composition_memory_bytes(const std::vector<Segment>& segments, std::uint32_t width,
+                                       std::uint32_t height) {
+  const std::uint64_t output = std::uint64_t{width} * height * 3 / 2;
+  std::uint64_t bytes = output * 320;
+  for (const Segment& segment : segments) {
+    const std::uint64_t source =
+        segment.info == nullptr ? output
+                                : std::uint64_t{segment.info->width} * segment.info->height * 3 / 2;
+    bytes += source * 17 + output * 11;
+  }
+  return bytes;
+}
+
+std::uint64_t composition_memory_goal(const std::vector<Segment>& segments) {
+  return (std::ranges::any_of(segments, above_1080p) ? 2900ULL : 1900ULL) << 20;
+}
+
 std::uint64_t cut_memory_bytes(std::uint32_t source_width, std::uint32_t source_height,
                                std::uint32_t width, std::uint32_t height, std::uint32_t threads) {
   const std::uint64_t source = std::uint64_t{source_width} * source_height * 3 / 2;
@@ -183,11 +264,7 @@ core::Status require_work_space(const std::filesystem::path& work_dir, std::uint
   if (!free.known || free.bytes >= needed) {
     return {};
   }
-  constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
-  return std::unexpected(core::app_error_new(
-      "disk_full",
-      fmt::format(fmt::runtime(texts::kNoRoomForCuts), static_cast<double>(needed) / kGigabyte,
-                  static_cast<double>(free.bytes) / kGigabyte)));
+  return std::unexpected(no_room_error(needed, free.bytes));
 }
 
 }  // namespace zorvik::render

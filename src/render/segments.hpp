@@ -4,13 +4,18 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/cancel.hpp"
 #include "media/media_info.hpp"
+#include "media/source_seek.hpp"
 #include "render/edl.hpp"
 #include "render/segment_outputs.hpp"
+#include "storage/paths.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,11 +56,28 @@ std::optional<PixelBox> fit_crop(const PxRect& crop, std::uint32_t width, std::u
 // The screen rectangle of a range inside a frame image, on even pixels inside the output.
 PixelBox fit_screen(const PxRect& screen, std::uint32_t width, std::uint32_t height);
 
+// The seek of a video segment's source (`media::source_seek` of its start and container); none
+// for a still image.
+media::SourceSeek segment_seek(const Segment& segment);
+
+// Whether the segment reads on to its source's end, where the last frame is held.
+bool segment_holds_end(const Segment& segment);
+
 // The sound input of a segment: "[1:a]" (a generated silence input) for a still image, a source
 // without sound or a muted range; otherwise the source's sound from the start on (the input is
-// read from the keyframe before it: "[0:a:0]atrim=start=0,"), then "volume=<g>," for a gain
-// below 1.
+// read from the keyframe before it, or a lead earlier: "[0:a:0]atrim=start=<offset>,", the
+// offset 0 written "0"), then "volume=<g>," for a gain below 1.
 std::string segment_audio_label(const Segment& segment);
+
+// The frames of a cut's picture file and the samples of its sound file, as written.
+struct CutCounts {
+  std::uint64_t frames = 0;
+  std::uint64_t samples = 0;
+};
+
+// The sample count of a 16-bit stereo WAV file from its data chunk's header; none when the file
+// cannot be read or holds no such chunk.
+std::optional<std::uint64_t> wav_sample_count(const std::filesystem::path& file);
 
 // Everything the cut of one segment depends on besides the segment itself.
 struct SegmentCutContext {
@@ -92,6 +114,13 @@ bool above_1080p(const Segment& segment);
 core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
                                                         const SegmentCutContext& context);
 
+// After a cut has run: its files hold exactly the frames (when it wrote a picture) and the
+// samples it was asked for, else the render fails with the counts found (`ffmpeg_failed`, named
+// by the range's number): a source that decodes no picture for the range, or too little, is not
+// joined as if it had.
+core::Status check_cut_files(const Segment& segment, const SegmentCutContext& context,
+                             const core::CancelFlag& cancel);
+
 // The body's picture drawn inside the composition: per segment its source input (and its frame
 // image), its picture chain exactly its frames long, and all of them joined on the frame grid
 // into "[body_cuts]", as the cuts and their join would give it without loss. The inputs are
@@ -118,15 +147,60 @@ std::uint64_t lossless_frame_bound(std::uint32_t width, std::uint32_t height);
 // The work folder's bytes that cuts written without loss need at most: every picture once in
 // "base.mov" (each cut's picture is removed once the join has passed it) with the two largest cuts
 // still beside it, and the 16-bit stereo sound (`samples`) twice, in the cuts and in the join.
-// `largest` is the frame count of the longest segment.
+// `largest` is the frame count of the longest segment. Real footage takes a fraction of this
+// (talking heads about a seventh, heavy noise most of it), so it is never asked for up front:
+// the cuts are measured as they write (`CutRoom`).
 std::uint64_t lossless_cut_bytes(std::uint64_t frames, std::uint64_t largest, std::uint32_t width,
                                  std::uint32_t height, std::uint64_t samples);
+
+// What the side-by-side cuts without loss need free before they start: one cut of the `largest`
+// frames at its worst, its sound, and the reserve the cuts stop at.
+std::uint64_t lossless_start_bytes(std::uint64_t largest, std::uint32_t width, std::uint32_t height,
+                                   std::uint64_t largest_samples);
+
+// The volume's free bytes under which the cuts and their join stop rather than fill it: 512 MiB.
+inline constexpr std::uint64_t kCutRoomReserveBytes = 512ULL << 20;
+
+// The room the cuts without loss and their join take, measured while they write: each run's
+// watch asks `check`, which, once the volume holds less than the reserve, stops the run with
+// `disk_full` and the usual text, the need given as what has been used so far projected over the
+// whole body and the free space as it was at the start. Thread-safe.
+class CutRoom {
+ public:
+  using FreeReader = std::function<storage::FreeSpace()>;
+  CutRoom(FreeReader free, double body_seconds);
+
+  // The output seconds segment `index` has written so far (its progress).
+  void written(std::size_t index, double seconds);
+  std::optional<core::AppError> check();
+
+ private:
+  FreeReader free_;
+  double body_seconds_;
+  storage::FreeSpace start_;
+  std::mutex mutex_;
+  std::vector<double> seconds_;
+};
 
 // The memory one cut takes at most, from the sizes of its source and output pictures and the
 // threads its decoder and encoder run: each thread holds a few frames (a 4K source decoded on one
 // thread took 132 MB, with ffmpeg's own choice of threads on 15 processors 530 MB).
 std::uint64_t cut_memory_bytes(std::uint32_t source_width, std::uint32_t source_height,
                                std::uint32_t width, std::uint32_t height, std::uint32_t threads);
+
+// The memory the composition takes when it draws `segments` itself at an output of
+// `width`×`height`: every range's decoder is open for the whole run (two threads each, four above
+// 1080p), holding about 17 source pictures, its chain about 11 output pictures, and the encoder
+// and the rest about 320 output pictures. Fitted to measured peaks at 1080×1920 output: 1080p
+// sources 12 ranges 1,886-2,000 MiB, 24 ranges 2,904-2,974 MiB; 4K sources 12 ranges
+// 3,687-3,793 MiB.
+std::uint64_t composition_memory_bytes(const std::vector<Segment>& segments, std::uint32_t width,
+                                       std::uint32_t height);
+
+// The most the composition may take drawing the ranges itself: 1,900 MiB when no source is above
+// 1080p, 2,900 MiB otherwise (under the 2 GB and 3 GB a laptop gives it); above that the ranges
+// are cut side by side without loss first.
+std::uint64_t composition_memory_goal(const std::vector<Segment>& segments);
 
 // How many cuts run at once when `available` bytes of memory are free (none: unknown) and one
 // takes `per_cut`: `cut_children`, and no more than three quarters of the memory hold, at least

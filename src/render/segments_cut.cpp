@@ -1,10 +1,13 @@
 // The cut of one segment: its inputs, its picture and sound graph and its two outputs.
+#include "core/try.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
 #include "media/motion_filter.hpp"
 #include "media/range_zoom.hpp"
+#include "media/source_seek.hpp"
+#include "media/tool_location.hpp"
 #include "render/render_job_texts.hpp"
 #include "render/segment_chains.hpp"
 #include "render/segment_outputs.hpp"
@@ -16,8 +19,9 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
-
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -74,7 +78,9 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
     square = std::pair{info.width, info.height};
   }
   const std::string source =
-      segment.still ? std::string("[0:v:0]") : "[0:v:0]" + media::seek_frame_grid(fps);
+      segment.still ? std::string("[0:v:0]")
+                    : "[0:v:0]" + media::seek_frame_grid(fps, segment_seek(segment).offset,
+                                                         segment_holds_end(segment));
   PictureInput input{.label = media::filter_with_scale(source, square),
                      .width = info.width,
                      .height = info.height};
@@ -132,14 +138,16 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
 }
 
 // The source input of a segment: a still image whole, a video from the keyframe before its
-// start, that start at time 0. ffmpeg's own exact seek would drop the frame on screen at the
-// start when it began a little earlier; the picture chain picks the frames itself
-// (`media::seek_frame_grid`) and the sound is cut at 0 (`segment_audio_label`). The chains end
-// themselves at the segment's length, so the input needs no duration: one given here would count
-// from the keyframe.
+// start (or, in a container whose seek lands past that keyframe, from a lead before the start:
+// `media::source_seek`), the seek's target at time 0. ffmpeg's own exact seek would drop the
+// frame on screen at the start when it began a little earlier; the picture chain picks the frames
+// itself (`media::seek_frame_grid`) and the sound is cut at the start (`segment_audio_label`).
+// The chains end themselves at the segment's length, so the input needs no duration: one given
+// here would count from the keyframe.
 void add_source_input(std::vector<std::string>& args, const Segment& segment) {
   if (!segment.still) {
-    args.insert(args.end(), {"-noaccurate_seek", "-ss", fmt_secs3(segment.start)});
+    const auto seek = media::seek_input_args(segment_seek(segment));
+    args.insert(args.end(), seek.begin(), seek.end());
   }
   const auto door = media::media_input(segment.source);
   args.insert(args.end(), door.begin(), door.end());
@@ -243,6 +251,96 @@ core::Result<std::vector<std::string>> segment_cut_args(const Segment& segment,
                       context.work_dir / segment_file_name(segment.index, ".wav"),
                       context.encoder_threads, context.picture);
   return args;
+}
+
+std::optional<std::uint64_t> wav_sample_count(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char riff[12];
+  if (!in.read(riff, sizeof riff) || std::string_view(riff, 4) != "RIFF" ||
+      std::string_view(riff + 8, 4) != "WAVE") {
+    return std::nullopt;
+  }
+  const auto le32 = [](const char* b) {
+    return std::uint32_t{static_cast<unsigned char>(b[0])} |
+           std::uint32_t{static_cast<unsigned char>(b[1])} << 8 |
+           std::uint32_t{static_cast<unsigned char>(b[2])} << 16 |
+           std::uint32_t{static_cast<unsigned char>(b[3])} << 24;
+  };
+  // The chunks before the samples are few and small; a file of many is not one of ours.
+  for (int chunk = 0; chunk < 64; ++chunk) {
+    char header[8];
+    if (!in.read(header, sizeof header)) {
+      return std::nullopt;
+    }
+    const std::uint32_t size = le32(header + 4);
+    if (std::string_view(header, 4) == "data") {
+      return size / 4;  // 16-bit stereo
+    }
+    in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The frames of the first video stream of `file`, counted packet by packet.
+core::Result<std::uint64_t> picture_frame_count(const fs::path& file, std::string step,
+                                                const core::CancelFlag& cancel) {
+  auto ffprobe = media::ffprobe_path();
+  if (!ffprobe) {
+    return std::unexpected(std::move(ffprobe.error()));
+  }
+  media::FfmpegRun run;
+  run.program = *ffprobe;
+  run.args = media::ffprobe_base_args();
+  run.args.insert(run.args.end(), {"-select_streams", "v:0", "-count_packets", "-show_entries",
+                                   "stream=nb_read_packets"});
+  const auto door = media::media_input(file);
+  run.args.insert(run.args.end(), door.begin(), door.end());
+  run.step = std::move(step);
+  run.cancel = cancel;
+  run.stdout_limit = 64 * 1024;
+  auto output = media::run_ffmpeg(run);
+  if (!output) {
+    return std::unexpected(std::move(output.error()));
+  }
+  // {"streams": [{"nb_read_packets": "<n>"}]}; no stream is no frame.
+  const std::string& text = output->stdout_bytes;
+  const std::size_t key = text.find("\"nb_read_packets\"");
+  if (key == std::string::npos) {
+    return 0;
+  }
+  std::uint64_t count = 0;
+  for (std::size_t i = text.find(':', key) + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      count = count * 10 + static_cast<std::uint64_t>(c - '0');
+    } else if (c != ' ' && c != '"') {
+      break;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+core::Status check_cut_files(const Segment& segment, const SegmentCutContext& context,
+                             const core::CancelFlag& cancel) {
+  const std::string step = fmt::format(fmt::runtime(texts::kCutStep), segment.index + 1);
+  CutCounts found;
+  found.frames = segment.frames;
+  if (context.picture != CutPicture::in_composition) {
+    found.frames = TRY(picture_frame_count(
+        context.work_dir / segment_file_name(segment.index, ".mp4"), step, cancel));
+  }
+  found.samples =
+      wav_sample_count(context.work_dir / segment_file_name(segment.index, ".wav")).value_or(0);
+  if (found.frames == segment.frames && found.samples == segment.samples) {
+    return {};
+  }
+  return std::unexpected(core::app_error_new(
+      "ffmpeg_failed", fmt::format(fmt::runtime(texts::kCutIncomplete), segment.index + 1,
+                                   found.frames, segment.frames, found.samples, segment.samples)));
 }
 
 core::Result<BodyPicture> body_picture_graph(const std::vector<Segment>& segments,

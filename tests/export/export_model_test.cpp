@@ -2,6 +2,7 @@
 
 #include "export/media_range_check.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace zorvik::exports {
@@ -142,17 +143,107 @@ TEST(ExportModel, MainClipsStayInsideTheirMediaAndTakeTheirVolume) {
   const SourceTable probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 10)}};
   const auto model = built(timeline, probe, kRate30);
   ASSERT_EQ(model.video.size(), 3u);
-  EXPECT_EQ(model.video[0].source_in, 240);                 // not 270: the file ends at frame 300
+  // 9 → 11 on a 10 s file is cut to the file, as the render cuts it: its 30 frames from 270.
+  EXPECT_EQ(model.video[0].source_in, 270);
+  EXPECT_EQ(model.video[0].end - model.video[0].start, 30);
   EXPECT_EQ(model.video[0].volume, 1);                      // 1.7 clamped
   EXPECT_EQ(model.video[1].end - model.video[1].start, 1);  // shorter than half a frame
-  EXPECT_EQ(model.video[2].start, 61);  // after the one-frame clip, never over it
+  EXPECT_EQ(model.video[2].start, 31);  // after the one-frame clip, never over it
   EXPECT_EQ(model.video[2].volume, 0);  // muted
+}
+
+// The source frame the render shows first: the last one whose time is not after the start plus
+// half a millisecond, in exact integers (`num`/`den` frames a second, the start in milliseconds).
+std::int64_t render_first_frame(std::int64_t ms, std::int64_t num, std::int64_t den) {
+  return (2 * ms + 1) * num / (2000 * den);
+}
+
+// Every editor is given the in-points the model holds: they must be the frames the render shows.
+TEST(ExportModel, InPointsAreTheFramesTheRenderShowsFirst) {
+  struct Rate {
+    FrameRate rate;
+    std::int64_t num;
+    std::int64_t den;
+  };
+  const std::vector<Rate> rates = {
+      {{24, true}, 24000, 1001}, {{24, false}, 24, 1}, {{25, false}, 25, 1},
+      {{30, true}, 30000, 1001}, {{30, false}, 30, 1}, {{50, false}, 50, 1},
+      {{60, true}, 60000, 1001}, {{60, false}, 60, 1},
+  };
+  // On a frame, just before and after one, and random milliseconds.
+  std::vector<std::int64_t> starts = {0, 1, 5250, 1001, 1000, 41, 42, 33, 34, 17, 16, 250250};
+  std::uint64_t seed = 77;
+  for (int i = 0; i < 60; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    starts.push_back(static_cast<std::int64_t>((seed >> 33) % 600000));
+  }
+  for (const Rate& r : rates) {
+    SCOPED_TRACE(fmt::format("{}{}", r.rate.timebase, r.rate.ntsc ? " NTSC" : ""));
+    auto timeline = base_timeline();
+    const SourceTable probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 1000, 1920, 1080, r.rate)},
+                               {"/m/x.mp4", video_facts("/m/x.mp4", 1000, 1920, 1080, r.rate)}};
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const double start = static_cast<double>(starts[k]) / 1000;
+      timeline.video.push_back(main_clip("a", start, start + 0.5));
+      auto broll = broll_clip("/m/x.mp4", static_cast<double>(k) * 0.5, 0.25);
+      broll.source_start = start;
+      timeline.broll.push_back(broll);
+    }
+    const auto model = built(timeline, probe, r.rate);
+    ASSERT_EQ(model.video.size(), starts.size());
+    ASSERT_EQ(model.broll.size(), starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const std::int64_t shown = render_first_frame(starts[k], r.num, r.den);
+      EXPECT_EQ(model.video[k].source_in, shown) << "main from " << starts[k] << " ms";
+      EXPECT_EQ(model.broll[k].source_in, shown) << "b-roll from " << starts[k] << " ms";
+    }
+  }
+
+  // A 25 fps file in a 30 fps export: the editor's in-point falls inside the source frame the
+  // render shows.
+  auto timeline = base_timeline();
+  const SourceTable probe = {
+      {"/m/a.mp4", video_facts("/m/a.mp4", 1000, 1920, 1080, FrameRate{25, false})}};
+  for (const std::int64_t ms : starts) {
+    timeline.video.push_back(
+        main_clip("a", static_cast<double>(ms) / 1000, static_cast<double>(ms) / 1000 + 0.5));
+  }
+  const auto model = built(timeline, probe, kRate30);
+  ASSERT_EQ(model.video.size(), starts.size());
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    // Source frame f covers [f/25, (f+1)/25); the in-point i sits at i/30.
+    const std::int64_t shown = render_first_frame(starts[k], 25, 1);
+    const std::int64_t in = model.video[k].source_in;
+    EXPECT_TRUE(in * 25 >= shown * 30 && in * 25 < (shown + 1) * 30) << starts[k] << " ms: " << in;
+  }
+}
+
+TEST(ExportModel, RangesTouchingTheFileEndAreCutAsTheRenderCutsThem) {
+  // 29.2 → 31.0 on a 30 s file: the render cuts it to 24 frames from 876 (29.2 s), not 54.
+  auto timeline = base_timeline();
+  timeline.video = {main_clip("a", 0, 1), main_clip("a", 29.2, 31.0), main_clip("b", 0, 1)};
+  SourceTable probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 30)},
+                       {"/m/b.mp4", video_facts("/m/b.mp4", 30)}};
+  auto model = built(timeline, probe, kRate30);
+  ASSERT_EQ(model.video.size(), 3u);
+  EXPECT_EQ(model.video[1].source_in, 876);
+  EXPECT_EQ(model.video[1].end - model.video[1].start, 24);
+  EXPECT_EQ(model.video[2].start, 54);
+  EXPECT_EQ(model.main_end, 84);
+
+  // A start that rounds to the next frame keeps the render's frame and ends with the file:
+  // 29.95 shows frame 898, and the next clip takes the frame the file cannot give.
+  timeline.video = {main_clip("a", 29.95, 30.0), main_clip("b", 0, 1)};
+  model = built(timeline, probe, kRate30);
+  ASSERT_EQ(model.video.size(), 2u);
+  EXPECT_EQ(model.video[0].source_in, 898);
+  EXPECT_EQ(model.video[0].source_out, 900);
 }
 
 TEST(ExportModel, NoClipRunsPastItsMediasLastFrame) {
   constexpr FrameRate kPal{25, false};
-  // A 150-frame clip used whole, its end rounded up by the page: 150 frames, not 151; the next
-  // clip takes the frame back, so the cut ends where the running total says.
+  // A 150-frame clip used whole, its end rounded up by the page: 150 frames, not 151, and the
+  // end counted at the file's end as the render counts it, so the next clip ends at 200.
   auto timeline = base_timeline();
   timeline.video = {main_clip("a", 0, 6.02), main_clip("b", 0, 2)};
   SourceTable probe = {{"/m/a.mp4", video_facts("/m/a.mp4", 6, 1920, 1080, kPal)},
@@ -162,7 +253,7 @@ TEST(ExportModel, NoClipRunsPastItsMediasLastFrame) {
   EXPECT_EQ(model.video[0].end, 150);
   EXPECT_EQ(model.video[0].source_out, 150);
   EXPECT_EQ(model.video[1].start, 150);
-  EXPECT_EQ(model.main_end, 201);
+  EXPECT_EQ(model.main_end, 200);
 
   // The same file in a 29.97 export: the 179 frames its 150 own ones cover, not 180.
   model = built(timeline, probe, FrameRate{30, true});

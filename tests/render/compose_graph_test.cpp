@@ -150,7 +150,8 @@ TEST(ComposePass, TheSoundSideFillsItsSlot) {
                                   .file = "/v/b.png",
                                   .still = true,
                                   .pre_scale = std::nullopt,
-                                  .matte = std::nullopt});
+                                  .matte = std::nullopt,
+                                  .format_name = std::nullopt});
   const ComposeContext context{.edl = &edl,
                                .project_dir = "/p",
                                .work_dir = "/p/.render/j",

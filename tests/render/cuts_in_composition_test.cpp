@@ -202,38 +202,42 @@ TEST_F(CutsInCompositionTest, GivesTheOutputOfLosslessCutsJoinedFirst) {
   }
 }
 
-TEST_F(CutsInCompositionTest, ALongListIsCutWithoutLossFirstSoonerFromASourceAbove1080p) {
+// At a 1080×1920 output the composition draws 11 ranges of a 1080p source itself and cuts 12
+// without loss first (its decoders would pass 1,900 MiB); above 1080p the goal is 2,900 MiB, and
+// 12 ranges are drawn.
+TEST_F(CutsInCompositionTest, AListWhoseDecodersWouldPassTheMemoryGoalIsCutWithoutLossFirst) {
+  const auto hd = media::testing::make_clip(
+      dir() / "hd.mp4", {.width = 1920, .height = 1080, .seconds = 2, .rate = 25});
   const auto large = media::testing::make_clip(
       dir() / "large.mp4", {.width = 1922, .height = 1080, .seconds = 2, .rate = 25});
   const auto ranges_of = [](int count) {
     std::vector<std::tuple<std::string, double, double>> ranges;
     for (int k = 0; k < count; ++k) {
-      ranges.emplace_back("s1", 0.12 * k, 0.12 * k + 0.08);
+      ranges.emplace_back("s1", 0.08 * k, 0.08 * k + 0.08);
     }
     return ranges;
   };
   struct Case {
     const char* name;
     fs::path source;
-    std::vector<std::tuple<std::string, double, double>> ranges;
-    std::uint64_t frames;
+    int ranges;
     bool lossless_cuts;
   };
   const std::vector<Case> cases = {
-      {"big-few", large, {{"s1", 0, 0.4}, {"s1", 0.5, 0.9}}, 20, false},
-      {"big-many", large, ranges_of(13), 26, true},
-      {"many", dir() / "source.mp4", ranges_of(25), 50, true},
-      {"some", dir() / "source.mp4", ranges_of(24), 48, false},
+      {"hd-11", hd, 11, false},
+      {"hd-12", hd, 12, true},
+      {"big-12", large, 12, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    edl_ = testing::plain_edl({{"s1", c.source}}, c.ranges, 160, 90, 25);
+    edl_ = testing::plain_edl({{"s1", c.source}}, ranges_of(c.ranges), 1080, 1920, 25);
     edl_.output.quality = OutputQuality::standard;
     const auto result = render(c.name, true);
     ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
     EXPECT_EQ(has_picture(work(c.name) / "base.mov"), c.lossless_cuts);
     EXPECT_FALSE(fs::exists(work(c.name) / "seg_0001.mp4"));
-    EXPECT_EQ(testing::decoded_frame_count(project() / (std::string(c.name) + ".mp4")), c.frames);
+    EXPECT_EQ(testing::decoded_frame_count(project() / (std::string(c.name) + ".mp4")),
+              static_cast<std::uint64_t>(2 * c.ranges));
   }
 }
 

@@ -126,6 +126,108 @@ TEST_F(FrameExactTest, EveryRangeStartsOnTheFrameShowingAtItsStartAndShowsEachFr
   }
 }
 
+// Camcorder and recorder files (MPEG-TS) seek to a packet past the keyframe before the target, so
+// decoding from there would begin at the next keyframe: every range starting inside a group of
+// pictures, and one inside the last group, still shows its own frames. A variable-rate range
+// ending at the file's end shows the last frame where it belongs.
+TEST_F(FrameExactTest, RangesStartOnTheirFrameInEveryContainerAndHoldTheLastFrame) {
+  struct Case {
+    const char* name;
+    std::string file;
+    testing::NumberedClip clip;
+    double output_fps;
+    std::vector<std::pair<double, double>> ranges;  // going back in the source
+  };
+  const std::vector<Case> cases = {
+      // Groups of 2 s and a start offset; 6.5 and 7.7 inside the last group, 7.7 to the end.
+      {"ts",
+       "long.ts",
+       {.rate = "30", .seconds = 8, .gop = 60, .ts_offset = 1.4},
+       30,
+       {{7.7, 8.0}, {6.5, 6.8}, {4.1, 4.4}, {1.445, 1.745}, {1.355, 1.655}}},
+      {"m2ts",
+       "short.m2ts",
+       {.rate = "25", .seconds = 4, .gop = 13},
+       25,
+       {{3.3, 3.6}, {2.27, 2.57}, {1.05, 1.35}, {0.61, 0.91}}},
+      // Its last frame comes 10 ms after its grid time: the range's last output frame shows it.
+      {"vfr-end", "vfr.mp4", {.rate = "30", .variable = true}, 30, {{3.21, 3.5}, {1.0, 1.3}}},
+  };
+  for (const Case& c : cases) {
+    const fs::path source = testing::make_numbered_clip(dir() / c.file, c.clip);
+    std::vector<double> times = testing::video_frame_times(source);
+    const double origin = testing::format_start_time(source);
+    for (double& time : times) {
+      time -= origin;
+    }
+    std::vector<std::tuple<std::string, double, double>> ranges;
+    for (const auto& [start, end] : c.ranges) {
+      ranges.emplace_back("s1", start, end);
+    }
+    const double rate = snap_fps(c.output_fps);
+    for (const Flow flow : {Flow::copied, Flow::lossless, Flow::in_composition}) {
+      SCOPED_TRACE(fmt::format("{}, {}", c.name, flow_name(flow)));
+      Edl edl = testing::plain_edl({{"s1", source}}, ranges, 160, 90, c.output_fps);
+      edl.audio.loudnorm = false;
+      const auto frames = render(edl, flow, fmt::format("{}-{}", c.name, static_cast<int>(flow)));
+      std::vector<std::vector<int>> runs;
+      for (std::size_t f = 0; f < frames.size(); ++f) {
+        if (f == 0 || frames[f].number < frames[f - 1].number) {
+          runs.emplace_back();
+        }
+        runs.back().push_back(frames[f].number);
+      }
+      ASSERT_EQ(runs.size(), c.ranges.size());
+      for (std::size_t k = 0; k < runs.size(); ++k) {
+        const auto [start, end] = c.ranges[k];
+        std::vector<int> expected;
+        for (std::size_t j = 0; j < runs[k].size(); ++j) {
+          expected.push_back(
+              testing::frame_on_screen(times, start + static_cast<double>(j) / rate));
+        }
+        EXPECT_EQ(runs[k], expected) << "range from " << start;
+        EXPECT_LE(std::abs(static_cast<double>(runs[k].size()) - (end - start) * rate), 1.0)
+            << "range from " << start;
+      }
+    }
+  }
+}
+
+// A b-roll from inside an MPEG-TS file starts on the frame showing at its file start too.
+TEST_F(FrameExactTest, BrollFromInsideAnMpegTsGroupStartsOnItsFrame) {
+  const fs::path source =
+      testing::make_numbered_clip(dir() / "main.mp4", {.rate = "30", .seconds = 3});
+  const fs::path cutaway = testing::make_numbered_clip(
+      dir() / "cutaway.ts",
+      {.rate = "30", .seconds = 6, .level = 255, .gop = 60, .ts_offset = 1.4});
+  std::vector<double> times = testing::video_frame_times(cutaway);
+  const double origin = testing::format_start_time(cutaway);
+  for (double& time : times) {
+    time -= origin;
+  }
+  constexpr double kFileStart = 4.567;  // inside the last group of pictures
+  for (const Flow flow : {Flow::lossless, Flow::in_composition}) {
+    SCOPED_TRACE(flow_name(flow));
+    Edl edl = testing::plain_edl({{"s1", source}}, {{"s1", 0, 3}}, 160, 90, 30);
+    edl.audio.loudnorm = false;
+    Overlay item;
+    item.file = cutaway.string();
+    item.kind = OverlayKind::broll;
+    item.start_in_output = 1.0;
+    item.duration = 1.0;
+    item.file_start = kFileStart;
+    edl.overlays.push_back(item);
+    const auto frames = render(edl, flow, fmt::format("ts-broll-{}", static_cast<int>(flow)));
+    ASSERT_EQ(frames.size(), 90u);
+    for (int f = 30; f < 60; ++f) {
+      const NumberedFrame& frame = frames[static_cast<std::size_t>(f)];
+      EXPECT_GT(frame.level, 200) << "frame " << f;
+      EXPECT_EQ(frame.number, testing::frame_on_screen(times, kFileStart + (f - 30) / 30.0))
+          << "frame " << f;
+    }
+  }
+}
+
 TEST_F(FrameExactTest, BrollAndLogosCoverExactlyTheFramesTheirTimesName) {
   constexpr int kFileStart = 11;  // 0.367 s at 30 fps: just after the frame
   const fs::path logo = dir() / "logo.png";

@@ -312,6 +312,13 @@ fs::path make_numbered_clip(const fs::path& file, const NumberedClip& clip) {
   if (clip.variable) {
     args.insert(args.end(), {"-fps_mode", "passthrough", "-video_track_timescale", "90000"});
   }
+  if (clip.gop > 0) {
+    args.insert(args.end(), {"-g", std::to_string(clip.gop), "-keyint_min",
+                             std::to_string(clip.gop), "-sc_threshold", "0"});
+  }
+  if (clip.ts_offset != 0) {
+    args.insert(args.end(), {"-output_ts_offset", fmt::format("{:.3f}", clip.ts_offset)});
+  }
   args.insert(args.end(), {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-bf", "0", "-crf",
                            "12", "-pix_fmt", "yuv420p", "-c:a", "aac", file.string()});
   media::testing::run_real_ffmpeg(args);
@@ -355,6 +362,14 @@ std::vector<double> video_frame_times(const fs::path& file) {
     times.push_back(std::stod(frame.at("pts_time").get<std::string>()));
   }
   return times;
+}
+
+double format_start_time(const fs::path& file) {
+  const auto probed =
+      ffprobe({"-v", "error", "-show_entries", "format=start_time", "-of", "json", file.string()});
+  const auto& format = probed.at("format");
+  return format.contains("start_time") ? std::stod(format.at("start_time").get<std::string>())
+                                       : 0.0;
 }
 
 int frame_on_screen(const std::vector<double>& times, double seconds) {

@@ -126,6 +126,8 @@ struct NumberedClip {
   double seconds = 3.5;
   bool variable = false;  // frames moved off the grid by 0 to 14 ms, each by its own amount
   int level = 128;
+  int gop = 0;           // frames from one keyframe to the next; 0 for the encoder's own
+  double ts_offset = 0;  // seconds added to every time stored in the file
 };
 std::filesystem::path make_numbered_clip(const std::filesystem::path& file,
                                          const NumberedClip& clip);
@@ -142,6 +144,9 @@ std::vector<NumberedFrame> read_numbered_frames(const std::filesystem::path& fil
 // The presentation time of each frame of the first video stream, in decoding's order, as ffprobe
 // reads them.
 std::vector<double> video_frame_times(const std::filesystem::path& file);
+
+// The file's start time as ffprobe reads it (0 when it gives none): the time a seek counts from.
+double format_start_time(const std::filesystem::path& file);
 
 // The number of the source frame on screen at `seconds` (the last one whose time is not after
 // it), allowing the half millisecond by which a time written to the millisecond can fall short.

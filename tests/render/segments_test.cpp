@@ -162,6 +162,71 @@ TEST_F(LosslessCutTest, APictureOfNoiseWrittenAsTheCutWritesItStaysUnderTheBound
             124 * lossless_frame_bound(160, 90) + 2 * 48000 * 4);
 }
 
+TEST(Segments, LosslessCutsAskOnlyForTheirLargestCutUpFrontAndStopAtTheReserve) {
+  const std::uint64_t gib = 1ULL << 30;
+  // Ten minutes at 1080×1920 and 30 fps in 25 ranges of 720 frames: the worst case of the whole
+  // list (about 95 GiB) is no longer asked for; a laptop with 64 GiB free starts it.
+  const std::uint64_t start = lossless_start_bytes(720, 1080, 1920, 720 * 1600);
+  EXPECT_LT(start, 8 * gib);
+  EXPECT_GT(lossless_cut_bytes(18000, 720, 1080, 1920, 18000 * 1600), 64 * gib);
+
+  // The volume as the cuts write: 40 GiB free at the start, then 20 GiB, then under the reserve.
+  std::vector<storage::FreeSpace> readings = {
+      {true, 40 * gib}, {true, 20 * gib}, {true, kCutRoomReserveBytes - 1}};
+  std::size_t next = 0;
+  CutRoom room([&] { return readings[std::min(next++, readings.size() - 1)]; }, 600);
+  room.written(0, 100);
+  room.written(3, 100);
+  EXPECT_FALSE(room.check());  // 20 GiB left: go on
+  const auto full = room.check();
+  ASSERT_TRUE(full);
+  EXPECT_STREQ(full->code, "disk_full");
+  // 39.5 GiB used for 200 of 600 seconds, projected over the body with the reserve: 119 GiB
+  // needed, 40 GiB there at the start.
+  EXPECT_NE(full->message.find("ต้องใช้ประมาณ 119.0 GiB แต่เหลือ 40.0 GiB"), std::string::npos)
+      << full->message;
+
+  // A volume whose free space cannot be read is never stopped.
+  CutRoom unknown([] { return storage::FreeSpace{}; }, 600);
+  EXPECT_FALSE(unknown.check());
+}
+
+TEST(Segments, TheCompositionsMemoryFollowsItsMeasuredPeaks) {
+  media::MediaInfo hd;
+  hd.width = 1920;
+  hd.height = 1080;
+  media::MediaInfo uhd;
+  uhd.width = 3840;
+  uhd.height = 2160;
+  const auto list = [](const media::MediaInfo& info, std::size_t count) {
+    std::vector<Segment> segments(count);
+    for (Segment& segment : segments) {
+      segment.info = &info;
+    }
+    return segments;
+  };
+  constexpr double kMiB = 1 << 20;
+  // (source, ranges, the middle of the measured peaks in MiB) at a 1080×1920 output.
+  struct Case {
+    const media::MediaInfo* info;
+    std::size_t ranges;
+    double measured;
+  };
+  for (const Case& c : {Case{&hd, 12, 1943}, Case{&hd, 24, 2939}, Case{&uhd, 12, 3740}}) {
+    const double model =
+        static_cast<double>(composition_memory_bytes(list(*c.info, c.ranges), 1080, 1920)) / kMiB;
+    EXPECT_NEAR(model, c.measured, c.measured * 0.05) << c.info->width << " × " << c.ranges;
+  }
+  // The longest lists drawn in the composition: 11 ranges of 1080p, 8 of 4K.
+  for (const auto& [info, fits] :
+       {std::pair{&hd, std::size_t{11}}, std::pair{&uhd, std::size_t{8}}}) {
+    EXPECT_LE(composition_memory_bytes(list(*info, fits), 1080, 1920),
+              composition_memory_goal(list(*info, fits)));
+    EXPECT_GT(composition_memory_bytes(list(*info, fits + 1), 1080, 1920),
+              composition_memory_goal(list(*info, fits + 1)));
+  }
+}
+
 TEST(Segments, SideBySideCutsFitTheFreeMemory) {
   const std::uint64_t gib = 1ULL << 30;
   // 4K sources on one thread each: a few hundred megabytes a cut.

@@ -1,0 +1,45 @@
+// Where a range of a video source begins: which source frame it starts on, and how ffmpeg is made
+// to decode from at or before that frame whatever the container. The render's cuts, its b-roll
+// and the editor exports all start a range by these rules, so they cut on the same frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorvik::media {
+
+// The page writes times to the millisecond: a start counts half a millisecond later, so a frame
+// whose exact time was rounded down to the start's millisecond still counts as on screen.
+inline constexpr double kStartSlack = 0.0005;
+
+// The number of the source frame on screen at `start` seconds on a grid of `fps` frames a second
+// (the last frame whose time is not after it). The render shows that frame first; the exports
+// write it as the in-point. 0 for a start at or before the file's beginning or an unknown rate.
+std::int64_t frame_on_screen_at(double start, double fps);
+
+// How far before a start ffmpeg is asked to seek, in seconds, for containers whose seek does not
+// land on a keyframe at or before its target (MPEG-TS and the like: ffmpeg lands on a packet
+// after the keyframe before the target and decoding begins at the next keyframe). Covers the
+// keyframe intervals of camcorders, recorders and streaming encoders (2 s and under).
+inline constexpr double kSeekLead = 5.0;
+
+// Whether ffmpeg's seek in a file of this probed container (ffprobe's `format_name`) lands on
+// the keyframe at or before its target: the indexed containers (MP4/MOV, Matroska/WebM).
+bool seek_lands_on_keyframe(const std::optional<std::string>& format_name);
+
+// The seek of a range from `start` seconds: "-noaccurate_seek -ss <input>" before the input,
+// after which the range's start is `offset` seconds into the decoded stream. Without a lead
+// `offset` is 0; with one, the decoder begins a lead earlier and the picture and sound chains
+// skip `offset` seconds.
+struct SourceSeek {
+  double input = 0;
+  double offset = 0;
+};
+SourceSeek source_seek(double start, const std::optional<std::string>& format_name);
+
+// The input options of `seek`: "-noaccurate_seek", "-ss", its `input` with 3 decimals.
+std::vector<std::string> seek_input_args(const SourceSeek& seek);
+
+}  // namespace zorvik::media
