@@ -59,6 +59,8 @@ expect fails part-names src/matte/cut.cpp '  const std::string part_name = key +
 expect fails part-names src/stt/resume.cpp '  part += ".part";'
 expect fails part-names src/media/names.cpp '    return {"proxy.mp4", "proxy.json", "proxy.part.mp4"};'
 expect fails part-names src/broll/motion.cpp '  part.replace_extension("part.mp4");'
+expect fails project-folder src/cover/files.cpp '  auto folder = files::project_path_guard(*root, request.project_dir);'
+expect passes - src/files/resolve_in_project.cpp '  auto folder = project_path_guard(*root, project_dir);'
 expect fails percent-encoding src/feature/query.cpp "      out += '%';"
 expect fails percent-encoding src/feature/key.cpp '      out += fmt::format("%{:02X}", byte);'
 expect fails percent-encoding src/feature/url.cpp 'std::string url_encode(std::string_view text) {'

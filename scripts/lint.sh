@@ -162,6 +162,14 @@ check part-names "temporary outputs named by core (use core::TempOutput / TempOu
   'src/core/*' src/library/channel_library.cpp src/brandkit/brand_folder.cpp \
   src/animation/cutout/cutout_image.cpp 'tests/*' 'tools/*' 'bench/*'
 
+# A project folder the page names is resolved by one resolver (files/resolve_in_project.cpp:
+# `resolve_in_project`, `require_project_dir`, `require_project_in_use`), whose guard keeps it
+# inside the projects root and refuses one that is a link. A command that ran the guard on its own
+# would answer for a folder the store does not take for a project.
+check project-folder "project folders resolved by the one resolver (use files::require_project_dir / resolve_in_project)" \
+  '(^|[^_[:alnum:]])project_path_guard\(' \
+  src/files/path_guard.?pp src/files/resolve_in_project.cpp 'tests/*'
+
 # Text is percent-encoded by one encoder (core/percent_encoding.hpp: RFC 3986 with a set kept,
 # or the form serializer's); the URL parser (core/http_url.cpp) has an escape set of its own, the
 # URL standard's, and writes each escape through it too. Every copy chose its own set of bytes

@@ -4,6 +4,10 @@
 #include "core/beneath.hpp"
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
+#include "storage/path_text.hpp"
+#include "store/store_errors.hpp"
+
+#include <sys/stat.h>
 
 #include <optional>
 #include <vector>
@@ -54,17 +58,17 @@ TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path
   if (ec) {
     return std::unexpected(folder_missing_text(folder));
   }
+  // The project folder is the entry directly in the base on the way the caller named: one that is
+  // itself a link leads elsewhere (wherever the canonical path then lies), and the store neither
+  // lists, reads, writes nor deletes through one, so no command works through it either.
+  if (const auto entry = entry_below(requested, canonical_base)) {
+    struct stat info {};
+    if (::lstat(entry->c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      return std::unexpected(store::project_folder_link_text(storage::path_text(*entry)));
+    }
+  }
   if (canonical != canonical_base && core::path_within(canonical, canonical_base)) {
     return canonical;
-  }
-  // A project folder may itself be a link to a folder elsewhere, and stays a project: the folder
-  // it leads to, and what lies below it, belong to that project. Never the base or above it.
-  if (const auto entry = entry_below(requested, canonical_base)) {
-    const auto project = std::filesystem::canonical(*entry, ec);
-    if (!ec && !core::path_within(canonical_base, project) &&
-        core::path_within(canonical, project)) {
-      return canonical;
-    }
   }
   return std::unexpected(std::string(kOnlyInProject));
 }

@@ -14,10 +14,12 @@ namespace zorvik::files {
 using storage::TextResult;
 using storage::TextStatus;
 
-// The canonical `folder`, shown to lie strictly inside the canonical `base`, or below the folder
-// that an entry directly in the base leads to (a project folder that is itself a link):
-// "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม" (not absolute), "ไม่พบโฟลเดอร์ข้อมูลของแอป" (base
-// missing), "ไม่พบโฟลเดอร์: {}" (folder missing, as sent), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์".
+// The one check of a project folder the page names, for every command that works in one: the
+// canonical `folder`, shown to lie strictly inside the canonical `base`, reached through a
+// project folder that is no link: "ต้องระบุโฟลเดอร์โปรเจกต์เป็น path เต็ม" (not absolute),
+// "ไม่พบโฟลเดอร์ข้อมูลของแอป" (base missing), "ไม่พบโฟลเดอร์: {}" (folder missing, as sent), the
+// store's text for a project folder that is a link (`store::project_folder_link_text`),
+// "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์".
 TextResult<std::filesystem::path> project_path_guard(const std::filesystem::path& base,
                                                      std::string_view folder);
 

@@ -37,11 +37,15 @@ core::Result<std::filesystem::path> require_project_dir(std::string_view project
   if (!root) {
     return std::unexpected(invalid_request_error(root.error()));
   }
-  // The folder exists, so whatever the guard refuses (a root not made yet included) lies outside
-  // every project.
+  // The folder exists, so whatever else the guard refuses (a root not made yet included) lies
+  // outside every project; a project folder that is a link is named as the store names it.
   auto project = project_path_guard(*root, trimmed);
   if (!project) {
-    return std::unexpected(invalid_request_error(kOnlyInProject));
+    const bool outside = project.error() == kDataFolderMissing ||
+                         project.error() == kOnlyInProject ||
+                         project.error() == folder_missing_text(trimmed);
+    return std::unexpected(
+        invalid_request_error(outside ? std::string(kOnlyInProject) : project.error()));
   }
   return std::move(*project);
 }

@@ -2,13 +2,13 @@
 
 #include "core/clock.hpp"
 #include "media/source_manifest.hpp"
+#include "storage/paths.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <utility>
 
 namespace zorvik::media {
@@ -83,12 +83,12 @@ void add_entry(std::vector<ProxyEntry>& out, const fs::path& source, ProxyTier t
 
 std::vector<ProxyEntry> list_proxies(const fs::path& root) {
   std::vector<ProxyEntry> out;
-  std::set<FolderIdentity> projects;
-  for (const auto& project : folder_entries(root)) {
-    // An entry of the root that is a link to a folder is a project too (the store lists it, and
-    // its commands work in it); its media folder is walked like any other, once.
-    const auto identity = folder_identity(project);
-    if (!identity || !projects.insert(*identity).second || !is_real_folder(project / "media")) {
+  // The root's project folders only (a real folder holding the store's document): a folder of the
+  // user's in a root they chose, or a link to a folder elsewhere, is none, and nothing of it is
+  // counted or removed.
+  for (const auto& id : storage::list_project_dirs(root)) {
+    const fs::path project = root / id;
+    if (!is_real_folder(project / "media")) {
       continue;
     }
     for (const auto& source : folder_entries(project / "media")) {

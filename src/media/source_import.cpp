@@ -1,8 +1,10 @@
 #include "media/source_import.hpp"
 
 #include "core/clock.hpp"
+#include "core/folder_walk.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "core/unique_fd.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "files/path_guard.hpp"
@@ -17,11 +19,13 @@
 #include "media/quick_hash.hpp"
 #include "media/source_identity.hpp"
 #include "media/source_lock.hpp"
+#include "media/source_manifest.hpp"
 #include "media/source_upgrade.hpp"
 #include "media/still.hpp"
 #include "storage/path_text.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -416,13 +420,24 @@ core::Result<SourceEntry> import_into_folder(
   return source_entry_from_manifest(source_folder, manifest, false);
 }
 
-// Removes the source folder `hash` of the project's media folder when it is empty (an import that
-// failed or was cancelled before it wrote anything there); a folder that holds anything, or a
-// link, stays. Never through a link out of the project.
-void remove_if_empty(const fs::path& project, const std::string& hash) {
-  if (const auto media = files::open_folder_beneath(project, "media", false)) {
-    (void)::unlinkat(media->fd(), hash.c_str(), AT_REMOVEDIR);
+// Removes the source folder `hash` of the project's media folder when it holds no record (an
+// import that failed or was cancelled before it wrote `source.json`): the poster and filmstrips
+// made so far describe nothing, and nothing else takes them away. A folder with a record (an
+// earlier import this one reused or upgraded) stays whole, and so does a link. Never through a
+// link out of the project; the caller holds the folder's lock.
+void remove_if_incomplete(const fs::path& project, const std::string& hash) {
+  const auto media = files::open_folder_beneath(project, "media", false);
+  if (!media) {
+    return;
   }
+  const core::UniqueFd folder(
+      ::openat(media->fd(), hash.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat record {};
+  if (!folder || ::fstatat(folder.get(), std::string(kManifestFileName).c_str(), &record,
+                           AT_SYMLINK_NOFOLLOW) == 0) {
+    return;
+  }
+  (void)core::remove_tree_at(media->fd(), hash);
 }
 
 }  // namespace
@@ -459,7 +474,7 @@ core::Result<SourceEntry> import_source(const fs::path& project, const std::stri
   auto imported = import_into_folder(*checked, *file, *print, display_name, cancel, *lock, progress,
                                      max_children);
   if (!imported) {
-    remove_if_empty(project, print->hash);
+    remove_if_incomplete(project, print->hash);
   }
   return imported;
 }

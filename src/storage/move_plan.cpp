@@ -66,6 +66,31 @@ std::vector<fs::path> forbidden_folders() {
   return folders;
 }
 
+// Whether everything in `folder` is the program's: its project folders and what a move that died
+// left of its staging. An empty or missing folder holds nothing else; one that cannot be listed
+// is not taken for the program's.
+bool holds_only_projects(const fs::path& folder) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) {
+    return error == std::errc::no_such_file_or_directory;
+  }
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) {
+      return false;
+    }
+    const std::string name = it->path().filename().native();
+    const bool staging = name.starts_with('.') && name.ends_with(kStagingSuffix) &&
+                         is_project_id(std::string_view(name).substr(
+                             1, name.size() - 1 - std::string_view(kStagingSuffix).size())) &&
+                         it->symlink_status(error).type() == fs::file_type::directory;
+    if (!staging && !is_project_folder(folder, name)) {
+      return false;
+    }
+  }
+  return !error;
+}
+
 std::optional<fs::path> nearest_existing(const fs::path& path, const PathInfoReader& read_info,
                                          PathInfo* info) {
   for (fs::path current = path; !current.empty(); current = current.parent_path()) {
@@ -200,7 +225,11 @@ TextResult<MovePlan> resolve_move_target(std::string_view folder, const PathInfo
   }
   const fs::path chosen = without_trailing_separators(trimmed);
   fs::path target;
-  if (core::ascii_equal_nocase(chosen.filename().native(), kProductFolder) ||
+  // A folder named like the product is taken as the projects' own only while nothing of the
+  // user's is in it; one that holds the user's files gets a fresh `Zorvik` folder inside, as any
+  // other folder does, so that nothing of theirs ever lies among the projects.
+  if ((core::ascii_equal_nocase(chosen.filename().native(), kProductFolder) &&
+       holds_only_projects(chosen)) ||
       comparable_path(chosen) == comparable_path(*data_dir / kDefaultProjectsFolder)) {
     target = chosen;
   } else {

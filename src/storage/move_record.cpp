@@ -72,6 +72,8 @@ const core::record::Table& MoveRecord::fields() {
       record::required<&MoveRecord::written_at_unix_nanos>("writtenAt"),
       // Absent from the records of a move that died before its renames.
       record::defaulted<&MoveRecord::placed>("placed"),
+      // Absent from the records of earlier versions, which removed theirs at the switch.
+      record::defaulted<&MoveRecord::old_root, record::read_path>("oldRoot"),
   };
   static constexpr record::Table kTable{"MoveRecord", kFields};
   return kTable;
@@ -112,6 +114,44 @@ bool remove_folder_named(int folder, const std::string& name,
   return !core::remove_tree_at(folder, name);
 }
 
+// The clean-up of a move that died after its switch: each old project folder goes while its
+// project is in the target, and is not the target's own folder. False while one stays.
+bool finish_old_root_cleanup(int target_fd, const MoveRecord& record, std::size_t* removed) {
+  if (record.old_root.empty() ||
+      comparable_path(record.old_root) == comparable_path(record.target)) {
+    return true;
+  }
+  const core::UniqueFd old_root(
+      ::open(record.old_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!old_root) {
+    return true;  // gone (a removed drive, or the user's doing): nothing left to finish
+  }
+  bool all_gone = true;
+  for (const auto& id : record.project_ids) {
+    struct stat old_info {};
+    struct stat new_info {};
+    if (!is_project_id(id) ||
+        ::fstatat(old_root.get(), id.c_str(), &old_info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(old_info.st_mode)) {
+      continue;
+    }
+    // Only what the target holds as a project is a copy: were the target's folder gone, the old
+    // one would be all that is left of the project.
+    if (!is_project_folder(record.target, id) ||
+        ::fstatat(target_fd, id.c_str(), &new_info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (new_info.st_dev == old_info.st_dev && new_info.st_ino == old_info.st_ino)) {
+      continue;
+    }
+    if (remove_old_project_folder(old_root.get(), id)) {
+      ++*removed;
+    } else {
+      all_gone = false;
+    }
+  }
+  ::rmdir(record.old_root.c_str());  // only when nothing else is left in it
+  return all_gone;
+}
+
 // The sweep of a record whose move no longer runs; the caller holds the sweep's lock.
 std::size_t sweep_dead_record(const std::filesystem::path& file,
                               const std::optional<MoveRecord>& record) {
@@ -141,12 +181,30 @@ std::size_t sweep_dead_record(const std::filesystem::path& file,
     if (record->created_target && !switched) {
       ::rmdir(record->target.c_str());
     }
+    if (switched && !finish_old_root_cleanup(target.get(), *record, &removed)) {
+      return removed;  // kept for the next start
+    }
   }
   ::unlink(file.c_str());
   return removed;
 }
 
 }  // namespace
+
+bool remove_old_project_folder(int root_fd, const std::string& id,
+                               const std::function<void()>& unlisted) {
+  const core::UniqueFd folder(
+      ::openat(root_fd, id.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder) {
+    ::unlinkat(folder.get(), kProjectFile, 0);
+  }
+  if (unlisted) {
+    unlisted();
+  }
+  (void)core::remove_tree_at(root_fd, id);
+  struct stat info {};
+  return ::fstatat(root_fd, id.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+}
 
 std::size_t remove_dead_move_staging(const std::filesystem::path& data_dir) {
   const std::lock_guard lock(sweep_mutex());

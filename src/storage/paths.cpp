@@ -1,7 +1,11 @@
 #include "storage/paths.hpp"
 
 #include "core/clock.hpp"
+#include "core/unique_fd.hpp"
 #include "storage/path_text.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -15,6 +19,19 @@ bool is_project_id(std::string_view id) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
            ch == '-' || ch == '_';
   });
+}
+
+bool is_project_folder(const std::filesystem::path& root, std::string_view name) {
+  if (!is_project_id(name)) {
+    return false;
+  }
+  // Through the folder's own descriptor, opened without following a link: the file looked at is
+  // the one inside this very folder.
+  const core::UniqueFd folder(
+      ::open((root / name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  return folder && ::fstatat(folder.get(), kProjectFile, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(info.st_mode);
 }
 
 std::string comparable_path(const std::filesystem::path& path) {
@@ -79,13 +96,8 @@ std::vector<std::string> list_project_dirs(const std::filesystem::path& root) {
     if (ec) {
       break;
     }
-    std::error_code type_error;
-    const auto status = it->symlink_status(type_error);
-    if (type_error || status.type() != std::filesystem::file_type::directory) {
-      continue;  // files, links (wherever they point) and entries whose type cannot be read
-    }
     auto name = it->path().filename().native();
-    if (is_project_id(name)) {
+    if (is_project_folder(root, name)) {
       names.push_back(std::move(name));
     }
   }

@@ -234,24 +234,27 @@ void rollback_move(const MovePlan& plan, bool created_target, const std::vector<
   }
 }
 
-// Deletes an old project folder in up to four attempts; false when it is still there.
-bool delete_old_folder(const fs::path& root, const std::string& id) {
+// Deletes an old project folder in up to four attempts, its `project.json` first; false when it is
+// still there.
+bool delete_old_folder(const fs::path& root, const std::string& id, const MoveHooks& hooks) {
   const core::UniqueFd root_fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const auto gone = [&] {
-    struct stat info {};
-    return ::fstatat(root_fd.get(), id.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
-  };
   if (!root_fd) {
     return !exists_no_follow(root / id);
   }
+  const auto unlisted = [&] {
+    if (hooks.old_folder_unlisted) {
+      hooks.old_folder_unlisted(id);
+    }
+  };
   for (const auto wait : kCleanupWaits) {
-    if (!core::remove_tree_at(root_fd.get(), id) || gone()) {
+    if (remove_old_project_folder(root_fd.get(), id, unlisted)) {
       return true;
     }
     // Another program may hold a file open for a moment; waiting is all there is to do.
     std::this_thread::sleep_for(wait);
   }
-  return gone();
+  struct stat info {};
+  return ::fstatat(root_fd.get(), id.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
 }
 
 std::string storage_setting_json(const fs::path& target, const fs::path& default_root) {
@@ -303,7 +306,7 @@ TextStatus storage_busy_check() {
 }
 
 fs::path staging_path(const fs::path& target, std::string_view id) {
-  return target / ("." + std::string(id) + ".zorvik-moving");
+  return target / ("." + std::string(id) + kStagingSuffix);
 }
 
 TextResult<StorageMoveReport> storage_move(std::string_view folder, core::EventSink& events,
@@ -436,20 +439,27 @@ TextStatus switch_projects_root(const MoveUnderWay& move, const MoveHooks& hooks
     return move.fail(move_save_setting_failed_text(owned_write_failure_text(saved.error())));
   }
   replace_projects_root(move.plan.target);
-  remove_move_record(move.data_dir);
+  // The record stays until the old folders are gone (`clean_old_root`): a move that dies while it
+  // deletes them leaves it for the next start, which finishes the clean-up.
   return {};
 }
 
 // Deletes the old project folders, and the old root when nothing else is left in it; what
 // cannot be deleted is reported as left over.
-StorageMoveReport clean_old_root(const MovePlan& plan) {
+StorageMoveReport clean_old_root(const MovePlan& plan, const fs::path& data_dir,
+                                 const MoveHooks& hooks) {
   StorageMoveReport report;
   for (const auto& id : plan.project_ids) {
-    if (!delete_old_folder(plan.current_root, id)) {
+    if (!delete_old_folder(plan.current_root, id, hooks)) {
       report.leftovers.push_back(path_text(plan.current_root / id));
     }
   }
   ::rmdir(plan.current_root.c_str());  // only when nothing else is left in it
+  // A folder still held by another program stays named in the record, and the next start
+  // removes it once it is free.
+  if (report.leftovers.empty()) {
+    remove_move_record(data_dir);
+  }
   report.root = path_text(plan.target);
   report.projects = static_cast<std::uint32_t>(plan.project_ids.size());
   report.bytes = plan.bytes;
@@ -482,7 +492,8 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
                                .created_target = created_target,
                                .pid = ::getpid(),
                                .written_at_unix_nanos = core::unix_nanos_now(),
-                               .placed = {}},
+                               .placed = {},
+                               .old_root = path_text(plan.current_root)},
                     .placed = {}};
   if (auto recorded = write_move_record(data_dir, move.record); !recorded) {
     rollback_move(plan, created_target, {});
@@ -497,7 +508,7 @@ TextResult<StorageMoveReport> move_storage_task(std::string_view folder, core::E
   TRY(switch_projects_root(move, hooks));
 
   progress.whole("cleanup");
-  return clean_old_root(plan);
+  return clean_old_root(plan, data_dir, hooks);
 }
 
 }  // namespace zorvik::storage

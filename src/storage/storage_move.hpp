@@ -51,6 +51,9 @@ struct MoveHooks {
   std::function<std::error_code(const std::filesystem::path& relative)> before_file;
   // Once every project is in place in the target, just before the new root is saved.
   std::function<void()> before_switch;
+  // After the switch, in each attempt to delete an old project folder, once its `project.json`
+  // is gone and before the rest goes, with its id.
+  std::function<void(const std::string& id)> old_folder_unlisted;
   // Answers for the chosen folder's checks (see `resolve_move_target`).
   PathInfoReader read_info = read_path_info;
 };

@@ -38,7 +38,12 @@ inline constexpr std::array<core::ProgramFolder, 20> kProjectFolders = {{
     {"animations/refs"},      // reference pictures attached to animation requests
 }};
 
-// Whether `name` is one of the folders above that lie directly in a project folder.
-bool is_project_folder_name(std::string_view name);
+// The folders above that hold only folders (one per source, one per render's work): a file
+// directly in one was not put there by the program.
+inline constexpr std::array<std::string_view, 2> kFoldersOfFolders = {kMediaFolder, ".render"};
+
+// Whether `relative` (names joined by "/", below a project folder) is one of the folders above,
+// "*" standing for any one name.
+bool is_project_folder_path(std::string_view relative);
 
 }  // namespace zorvik::store

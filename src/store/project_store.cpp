@@ -10,6 +10,7 @@
 #include "store/store_errors.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -244,6 +245,16 @@ namespace {
 struct WritableProject {
   storage::ProjectWriteHold hold;
   std::filesystem::path folder;
+  bool created = false;  // this call made the project's folder
+
+  // A new project whose first write failed (a full disk, a document too large) leaves nothing:
+  // the folders this call made go again, each only while empty.
+  void undo_creation() const {
+    if (created) {
+      ::rmdir((folder / kMediaFolder).c_str());
+      ::rmdir(folder.c_str());
+    }
+  }
 };
 
 TextResult<WritableProject> writable_project_dir(std::string_view id) {
@@ -255,11 +266,13 @@ TextResult<WritableProject> writable_project_dir(std::string_view id) {
   if (!root) {
     return std::unexpected(root.error());
   }
+  const bool existed = storage::is_project_id(id) && storage::exists_no_follow(*root / id);
   auto folder = ensure_project_dir(*root, id);
   if (!folder) {
     return std::unexpected(std::move(folder.error()));
   }
-  return WritableProject{.hold = std::move(*hold), .folder = std::move(*folder)};
+  return WritableProject{
+      .hold = std::move(*hold), .folder = std::move(*folder), .created = !existed};
 }
 
 }  // namespace
@@ -319,6 +332,7 @@ TextResult<ProjectSaveReply> store_write_project(std::string_view id, std::uint3
   auto saved_at = store_write_envelope(project->folder / kProjectFile, kProjectKind, schema_version,
                                        std::move(data));
   if (!saved_at) {
+    project->undo_creation();
     return std::unexpected(saved_at.error());
   }
   return ProjectSaveReply{

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/record.hpp"
+#include "storage/paths.hpp"
 #include "store/envelope.hpp"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,7 @@ namespace zorvik::store {
 
 using storage::TextStatus;
 
-inline constexpr char kProjectFile[] = "project.json";
+using storage::kProjectFile;  // storage knows it too: a folder holding it is a project
 inline constexpr char kChannelsFile[] = "channels.json";
 // Reached by the listing before it reads each project's document (`core/test_point.hpp`): a test
 // holds a listing there while other work goes on.

@@ -23,6 +23,12 @@ std::string project_folder_failed_text(std::string_view reason);
 // one (where it leads is not the projects root's to say).
 std::string project_folder_link_text(std::string_view path);
 
+// Why the clean-up keeps a folder it does not count: one that holds anything the program did not
+// write there (or that cannot be read to tell), and a link, whose target is not the clean-up's.
+inline constexpr std::string_view kKeptForeign = "มีไฟล์ที่ไม่ใช่ของแอป";
+inline constexpr std::string_view kKeptUnreadable = "อ่านโฟลเดอร์ไม่ได้ จึงไม่ลบ";
+inline constexpr std::string_view kKeptLink = "เป็นทางลัด (symlink) ไปที่อื่น";
+
 // The guarded removal's refusals, in the order its checks run: a path that is relative or holds
 // "..", one that is not there (with the operating system's text), a link, one whose real place
 // cannot be read (the operating system's text) and one outside every folder it may remove from.

@@ -17,25 +17,38 @@ namespace zorvik::store {
 
 using core::kTrashFolder;
 
+// A folder the clean-up looked at and leaves whole, with why (`store_errors.hpp`): `path`,
+// `reason`.
+struct KeptFolder {
+  std::string path;
+  std::string reason;
+  static const core::record::Table& fields();
+};
+
+// `bytes`, `entries`, `freedBytes`, `leftovers`, `kept`: what is counted is what the clean-up
+// removes; what it will not remove is named in `kept` instead.
 struct TrashInfo {
   std::uint64_t bytes = 0;    // of the current candidates (after emptying: of what is left)
   std::uint32_t entries = 0;  // the current candidates (after emptying: left)
   std::uint64_t freed_bytes = 0;
   std::vector<std::string> leftovers;  // paths that stayed, and refusal texts
+  std::vector<KeptFolder> kept;        // trash entries and orphans left alone, never counted
   static const core::record::Table& fields();
 };
 
-// Every entry of the trash folder, then every orphan project folder under the projects root, in
-// listing order. A link to a folder counts as a folder here; its removal is refused later.
+// What the clean-up removes: every entry of the trash folder but a link, then every orphan project
+// folder under the projects root (a real folder, nothing in it but what the program writes in a
+// project: its folders of `project_folders.hpp` at any depth and the project's document), in
+// listing order. A custom projects root may be a folder the user keeps other things in, so an
+// orphan holding anything else, or one that cannot be read through, is kept and named instead.
 std::vector<std::filesystem::path> trash_candidates(const std::filesystem::path& data_dir,
                                                     const std::filesystem::path& projects_root,
                                                     std::span<const std::string> keep);
 
-// What in an orphan project folder the program did not write there: anything but its folders
-// (`project_folders.hpp`) and its own files (`project.json` and the writer's temporary files of
-// it). A custom projects root may be a
-// folder the user keeps other things in, so a folder holding anything else is never emptied.
-std::vector<std::filesystem::path> foreign_entries(const std::filesystem::path& folder);
+// Whether `folder` is a real folder holding nothing but what the program writes in a project (the
+// orphan rule above): a new project whose first save was cut short is one, a folder of the
+// user's with our folder names inside is not.
+bool holds_only_program_files(const std::filesystem::path& folder);
 
 // The commands.
 TextResult<TrashInfo> store_trash_info(std::span<const std::string> keep);

@@ -92,17 +92,20 @@ TEST(StartUp, LeftoverTempFilesGoFromTheListedFoldersAndEveryProjectFolder) {
   for (const auto& path : kept) {
     plant(path, "kept");
   }
+  plant(project / "project.json", "{}");
   // A project's folder that is a link out of it is never followed.
   const auto outside = temp.path() / "outside";
   plant(outside / writer_temp("mine.json"), "not the program's to sweep");
-  fs::create_directories(root / "p2");
+  plant(root / "p2" / "project.json", "{}");
   fs::create_directory_symlink(outside, root / "p2" / "cards");
   fs::create_directory_symlink(outside, project / "media" / "linked");
-  // A project that is itself a link to a folder elsewhere is swept, once for its two entries.
+  // A project folder that is itself a link leads elsewhere, and a folder without the store's
+  // document is the user's (a root they chose): neither is looked into.
   const auto linked = temp.path() / "linked-project";
-  plant(linked / "covers" / writer_temp("linked.png"), "half");
+  plant(linked / "project.json", "{}");
+  plant(linked / "covers" / writer_temp("linked.png"), "the user's");
   fs::create_directory_symlink(linked, root / "p3");
-  fs::create_directory_symlink(linked, root / "p4");
+  plant(root / "clips" / "covers" / writer_temp("cut.png"), "the user's");
   // Deeper than any path of the project-file commands, nothing is looked at.
   fs::path deep = project;
   for (std::size_t depth = 1; depth <= 33; ++depth) {
@@ -110,8 +113,9 @@ TEST(StartUp, LeftoverTempFilesGoFromTheListedFoldersAndEveryProjectFolder) {
     plant(deep / writer_temp("at-" + std::to_string(depth)), "half");
   }
 
-  EXPECT_EQ(remove_leftover_temp_files(data, root, cache), std::size(removed) + 1 + 32);
-  EXPECT_FALSE(fs::exists(linked / "covers" / writer_temp("linked.png")));
+  EXPECT_EQ(remove_leftover_temp_files(data, root, cache), std::size(removed) + 32);
+  EXPECT_TRUE(fs::exists(linked / "covers" / writer_temp("linked.png")));
+  EXPECT_TRUE(fs::exists(root / "clips" / "covers" / writer_temp("cut.png")));
   EXPECT_FALSE(fs::exists(deep.parent_path() / writer_temp("at-32")));
   EXPECT_TRUE(fs::exists(deep / writer_temp("at-33")));
   for (const auto& path : removed) {
@@ -199,8 +203,23 @@ TEST(StartUp, WorkFoldersOfRendersNoProcessOwnsGo) {
   // A second project whose only work folder is ownerless loses ".render" too.
   const auto other = root / "p2" / ".render";
   plant(other / "render-x" / "owner", std::to_string(gone) + " 1\n");
+  plant(root / "p1" / "project.json", "{}");
+  plant(root / "p2" / "project.json", "{}");
+  // The user's folders in a root they chose: "clips" holds no project document, "p3" is a link
+  // to a project-like folder elsewhere; what looks like work folders there stays.
+  plant(root / "clips" / "cut.mp4", "the user's");
+  plant(root / "clips" / ".render" / "old" / "x.mp4", "the user's");
+  fs::last_write_time(root / "clips" / ".render" / "old",
+                      fs::file_time_type::clock::now() - std::chrono::hours(48));
+  plant(outside / "project.json", "{}");
+  plant(outside / ".render" / "old" / "seg.wav", "the user's");
+  fs::last_write_time(outside / ".render" / "old",
+                      fs::file_time_type::clock::now() - std::chrono::hours(48));
+  fs::create_directory_symlink(outside, root / "p3");
 
   EXPECT_EQ(remove_leftover_temp_files(temp.path() / "data", root, {}), 3u);
+  EXPECT_TRUE(fs::exists(root / "clips" / ".render" / "old" / "x.mp4"));
+  EXPECT_TRUE(fs::exists(outside / ".render" / "old" / "seg.wav"));
   EXPECT_FALSE(fs::exists(work / "render-dead"));
   EXPECT_FALSE(fs::exists(work / "render-old"));
   EXPECT_TRUE(fs::exists(work / "render-live" / "seg_0000.wav"));
@@ -209,6 +228,42 @@ TEST(StartUp, WorkFoldersOfRendersNoProcessOwnsGo) {
   EXPECT_TRUE(fs::exists(outside / "mine.txt"));
   EXPECT_FALSE(fs::exists(other));
   EXPECT_TRUE(fs::exists(root / "p2"));
+}
+
+// A render killed in its final encode leaves its output half written ("<stem>.part.mp4" beside
+// the target, anywhere in the project's `render` folder) and the next render writes a new version
+// folder: the next start removes it. One this run's render is writing (younger than the run), a
+// finished render, and the same name outside `render` (the user's, or a proxy's) stay.
+TEST(StartUp, ARendersHalfWrittenOutputOfAnEarlierRunGoes) {
+  testing::ScopedTempFolder temp;
+  const auto root = temp.path() / "projects";
+  const auto project = root / "p1";
+  plant(project / "project.json", "{}");
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  const fs::path dead[] = {project / "render" / "v3" / "out.part.mp4",
+                           project / "render" / "c1" / "v1" / "clip.part.mp4"};
+  for (const auto& path : dead) {
+    plant(path, "");
+    fs::last_write_time(path, old_time);
+  }
+  const fs::path kept[] = {project / "render" / "v3" / "out.mp4",
+                           project / "render" / "v4" / "out.part.mp4",  // this run's
+                           project / "footage" / "old.part.mp4",
+                           project / "media" / "abc" / "proxy.part.mp4"};
+  for (const auto& path : kept) {
+    plant(path, "kept");
+    if (path.parent_path().filename() != "v4") {
+      fs::last_write_time(path, old_time);
+    }
+  }
+
+  EXPECT_EQ(remove_leftover_temp_files(temp.path() / "data", root, {}), std::size(dead));
+  for (const auto& path : dead) {
+    EXPECT_FALSE(fs::exists(path)) << path;
+  }
+  for (const auto& path : kept) {
+    EXPECT_TRUE(fs::exists(path)) << path;
+  }
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ TEST(StartUp, LeftoverTempFilesGoFromTheDataFolderAndEachProject) {
   for (const auto& path : kept) {
     write(path, "not ours to walk");
   }
+  write(root / "p1" / "project.json", "{}");  // the document whose replacement was cut short
 
   EXPECT_EQ(remove_leftover_temp_files(data, root), std::size(removed));
   for (const auto& path : removed) {

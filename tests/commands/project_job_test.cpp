@@ -100,11 +100,12 @@ TEST_F(ProjectJobTest, AStorageMoveRefusesProjectJobsOnly) {
 }
 
 TEST_F(ProjectJobTest, TheJobIsRegisteredUnderTheCanonicalFolderWhileItIsOpen) {
-  // Named through a link: the registry still knows the real folder, as a storage move asks.
-  fs::create_symlink(project_, default_root() / "alias");
+  // Named through a link from outside the root (a project folder that is itself a link is no
+  // project): the registry still knows the real folder, as a storage move asks.
+  fs::create_symlink(project_, temp() / "alias");
   {
     const auto job =
-        open_project_job(events_, (default_root() / "alias").string(), JobId::as_given("scan-1"));
+        open_project_job(events_, (temp() / "alias").string(), JobId::as_given("scan-1"));
     ASSERT_TRUE(job) << job.error().message;
     EXPECT_EQ(job->project(), project_);
     EXPECT_EQ(job->context().job_id(), "scan-1");

@@ -102,23 +102,24 @@ TEST_F(StoreReplyBytesTest, StoreAndStorageCommands) {
 
   write(default_root() / "orphan" / "render" / "a.mp4", "1234");
   EXPECT_EQ(call("store_trash_info", {{"keep", json::array()}}),
-            R"({"bytes":4,"entries":2,"freedBytes":0,"leftovers":[]})");
+            R"({"bytes":4,"entries":2,"freedBytes":0,"leftovers":[],"kept":[]})");
   EXPECT_EQ(call("store_empty_trash", {{"keep", {"p2"}}}),
-            R"({"bytes":0,"entries":0,"freedBytes":4,"leftovers":[]})");
+            R"({"bytes":0,"entries":0,"freedBytes":4,"leftovers":[],"kept":[]})");
   const auto project_bytes = std::filesystem::file_size(default_root() / "p1" / "project.json");
   EXPECT_EQ(call("store_delete_project", {{"id", "p1"}}),
             R"({"deleted":true,"freedBytes":)" + std::to_string(project_bytes) +
                 R"(,"files":1,"cancelledJobs":0,"sharedRemoved":[],"sharedKept":0,)"
                 R"("leftovers":[]})");
 
-  // Free space changes from one moment to the next: it is taken from the reply itself.
+  // Free space changes from one moment to the next: it is taken from the reply itself. The folder
+  // p2 was made but never saved: without its document it is no project to count or move.
   const std::string info = call("storage_info");
   EXPECT_EQ(info, R"({"root":)" + text(default_root()) +
                       R"(,"isDefault":true,"exists":true,"freeBytes":)" +
-                      json::parse(info)["freeBytes"].dump() + R"(,"projects":1})");
+                      json::parse(info)["freeBytes"].dump() + R"(,"projects":0})");
   const std::string plan = call("storage_plan", {{"folder", (temp() / "disk").string()}});
   EXPECT_EQ(plan, R"({"target":)" + text(temp() / "disk" / "Zorvik") +
-                      R"(,"projects":1,"files":0,"bytes":0,"sameVolume":true,"freeBytes":)" +
+                      R"(,"projects":0,"files":0,"bytes":0,"sameVolume":true,"freeBytes":)" +
                       json::parse(plan)["freeBytes"].dump() +
                       R"(,"neededBytes":0,"enoughSpace":true})");
 }

@@ -127,12 +127,15 @@ TEST_F(ProxyRequestTest, LightSourceAskedForQuickGetsFullAndStaysFreshUntilTheFi
             "ไม่พบไฟล์ " + fs::canonical(dir()).string() + "/small.mp4 ไฟล์อาจถูกย้ายหรือลบไปแล้ว");
 }
 
-// A full proxy keeps the projects root under the cap: a project that is a link to a folder
-// elsewhere is one of its projects, and the folders beside that folder are none of the root's.
+// A full proxy keeps the projects root under the cap: its projects' proxies go, and nothing of a
+// folder the root only links to, nor of a folder of the user's without the project document.
 TEST_F(ProxyRequestTest, AFullProxyKeepsTheRootUnderTheCapAndNothingBesideALinkedProject) {
   const auto root = dir() / "root";
   const auto elsewhere = dir() / "elsewhere";
-  fs::create_directories(root);
+  fs::create_directories(root / "current");
+  std::ofstream(root / "current" / "project.json") << "{}";
+  fs::create_directories(root / "other");
+  std::ofstream(root / "other" / "project.json") << "{}";
   fs::create_directories(elsewhere / "project");
   fs::create_directory_symlink(elsewhere / "project", root / "linked");
   // An old proxy of 6 GiB (sparse, without its record: its file time is its last use).
@@ -146,7 +149,9 @@ TEST_F(ProxyRequestTest, AFullProxyKeepsTheRootUnderTheCapAndNothingBesideALinke
   };
   const auto in_root = old_proxy(root / "other" / "media" / "aa");
   const auto beside = old_proxy(elsewhere / "sibling" / "media" / "bb");
-  const auto clip = testing::import_into(root / "linked", testing::make_clip(dir() / "clip.mp4"));
+  const auto linked = old_proxy(root / "linked" / "media" / "cc");
+  const auto users = old_proxy(root / "mine" / "media" / "dd");
+  const auto clip = testing::import_into(root / "current", testing::make_clip(dir() / "clip.mp4"));
   auto request = request_for(clip, ProxyTier::full);
   request.projects_root = root;
 
@@ -154,6 +159,8 @@ TEST_F(ProxyRequestTest, AFullProxyKeepsTheRootUnderTheCapAndNothingBesideALinke
   ASSERT_TRUE(made) << made.error().message;
   EXPECT_FALSE(fs::exists(in_root));
   EXPECT_TRUE(fs::exists(beside));
+  EXPECT_TRUE(fs::exists(linked));
+  EXPECT_TRUE(fs::exists(users));
   EXPECT_TRUE(fs::exists(clip.folder / "proxy.mp4"));
 }
 

@@ -20,6 +20,7 @@ class ProxyStoreTest : public ::testing::Test {
   fs::path source(const std::string& project, const std::string& id) {
     const fs::path folder = root() / project / "media" / id;
     fs::create_directories(folder);
+    std::ofstream(root() / project / "project.json") << "{}";
     std::ofstream(folder / "source.json") << "{}";
     return folder;
   }
@@ -58,11 +59,16 @@ TEST_F(ProxyStoreTest, UsageCountsEveryFinishedVideoOfImportedSources) {
   // A proxy-named file in a folder that is no imported source is the user's own.
   fs::create_directories(root() / "p3" / "media" / "cc");
   std::ofstream(root() / "p3" / "media" / "cc" / "proxy.mp4") << "mine";
-  // A project that is a link to a folder elsewhere is a project: its sources count, once however
-  // many entries lead to it. Links inside a project (its media folder, a source) are not walked.
+  // A folder of the root without the store's document is the user's, and a link to a folder
+  // elsewhere is no project: neither is walked. Links inside a project (its media folder, a
+  // source) are not walked either.
+  fs::create_directories(root() / "mine" / "media" / "ff");
+  std::ofstream(root() / "mine" / "media" / "ff" / "source.json") << "{}";
+  std::ofstream(root() / "mine" / "media" / "ff" / "proxy.mp4") << "the user's";
   const zorvik::testing::ScopedTempFolder elsewhere;
   const auto linked = elsewhere.path() / "project";
   fs::create_directories(linked / "media" / "dd");
+  std::ofstream(linked / "project.json") << "{}";
   std::ofstream(linked / "media" / "dd" / "source.json") << "{}";
   std::ofstream(linked / "media" / "dd" / "proxy.mp4") << "theirs";
   fs::create_directory_symlink(linked, root() / "p4");
@@ -71,30 +77,33 @@ TEST_F(ProxyStoreTest, UsageCountsEveryFinishedVideoOfImportedSources) {
   std::ofstream(elsewhere.path() / "other" / "media" / "ee" / "source.json") << "{}";
   std::ofstream(elsewhere.path() / "other" / "media" / "ee" / "proxy.mp4") << "not ours";
   fs::create_directories(root() / "p6");
+  std::ofstream(root() / "p6" / "project.json") << "{}";
   fs::create_directory_symlink(elsewhere.path() / "other" / "media", root() / "p6" / "media");
   fs::create_directories(root() / "p7" / "media");
+  std::ofstream(root() / "p7" / "project.json") << "{}";
   fs::create_directory_symlink(elsewhere.path() / "other" / "media" / "ee",
                                root() / "p7" / "media" / "ee");
 
   const auto entries = list_proxies(root());
-  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(entries.size(), 2u);
   const auto usage = proxy_usage(root());
-  EXPECT_EQ(usage.files, 3u);
-  EXPECT_EQ(usage.bytes, 346u);
+  EXPECT_EQ(usage.files, 2u);
+  EXPECT_EQ(usage.bytes, 340u);
   const auto quick = std::find_if(entries.begin(), entries.end(),
                                   [](const ProxyEntry& e) { return e.tier == ProxyTier::quick; });
   EXPECT_GT(quick->last_use, 1'000'000'000'000u);
 
   const auto cleared = clear_proxies(root());
-  EXPECT_EQ(cleared.files, 3u);
-  EXPECT_EQ(cleared.bytes, 346u);
+  EXPECT_EQ(cleared.files, 2u);
+  EXPECT_EQ(cleared.bytes, 340u);
   for (const char* name : {"proxy.mp4", "proxy.json", "proxy360.mp4"}) {
     EXPECT_FALSE(fs::exists(a / name)) << name;
   }
   EXPECT_TRUE(fs::exists(a / "proxy.part.mp4"));
   EXPECT_TRUE(fs::exists(b / "proxy360.json"));
   EXPECT_TRUE(fs::exists(root() / "p3" / "media" / "cc" / "proxy.mp4"));
-  EXPECT_FALSE(fs::exists(linked / "media" / "dd" / "proxy.mp4"));
+  EXPECT_TRUE(fs::exists(linked / "media" / "dd" / "proxy.mp4"));
+  EXPECT_TRUE(fs::exists(root() / "mine" / "media" / "ff" / "proxy.mp4"));
   EXPECT_TRUE(fs::exists(elsewhere.path() / "other" / "media" / "ee" / "proxy.mp4"));
 }
 
@@ -123,21 +132,22 @@ TEST_F(ProxyStoreTest, EvictionRemovesTheLeastRecentlyUsedButNeverTheCurrentSour
   EXPECT_TRUE(fs::exists(stray / "proxy.mp4"));
 }
 
-// A request names its source by the project's own folder, the walk reaches it through the root's
-// link: it is the current source all the same.
-TEST_F(ProxyStoreTest, TheCurrentSourceOfALinkedProjectIsKnownByItsFolder) {
+// A project folder that is a link is no project of the root: its proxies are neither counted
+// against the cap nor evicted (no command works in one, so it never gains one of this program's).
+TEST_F(ProxyStoreTest, ALinkedProjectIsNotWalked) {
   const zorvik::testing::ScopedTempFolder elsewhere;
   const auto target = elsewhere.path() / "project";
   fs::create_directories(target);
   fs::create_directory_symlink(target, root() / "linked");
-  const auto current = source("linked", "a1");
+  const auto linked = source("linked", "a1");
   const auto other = source("p2", "b1");
-  proxy(current, ProxyTier::full, 3, 100);
+  proxy(linked, ProxyTier::full, 3, 100);
   proxy(other, ProxyTier::full, 3, 200);
 
-  evict_proxies(root(), target / "media" / "a1", 1);
-  EXPECT_TRUE(fs::exists(current / "proxy.mp4"));
-  EXPECT_FALSE(fs::exists(other / "proxy.mp4"));
+  evict_proxies(root(), other, 1);
+  EXPECT_TRUE(fs::exists(linked / "proxy.mp4"));
+  EXPECT_TRUE(fs::exists(other / "proxy.mp4")) << "the current source stays";
+  EXPECT_EQ(proxy_usage(root()).files, 1u);
 }
 
 TEST_F(ProxyStoreTest, EqualLastUsesAreEvictedInWalkOrder) {

@@ -270,15 +270,26 @@ TEST_F(SourceCommandsTest, AProjectFolderOutsideTheRootIsRefused) {
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
-// A project folder that is itself a link stays a project; its folder is the one it leads to.
-TEST_F(SourceCommandsTest, AProjectFolderThatIsALinkIsAProject) {
+// A project folder that is itself a link leads elsewhere: refused as the store refuses one, and
+// nothing is imported into or opened to the page from the folder it leads to.
+TEST_F(SourceCommandsTest, AProjectFolderThatIsALinkIsRefused) {
   const auto real = dir() / "real";
   fs::create_directories(real);
   fs::create_directory_symlink(real, root_ / "linked");
-  const auto answer =
-      call_source_command("media_allow_project", {{"projectDir", (root_ / "linked").string()}});
-  ASSERT_EQ(answer.outcome, ReplyOutcome::resolved) << answer.json;
-  EXPECT_EQ(scope_->folders(), std::vector<std::string>{fs::canonical(real).string() + " (all)"});
+  const auto linked = (root_ / "linked").string();
+  const json refusal = {{"code", "invalid_request"},
+                        {"message", linked + " เป็นทางลัด (symlink) ไปที่อื่น ใช้เป็นโฟลเดอร์โปรเจกต์ไม่ได้"}};
+  const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 0.5});
+  for (const auto& [command, args] : std::vector<std::pair<std::string, json>>{
+           {"media_allow_project", {{"projectDir", linked}}},
+           {"media_import", {{"projectDir", linked}, {"paths", {clip.string()}}}},
+           {"media_check_sources", {{"projectDir", linked}}}}) {
+    const auto answer = call_source_command(command, args);
+    ASSERT_EQ(answer.outcome, ReplyOutcome::rejected) << command << " " << answer.json;
+    EXPECT_EQ(json::parse(answer.json), refusal) << command;
+  }
+  EXPECT_TRUE(scope_->folders().empty());
+  EXPECT_TRUE(fs::is_empty(real));
 }
 
 TEST_F(SourceCommandsTest, MediaWritesFollowNoLinkOutOfTheProject) {

@@ -448,25 +448,23 @@ TEST_F(SideBySideImportTest, MakesTheSameFilesAndReportsAsOneAtATime) {
   EXPECT_EQ(together.events.back().phase, "done");
 }
 
-// One child fails: the import ends with the error and leaves exactly what one at a time would,
-// no temporary and no record (and a source folder left empty is taken away).
+// One child fails: the import ends with the error and leaves exactly what one at a time would:
+// nothing, not even the pictures made before the failure, since without a record they describe
+// no source and nothing else would take them away.
 TEST_F(SideBySideImportTest, AFailedChildLeavesWhatOneAtATimeWould) {
   const auto clip = testing::make_clip(dir() / "clip.mp4", {.seconds = 2, .rate = 10});
-  const struct {
-    std::string fails;  // an argument only the failing runs have
-    std::vector<std::string> left;
-  } cases[] = {
-      {jpeg_frame_filter("scale=640:640:force_original_aspect_ratio=decrease"), {}},
-      {jpeg_frame_filter("scale=-2:160"), {"poster.jpg"}},
-      {"pcm_s16le",
-       {"filmstrip_0.jpg", "filmstrip_1.jpg", "filmstrip_2.jpg", "filmstrip_3.jpg",
-        "filmstrip_4.jpg", "filmstrip_5.jpg", "poster.jpg"}},
+  // Each an argument only the failing runs have: the poster's, a filmstrip frame's (after the
+  // poster), the sound's (after the poster and the filmstrip).
+  const std::string cases[] = {
+      jpeg_frame_filter("scale=640:640:force_original_aspect_ratio=decrease"),
+      jpeg_frame_filter("scale=-2:160"),
+      "pcm_s16le",
   };
   int n = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fails);
+    SCOPED_TRACE(c);
     auto failing = testing::FakeBehaviour::failing(1, "Invalid data found when processing input");
-    failing.only_with_arg = c.fails;
+    failing.only_with_arg = c;
     fake().behave("ffmpeg", failing);
     const auto alone = import_into("alone" + std::to_string(n), clip, 1);
     const auto together = import_into("together" + std::to_string(n), clip, 0);
@@ -475,18 +473,9 @@ TEST_F(SideBySideImportTest, AFailedChildLeavesWhatOneAtATimeWould) {
     ASSERT_FALSE(alone.entry);
     EXPECT_EQ(core::serialize_app_error(together.entry.error()),
               core::serialize_app_error(alone.entry.error()));
-    // A source folder left empty is taken away.
-    ASSERT_EQ(fs::exists(together.folder), !c.left.empty());
-    ASSERT_EQ(fs::exists(alone.folder), !c.left.empty());
-    if (c.left.empty()) {
-      continue;
-    }
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : folder_bytes(together.folder)) {
-      names.push_back(name);
-    }
-    EXPECT_EQ(names, c.left);
-    EXPECT_EQ(folder_bytes(together.folder), folder_bytes(alone.folder));
+    EXPECT_FALSE(fs::exists(together.folder));
+    EXPECT_FALSE(fs::exists(alone.folder));
+    EXPECT_TRUE(fs::is_directory(together.folder.parent_path())) << "the media folder stays";
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 namespace zorvik::media {
 namespace {
@@ -30,6 +31,7 @@ TEST(TesthostAnalysisTest, ProxyAndAnalysesOfAnImportedClip) {
   const auto& host = **started;
   const fs::path project = host.data_dir() / "projects" / "project";
   fs::create_directories(project);
+  std::ofstream(project / "project.json") << "{}";  // a project of the root, as the store keeps one
 
   const auto imported = value_of(
       host.invoke("media_import", {{"projectDir", project.string()}, {"paths", {clip.string()}}}));

@@ -92,6 +92,8 @@ class TesthostPipeTest : public ::testing::Test {
     host_ = std::move(*started);
     project_ = host_->data_dir() / "projects" / "project";
     fs::create_directories(project_);
+    std::ofstream(project_ / "project.json")
+        << "{}";  // a project of the root, as the store keeps one
     const auto imported = host_->invoke(
         "media_import", {{"projectDir", project_.string()}, {"paths", {clip_.string()}}});
     ASSERT_EQ(imported["value"][0]["ok"], true) << imported.dump();

@@ -58,7 +58,7 @@ TEST_F(MovePlanTest, ChosenFolderRefusalsInCheckOrder) {
       {root.string(), std::string(kMoveSameRoot)},
       {"  " + root.string() + "/  ", std::string(kMoveSameRoot)},
       {(root / "inner").string(), std::string(kMoveInsideRoot)},
-      {(temp() / "Zorvik").string(), std::string(kMoveContainsRoot)},
+      {temp().string(), std::string(kMoveContainsRoot)},
       {(temp() / "systemp" / "x").string(), std::string(kMoveForbiddenFolder)},
       {executable->parent_path().string(), std::string(kMoveForbiddenFolder)},
       {(temp() / "afile").string(), std::string(kMoveNotFolder)},
@@ -102,9 +102,44 @@ TEST_F(MovePlanTest, TargetIsTheChosenFolderOrItsZorvikFolder) {
   EXPECT_EQ(plan_of(default_root()), default_root().string());
 }
 
+// A folder the user chose may hold their own folders, some with names like project ids and our
+// folder names inside: only a folder holding the store's `project.json` is a project, in the
+// count, in the plan and in what a move would take.
+TEST_F(MovePlanTest, OnlyAFolderWithTheProjectDocumentIsAProject) {
+  const fs::path videos = temp() / "Videos" / "zorvik";
+  write(videos / "notes.txt", "mine");
+  write(videos / "clips" / "cut.mp4", "mine");
+  write(videos / "clips" / "info.json", "{}");
+  write(videos / "clips" / ".render" / "old" / "x.mp4", "mine");
+  write(videos / "footage" / "media" / "y.mp4", "mine");
+  write(videos / "2024" / "renders" / "final.mp4", "mine");
+  write(temp() / "elsewhere" / "project.json", "{}");
+  fs::create_directory_symlink(temp() / "elsewhere", videos / "linked");
+  write_project(videos, "p1", json::object());
+
+  // Chosen from the default root, the folder named like the product holds the user's files, so
+  // the projects would go to a fresh folder inside it.
+  auto plan = storage_plan(videos.string());
+  ASSERT_TRUE(plan) << plan.error();
+  EXPECT_EQ(plan->target, (videos / "Zorvik").string());
+  // One that holds only projects (or nothing) is the target itself.
+  EXPECT_EQ(storage_plan((temp() / "empty" / "ZORVIK").string())->target,
+            (temp() / "empty" / "ZORVIK").string());
+
+  replace_projects_root(videos);
+  const auto info = storage_info();
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(info->projects, 1u);
+  const auto moving = resolve_move_target((temp() / "disk").string());
+  ASSERT_TRUE(moving) << moving.error();
+  EXPECT_EQ(moving->project_ids, std::vector<std::string>{"p1"});
+  EXPECT_EQ(moving->files, 1u);
+}
+
 TEST_F(MovePlanTest, PlanCountsFilesButNeverFollowsLinks) {
   write_project(default_root(), "p1", json::object());
   write(default_root() / "p1" / "media" / "a.bin", std::string(1000, 'a'));
+  write_project(default_root(), "p2", json::object());
   write(default_root() / "p2" / "notes.txt", "12345");
   write(temp() / "big" / "huge.bin", std::string(100000, 'b'));
   fs::create_directory_symlink(temp() / "big", default_root() / "p2" / "linked");
@@ -114,8 +149,8 @@ TEST_F(MovePlanTest, PlanCountsFilesButNeverFollowsLinks) {
   const auto plan = resolve_move_target((temp() / "disk").string());
   ASSERT_TRUE(plan) << plan.error();
   EXPECT_EQ(plan->project_ids, (std::vector<std::string>{"p1", "p2"}));
-  EXPECT_EQ(plan->files, 3u);
-  EXPECT_EQ(plan->bytes, fs::file_size(default_root() / "p1" / "project.json") + 1000 + 5);
+  EXPECT_EQ(plan->files, 4u);
+  EXPECT_EQ(plan->bytes, 2 * fs::file_size(default_root() / "p1" / "project.json") + 1000 + 5);
   EXPECT_TRUE(plan->same_volume);
   const json reply = core::record::write(storage_plan_of(*plan));
   EXPECT_EQ(reply["sameVolume"], true);

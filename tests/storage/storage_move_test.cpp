@@ -12,6 +12,7 @@
 #include "storage/data_dir.hpp"
 #include "storage/move_flag.hpp"
 #include "storage/move_record.hpp"
+#include "storage/paths.hpp"
 #include "storage/storage_errors.hpp"
 
 #include "storage/move_test_env.hpp"
@@ -517,6 +518,74 @@ TEST_F(StorageMoveTest, CopiesPutInPlaceByAMoveKilledBeforeItsSwitchAreRemoved) 
   const auto moved = storage_move((temp() / "disk").string(), events);
   ASSERT_TRUE(moved) << moved.error();
   EXPECT_EQ(moved->projects, 2u);
+}
+
+// A root the user chose holds their own folders beside the projects, some named like projects
+// and holding folders named like ours: only the project moves, and everything of theirs stays
+// where it was, so the old root stays too.
+TEST_F(StorageMoveTest, TheUsersFoldersInTheRootAreNeitherMovedNorRemoved) {
+  const fs::path videos = temp() / "Videos" / "zorvik";
+  const std::vector<fs::path> users = {"notes.txt",           "clips/cut.mp4",
+                                       "clips/info.json",     "clips/.render/old/x.mp4",
+                                       "footage/media/y.mp4", "2024/renders/final.mp4"};
+  for (const auto& file : users) {
+    write(videos / file, "the user's");
+  }
+  write_project(videos, "p1", {{"title", "t"}});
+  replace_projects_root(videos);
+
+  testing::RecordingSink events;
+  const auto moved = storage_move((temp() / "disk").string(), events);
+  ASSERT_TRUE(moved) << moved.error();
+  EXPECT_EQ(moved->projects, 1u);
+  const fs::path target = temp() / "disk" / "Zorvik";
+  EXPECT_EQ(names_in(target), std::vector<std::string>{"p1"});
+  for (const auto& file : users) {
+    EXPECT_EQ(read(videos / file), "the user's") << file;
+  }
+  EXPECT_FALSE(fs::exists(videos / "p1"));
+}
+
+// Killed while it deletes the old project folders, after its switch: each old folder loses its
+// document first, so a half-deleted one is never listed as a project again; the record stays, the
+// next start finishes the clean-up (the old root goes once empty), and moving back then runs.
+TEST_F(StorageMoveTest, AMoveKilledInItsCleanUpIsFinishedAtTheNextStart) {
+  const fs::path target = temp() / "disk" / "Zorvik";
+  for (const std::string killed_at : {"p1", "p2"}) {
+    SCOPED_TRACE(killed_at);
+    make_projects();
+    killed_move(temp() / "disk", [&](MoveHooks& hooks) {
+      hooks.old_folder_unlisted = [&](const std::string& id) {
+        if (id == killed_at) {
+          ::kill(::getpid(), SIGKILL);
+        }
+      };
+    });
+    ASSERT_TRUE(fs::exists(data_dir() / kMoveRecordFile)) << "kept until the old folders are gone";
+    ASSERT_TRUE(fs::is_directory(default_root() / killed_at / "media") ||
+                fs::exists(default_root() / killed_at / "a.png"));
+    EXPECT_FALSE(fs::exists(default_root() / killed_at / "project.json"));
+    EXPECT_EQ(list_project_dirs(default_root()).size(), killed_at == "p1" ? 1u : 0u);
+
+    forget_projects_root_for_testing();  // the next start
+    EXPECT_EQ(projects_root(), target);
+    EXPECT_EQ(remove_dead_move_staging(data_dir()), killed_at == "p1" ? 2u : 1u);
+    EXPECT_FALSE(fs::exists(default_root())) << "every old folder gone, and the empty old root";
+    EXPECT_FALSE(fs::exists(data_dir() / kMoveRecordFile));
+    EXPECT_EQ(read(target / "p1" / "project.json"), repointed_p1(target));
+    EXPECT_EQ(read(target / "p2" / "a.png"), "png");
+
+    testing::RecordingSink events;
+    const auto back = storage_move(default_root().string(), events);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->projects, 2u);
+    EXPECT_EQ(back->leftovers, std::vector<std::string>{});
+    EXPECT_EQ(read(default_root() / "p1" / "project.json"), repointed_p1(default_root()));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(data_dir() / kMoveRecordFile));
+    (void)core::remove_tree_at(AT_FDCWD, default_root());
+    (void)core::remove_tree_at(AT_FDCWD, temp() / "outside");
+  }
 }
 
 // A new move that begins before the start-up sweep has read the record of a killed one sweeps

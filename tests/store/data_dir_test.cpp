@@ -168,18 +168,29 @@ TEST_F(DataFolderTest, FreeSpaceOfAFolderStillToBeCreated) {
   EXPECT_FALSE(disk_free_bytes("relative/nothing").known);
 }
 
-TEST_F(DataFolderTest, ListProjectDirsTakesOnlyRealFoldersWithProjectNames) {
+// A project folder is a real folder named by a project id that holds the store's document: a
+// folder of the user's with such a name, a link, or a folder whose document is a link or a
+// folder, is none.
+TEST_F(DataFolderTest, ListProjectDirsTakesOnlyRealFoldersHoldingTheDocument) {
   const auto root = temp() / "root";
   for (const auto* name : {"abc", "a.b", "with space"}) {
-    std::filesystem::create_directories(root / name);
+    write(root / name / "project.json", "{}");
   }
-  std::filesystem::create_directories(root / std::string(65, 'x'));
+  write(root / std::string(65, 'x') / "project.json", "{}");
   write(root / "x", "file");
+  write(root / "mine" / "media" / "clip.mp4", "the user's");
+  std::filesystem::create_directories(root / "dirdoc" / "project.json");
+  write(temp() / "doc.json", "{}");
+  std::filesystem::create_directories(root / "linkdoc");
+  std::filesystem::create_symlink(temp() / "doc.json", root / "linkdoc" / "project.json");
   std::filesystem::create_directory_symlink(root / "abc", root / "lnk");
   EXPECT_EQ(list_project_dirs(root), std::vector<std::string>{"abc"});
-  std::filesystem::create_directories(root / "B");
-  std::filesystem::create_directories(root / "a");
+  write(root / "B" / "project.json", "{}");
+  write(root / "a" / "project.json", "{}");
   EXPECT_EQ(list_project_dirs(root), (std::vector<std::string>{"B", "a", "abc"}));
+  EXPECT_TRUE(is_project_folder(root, "abc"));
+  EXPECT_FALSE(is_project_folder(root, "mine"));
+  EXPECT_FALSE(is_project_folder(root, "lnk"));
   EXPECT_TRUE(list_project_dirs(temp() / "missing").empty());
 }
 

@@ -21,18 +21,17 @@ TEST_F(PathGuardTest, ProjectPathGuard) {
   std::filesystem::create_directory_symlink(temp(), base / "to-above");
   std::filesystem::create_directory_symlink(temp() / "outside", base / "p1" / "away");
   const auto canonical_base = std::filesystem::canonical(base);
-  const auto outside = std::filesystem::canonical(temp() / "outside");
 
   EXPECT_EQ(project_path_guard(base, (base / "p1").string()), canonical_base / "p1");
   EXPECT_EQ(project_path_guard(base, (base / "p1" / "render").string()),
             canonical_base / "p1" / "render");
   // A link from outside that leads into the root names the folder it leads to.
   EXPECT_EQ(project_path_guard(base, (temp() / "alias").string()), canonical_base / "p1");
-  // A project folder that is itself a link is a project: the folder it leads to and what lies
-  // below that folder.
-  EXPECT_EQ(project_path_guard(base, (base / "escape").string()), outside);
-  EXPECT_EQ(project_path_guard(base, (base / "escape" / "sub").string()), outside / "sub");
-  EXPECT_EQ(project_path_guard(base, (base / "." / "escape" / "").string()), outside);
+  // A project folder that is itself a link is none, wherever it leads (out of the root, back to
+  // it, above it): refused as the store refuses one, naming it as the caller reached it.
+  const auto linked = [&](const std::filesystem::path& entry) {
+    return entry.string() + " เป็นทางลัด (symlink) ไปที่อื่น ใช้เป็นโฟลเดอร์โปรเจกต์ไม่ได้";
+  };
 
   const struct {
     std::string folder;
@@ -48,13 +47,15 @@ TEST_F(PathGuardTest, ProjectPathGuard) {
       {"/", "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
       // Links below a project that lead out of it, or out of the linked project's folder.
       {(base / "p1" / "away").string(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
-      {(base / "escape" / "away").string(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
-      {(base / "escape" / "..").string(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
       {(base / ".." / "outside").string(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
-      // A project link that leads back to the root, or above it, is no project.
-      {(base / "to-root").string(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
-      {(base / "to-above").string(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
-      {(base / "to-above" / "outside").string(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์"},
+      {(base / "escape").string(), linked(base / "escape")},
+      {(base / "escape" / "sub").string(), linked(base / "escape")},
+      {(base / "." / "escape" / "").string(), linked(base / "." / "escape")},
+      {(base / "escape" / "away").string(), linked(base / "escape")},
+      {(base / "escape" / "..").string(), linked(base / "escape")},
+      {(base / "to-root").string(), linked(base / "to-root")},
+      {(base / "to-above").string(), linked(base / "to-above")},
+      {(base / "to-above" / "outside").string(), linked(base / "to-above")},
   };
   for (const auto& c : refused) {
     const auto result = project_path_guard(base, c.folder);

@@ -412,18 +412,24 @@ TEST_F(ProjectFilesTest, ALinkThatStaysInsideIsFollowed) {
   use_nofollow_walk_for_testing(false);
 }
 
-// The project folder itself may be a link to a folder elsewhere: it is still the project, and its
-// files are written in the folder it leads to.
-TEST_F(ProjectFilesTest, AProjectFolderThatIsALinkIsAProject) {
-  const auto real = temp() / "real-project";
-  std::filesystem::create_directories(real);
+// A project folder that is itself a link leads elsewhere: the store refuses one, and so does every
+// command that works in a project, before anything is made or written through it.
+TEST_F(ProjectFilesTest, AProjectFolderThatIsALinkIsRefused) {
+  const auto real = temp() / "outside";
+  std::filesystem::create_directories(real / "render");
   std::filesystem::create_directory_symlink(real, default_root() / "linked");
   const auto linked = (default_root() / "linked").string();
-  const auto canonical_real = std::filesystem::canonical(real);
-  EXPECT_EQ(files_ensure_dir(linked, "render/c"), (canonical_real / "render/c").string());
-  EXPECT_EQ(files_write_png(linked, "a.png", base64(std::string(kSignature))),
-            (canonical_real / "a.png").string());
-  EXPECT_TRUE(std::filesystem::is_regular_file(real / "a.png"));
+  const std::string refusal = linked + " เป็นทางลัด (symlink) ไปที่อื่น ใช้เป็นโฟลเดอร์โปรเจกต์ไม่ได้";
+  EXPECT_EQ(testing::error_of(files_ensure_dir(linked, "renders")), refusal);
+  EXPECT_EQ(testing::error_of(files_write_png(linked, "a.png", base64(std::string(kSignature)))),
+            refusal);
+  EXPECT_EQ(testing::error_of(files_ensure_dir(linked + "/render", "c")), refusal);
+  const auto required = require_project_dir(linked);
+  ASSERT_FALSE(required);
+  EXPECT_STREQ(required.error().code, "invalid_request");
+  EXPECT_EQ(required.error().message, refusal);
+  EXPECT_EQ(names_in(real), std::vector<std::string>{"render"});
+  EXPECT_TRUE(std::filesystem::is_empty(real / "render"));
   // Its own folder given by its real path lies outside the root.
   EXPECT_EQ(files_ensure_dir(real.string(), "x").error(), "เขียนไฟล์ได้เฉพาะในโฟลเดอร์โปรเจกต์");
 }

@@ -305,6 +305,14 @@ TEST_F(ProjectStoreTest, AWriteLargerThanTheCapIsRefusedBeforeAnythingIsWritten)
   EXPECT_EQ(read(data_dir() / "channels.json"), channels_before);
   EXPECT_EQ(names_in(default_root() / "p1"), (std::vector<std::string>{"media", "project.json"}));
   EXPECT_EQ(names_in(data_dir()), (std::vector<std::string>{"channels.json", "projects"}));
+
+  // A new project whose first write fails leaves no folder the plan or the clean-up would find;
+  // one the page made earlier (`store_project_dir`) stays, as its imports may be in it.
+  EXPECT_EQ(testing::error_of(store_write_project("newp", 1, deep)), "ข้อมูลใหญ่เกินไป บันทึกไม่ได้");
+  ASSERT_TRUE(store_project_dir("made"));
+  EXPECT_EQ(testing::error_of(store_write_project("made", 1, deep)), "ข้อมูลใหญ่เกินไป บันทึกไม่ได้");
+  EXPECT_EQ(names_in(default_root()), (std::vector<std::string>{"made", "p1"}));
+  EXPECT_EQ(names_in(default_root() / "made"), std::vector<std::string>{"media"});
 }
 
 TEST_F(ProjectStoreTest, StorageMoveRefusesProjectWritesOnly) {

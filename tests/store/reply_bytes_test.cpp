@@ -92,7 +92,8 @@ TEST(StoreReplyBytes, CleanUpReports) {
   EXPECT_EQ(bytes(TrashInfo{.bytes = 5368709121,
                             .entries = 3,
                             .freed_bytes = 12,
-                            .leftovers = {"/ถัง/a.mp4", "ลบไม่ได้: /b"}}),
+                            .leftovers = {"/ถัง/a.mp4", "ลบไม่ได้: /b"},
+                            .kept = {{.path = "/ที่/footage", .reason = "มีไฟล์ที่ไม่ใช่ของแอป"}}}),
             reply_bytes("store", "TrashInfo", "with leftovers"));
 
   EXPECT_EQ(bytes(ProjectDeleteReport{}), reply_bytes("store", "ProjectDeleteReport", "empty"));
@@ -170,7 +171,7 @@ TEST_F(StoreFileBytes, TheListingTextIsTheListingRecord) {
 }
 
 // The move's staging record, as a killed move leaves it for the next start: before its renames
-// it names the folders it puts in place.
+// it names the folders it puts in place, and throughout the root it takes the projects from.
 TEST_F(StoreFileBytes, TheMoveRecord) {
   ASSERT_TRUE(storage::write_move_record(
       data_dir(), {.target = "/ดิสก์/Zorvik",
@@ -178,21 +179,23 @@ TEST_F(StoreFileBytes, TheMoveRecord) {
                    .created_target = true,
                    .pid = 4321,
                    .written_at_unix_nanos = 1700000000123456789,
-                   .placed = {{.id = "p1", .device = 2049, .inode = 1234567}}}));
+                   .placed = {{.id = "p1", .device = 2049, .inode = 1234567}},
+                   .old_root = "/บ้าน/projects"}));
   EXPECT_EQ(read(data_dir() / storage::kMoveRecordFile),
             "{\n  \"target\": \"/ดิสก์/Zorvik\",\n  \"projects\": [\n    \"p1\",\n    \"p_2\"\n  ],\n"
             "  \"createdTarget\": true,\n  \"pid\": 4321,\n  \"writtenAt\": 1700000000123456789,\n"
             "  \"placed\": [\n    {\n      \"id\": \"p1\",\n      \"device\": 2049,\n"
-            "      \"inode\": 1234567\n    }\n  ]\n}");
+            "      \"inode\": 1234567\n    }\n  ],\n  \"oldRoot\": \"/บ้าน/projects\"\n}");
   ASSERT_TRUE(storage::write_move_record(data_dir(), storage::MoveRecord{.target = "/t",
                                                                          .project_ids = {},
                                                                          .created_target = false,
                                                                          .pid = 0,
                                                                          .written_at_unix_nanos = 0,
-                                                                         .placed = {}}));
+                                                                         .placed = {},
+                                                                         .old_root = {}}));
   EXPECT_EQ(read(data_dir() / storage::kMoveRecordFile),
             "{\n  \"target\": \"/t\",\n  \"projects\": [],\n  \"createdTarget\": false,\n"
-            "  \"pid\": 0,\n  \"writtenAt\": 0,\n  \"placed\": []\n}");
+            "  \"pid\": 0,\n  \"writtenAt\": 0,\n  \"placed\": [],\n  \"oldRoot\": \"\"\n}");
 }
 
 }  // namespace

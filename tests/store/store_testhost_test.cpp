@@ -1,13 +1,16 @@
 // The store through the real test host: the command table over loopback HTTP, with the data
 // folder in a temporary folder of this test.
+#include "commands/command_list.hpp"
 #include "fakes/testhost_process.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,17 +121,102 @@ TEST_F(TestHostStore, ProjectFoldersAndWritesStayInsideTheProjectsRoot) {
   }
   EXPECT_EQ(names, std::vector<std::string>{"victim"});
   EXPECT_TRUE(fs::is_regular_file(project / "render" / "clip" / "out.mp4"));
+}
 
-  const auto real = temp() / "real-project";
-  fs::create_directories(real);
-  fs::create_directory_symlink(real, data_dir() / "projects" / "linked");
+// A value of each declared type that passes the argument decoder, so that the command reaches its
+// project folder.
+json plain_value(commands::ArgType type) {
+  switch (type) {
+    case commands::ArgType::text:
+    case commands::ArgType::path:
+    case commands::ArgType::channel:
+      return "x";
+    case commands::ArgType::boolean:
+      return false;
+    case commands::ArgType::integer:
+    case commands::ArgType::number:
+      return 1;
+    case commands::ArgType::object:
+      return json::object();
+    case commands::ArgType::array:
+    case commands::ArgType::path_list:
+      return json::array();
+    case commands::ArgType::any:
+      break;
+  }
+  return nullptr;
+}
+
+// The text of a refusal in any of the commands' error shapes.
+std::string refusal_text(const json& answer) {
+  const auto& error = answer["error"];
+  if (error.is_string()) {
+    return error.get<std::string>();
+  }
+  return error.contains("message") ? error["message"].get<std::string>() : error.dump();
+}
+
+// A project folder that is a link leads elsewhere: every command that takes a project folder is
+// refused with the store's text for it (or, the few named below, refuses its own arguments first),
+// and nothing is made or written in the folder the link leads to.
+TEST_F(TestHostStore, EveryCommandRefusesAProjectFolderThatIsALink) {
+  namespace fs = std::filesystem;
+  const auto outside = temp() / "outside";
+  fs::create_directories(outside / "render");
+  std::ofstream(outside / "project.json") << "{}";
+  fs::create_directories(data_dir() / "projects");
+  fs::create_directory_symlink(outside, data_dir() / "projects" / "linked");
   const auto linked = (data_dir() / "projects" / "linked").string();
-  EXPECT_EQ(invoke("media_allow_project", {{"projectDir", linked}}),
-            json({{"ok", true}, {"value", nullptr}}));
-  const auto ensured =
-      invoke("files_ensure_dir", {{"projectDir", linked}, {"relPath", "render/a"}});
-  ASSERT_EQ(ensured["ok"], true) << ensured.dump();
-  EXPECT_TRUE(fs::is_directory(real / "render" / "a"));
+  const std::string refusal = linked + " เป็นทางลัด (symlink) ไปที่อื่น ใช้เป็นโฟลเดอร์โปรเจกต์ไม่ได้";
+  // Records the argument decoder reads whole before a command runs.
+  const json edl = {{"version", 1},
+                    {"sources", json::object()},
+                    {"ranges", json::array()},
+                    {"output", {{"width", 320}, {"height", 180}, {"fps", 30}}}};
+  const std::map<std::string, json> given = {{"media_render", {{"edl", edl}}},
+                                             {"media_timeline_words", {{"edl", edl}}}};
+
+  std::vector<std::string> refused_otherwise;
+  for (const auto& spec : commands::command_list()) {
+    if (spec.arg_index("projectDir") == std::string::npos) {
+      continue;
+    }
+    json args = json::object();
+    for (const auto& arg : spec.args) {
+      if (!arg.optional) {
+        args[arg.name] = plain_value(arg.type);
+      }
+    }
+    if (const auto found = given.find(spec.name); found != given.end()) {
+      args.update(found->second);
+    }
+    bool otherwise = false;
+    for (const auto& folder : {linked, linked + "/render"}) {
+      args["projectDir"] = folder;
+      const auto answer = invoke(spec.name, args);
+      ASSERT_TRUE(answer.contains("ok")) << spec.name << " " << answer.dump();
+      if (answer["ok"] != false || refusal_text(answer) != refusal) {
+        otherwise = true;
+      }
+    }
+    if (otherwise) {
+      refused_otherwise.push_back(spec.name);
+    }
+  }
+  // Records whose required members the decoder refuses first (a stock hit, a cut-out, recording or
+  // animation request), the sample's address and digest checked before anything else, and the
+  // developer fixture, which does nothing unless its switch is on.
+  std::ranges::sort(refused_otherwise);
+  EXPECT_EQ(refused_otherwise,
+            (std::vector<std::string>{"animation_render", "broll_download", "broll_preview",
+                                      "files_dev_transcript", "matte_preview", "sample_download",
+                                      "screenrec_record"}));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(outside)) {
+    names.push_back(entry.path().lexically_relative(outside).string());
+  }
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"project.json", "render"}));
 }
 
 // The page discards an empty new project with `store_delete_project`; the clean-up commands
@@ -152,7 +240,7 @@ TEST_F(TestHostStore, DeletingAProjectAndEmptyingTheTrash) {
   EXPECT_EQ(invoke("store_trash_info", {{"keep", {"orphan"}}})["value"]["entries"], 0);
   EXPECT_EQ(invoke("store_empty_trash", {{"keep", json::array()}}),
             json::parse(R"({"ok": true, "value": {"bytes": 0, "entries": 0, "freedBytes": 0,
-                            "leftovers": []}})"));
+                            "leftovers": [], "kept": []}})"));
   EXPECT_FALSE(fs::exists(data_dir() / "projects" / "orphan"));
 }
 

@@ -647,6 +647,12 @@ export interface TrashInfo {
   entries: number;
   freedBytes: number;
   leftovers: string[];
+  kept: KeptFolder[];
+}
+
+export interface KeptFolder {
+  path: string;
+  reason: string;
 }
 
 export interface StorageInfo {

@@ -98,6 +98,13 @@ export const trashInfoValidator = (): z.ZodMiniType<T.TrashInfo> =>
     entries: natural(),
     freedBytes: natural(),
     leftovers: z.array(z.string()),
+    kept: z.array(keptFolderValidator()),
+  });
+
+export const keptFolderValidator = (): z.ZodMiniType<T.KeptFolder> =>
+  z.looseObject({
+    path: z.string(),
+    reason: z.string(),
   });
 
 export const storageInfoValidator = (): z.ZodMiniType<T.StorageInfo> =>
