@@ -165,7 +165,7 @@ export function LogoControl(props: {
               onChange={(e) => props.onChange({ ...logo, sizePct: Number(e.target.value) })}
             />{" "}
             {logo.sizePct}%
-          </label>
+          </label>{" "}
           <label>
             {T.opacity}{" "}
             <input

@@ -94,6 +94,29 @@ describe("logo switch", () => {
   });
 });
 
+describe("logo settings", () => {
+  it("keep a space between a value and the next control's label", async () => {
+    drawn = await draw(
+      <LogoControl
+        channelId="ch1"
+        logo={{
+          file: "l.png",
+          src: "data:image/png;base64,",
+          corner: "tr",
+          opacity: 80,
+          sizePct: 12,
+          enabled: true,
+        }}
+        onChange={() => {}}
+        initials="ZV"
+        color="#2255ff"
+        onError={() => {}}
+      />,
+    );
+    expect(drawn.container.textContent).toContain("12% ความทึบ");
+  });
+});
+
 describe("bumper card", () => {
   it("an outro card switched to another template keeps its length", () => {
     const value = withTemplate({ mode: "card" }, "outro", "subscribe", "ช่องเรา");
