@@ -85,9 +85,9 @@ export class FakeStoreShell extends FakeShell {
       case "store_project_dir":
         return `${this.root}/${args.id as string}`;
       case "store_trash_info":
-        return { bytes: 10, entries: 1, freedBytes: 0, leftovers: [] };
+        return { bytes: 10, entries: 1, freedBytes: 0, leftovers: [], kept: [] };
       case "store_empty_trash":
-        return { bytes: 0, entries: 0, freedBytes: 10, leftovers: [] };
+        return { bytes: 0, entries: 0, freedBytes: 10, leftovers: [], kept: [] };
       default:
         throw `Command ${call.cmd} not found`;
     }

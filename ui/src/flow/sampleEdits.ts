@@ -4,13 +4,11 @@
 import type { SourceEntry } from "../bridge/media";
 import { editClip } from "../lib/project/clipEdit";
 import { SAMPLE_CLIP_ID } from "../lib/project/sample";
+import { onDisk } from "../lib/project/sampleIds";
 import type { FootageItem, Project, RenderRecord } from "../lib/project/types";
 import { footageMedia } from "./footage";
 
-// Only an absolute path names a file on disk; the sample's built-in data points at the bundled
-// video and at pictures under a relative `sample/` path until the download puts them there.
-const LOCAL_FILE = /^(\/|[A-Za-z]:[\\/]|\\\\)/;
-export const onDisk = (path: unknown): boolean => typeof path === "string" && LOCAL_FILE.test(path);
+export { onDisk };
 
 /** The sample clip's 9:16 render replaced by the downloaded one; its other sizes stay. */
 export const withSampleRender = (project: Project, render: RenderRecord): Project =>

@@ -291,6 +291,7 @@ export const thLocalSetup = {
     installTitle: (plan: string, program: string) => `ติดตั้งตัวเชื่อม ${plan} (${program})`,
     installLine: "กดปุ่มแล้วจะมีหน้าต่างสีดำเปิดขึ้นมาติดตั้งให้เอง รอจนขึ้นว่าเสร็จ (1–3 นาที) ไม่ต้องพิมพ์อะไร",
     manualInstallShow: "ติดตั้งเองดีกว่า (สำหรับคนคุ้นเคย)",
+    installOpenFailed: "เปิดหน้าต่างติดตั้งไม่ได้ ทำเองตามขั้นด้านล่างนี้แทนได้",
     manualInstallHide: "ซ่อนวิธีติดตั้งเอง",
     installButton: "ติดตั้งให้",
     loginDone: (account: string) => `เข้าสู่ระบบ ${account} แล้ว`,

@@ -66,6 +66,11 @@ export const thManage = {
     done: "ล้างแล้ว",
     leftovers: (n: number) =>
       `ยังมี ${n.toLocaleString("th-TH")} ไฟล์ที่ถูกเปิดอยู่ ลบไม่ได้ ปิดโปรแกรมที่เปิดไฟล์นั้นแล้วลองอีกครั้ง`,
+    kept: (n: number) => `ไม่ลบ ${n.toLocaleString("th-TH")} โฟลเดอร์ (เก็บไว้ให้ตรวจเอง)`,
+    keptRow: (name: string, reason: string) => `${name} · ${reason}`,
+    openFolder: "เปิดโฟลเดอร์",
+    openFailed: "เปิดโฟลเดอร์ไม่ได้",
+    keptNote: "โฟลเดอร์เหล่านี้ไม่ถูกลบ ย้ายไฟล์ของคุณออกหรือลบเองได้",
   },
   save: {
     readOnly: "ยังบันทึกไม่ได้ เพราะเปิดไฟล์ข้อมูลไม่สำเร็จ",

@@ -36,6 +36,7 @@ const th = {
   thisVersion: "เวอร์ชันนี้",
   settingsTitle: "อัปเดตแอป",
   fullHistory: "ดูประวัติทั้งหมด",
+  neverChecked: "ยังไม่ได้เช็คอัปเดต",
 };
 
 export type UpdateTexts = typeof th;
@@ -74,6 +75,7 @@ const en: UpdateTexts = {
   thisVersion: "This version",
   settingsTitle: "App updates",
   fullHistory: "Full history",
+  neverChecked: "Not checked for updates yet",
 };
 
 export const UPDATE_TEXTS: Record<"th" | "en", UpdateTexts> = { th, en };

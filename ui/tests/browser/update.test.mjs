@@ -79,3 +79,22 @@ describe("update notice", () => {
     await page.close();
   });
 });
+
+describe("update card", () => {
+  test("before any check it says that none has run, and a check then tells what it found", async () => {
+    const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
+    const problems = collectProblems(page);
+    await page.goto(server.url);
+    await page.waitForSelector("body[data-ready=true]", { state: "attached" });
+    await page.evaluate(() => window.updates.mountCard());
+    const card = page.getByRole("region", { name: "อัปเดตแอป" });
+    const line = card.getByRole("status");
+    await line.getByText("ยังไม่ได้เช็คอัปเดต").waitFor();
+    assert.doesNotMatch(await card.innerText(), /ใช้เวอร์ชันล่าสุดแล้ว/);
+
+    await card.getByRole("button", { name: "เช็คอัปเดต" }).click();
+    await line.getByText("มีเวอร์ชันใหม่ 0.3.0").waitFor();
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});

@@ -213,19 +213,41 @@ describe("story mode switch", () => {
 });
 
 describe("sample and demo", () => {
-  it("refills a sample clip that lost its voice-over board and render", () => {
+  it("refills a sample clip that lost its voice-over board, and holds no render it has not fetched", () => {
     const sample = sampleProject("sample-cafe");
     expect(refillSampleProject(sample)).toBe(sample);
+    expect(sample.clips[0].renders).toEqual({});
+    const render = {
+      durationSec: 20,
+      width: 360,
+      height: 640,
+      size: 0,
+      captions: true,
+      renderedAt: 0,
+    };
     const stripped: Project = {
       ...sample,
       clips: sample.clips.map((c) =>
-        c.id === SAMPLE_CLIP_ID ? { ...c, voiceover: undefined, renders: {} } : c,
+        c.id === SAMPLE_CLIP_ID
+          ? {
+              ...c,
+              voiceover: undefined,
+              renders: { "9:16": { ...render, outPath: "sample-finished.mp4" } },
+            }
+          : c,
       ),
     };
     const refilled = refillSampleProject(stripped).clips[0];
     expect(refilled.voiceover?.scenes).toHaveLength(5);
     expect(refilled.voiceover).toMatchObject({ gapSec: 0.25, tailSec: 0.6, fromFootage: true });
-    expect(refilled.renders?.["9:16"]).toMatchObject({ durationSec: 20, width: 360, height: 640 });
+    // The stand-in an older sample stored for a video the page never held is no render.
+    expect(refilled.renders).toEqual({});
+    const fetched = {
+      ...render,
+      outPath: "/data/projects/sample-cafe-project/sample/sample-finished.mp4",
+    };
+    const kept = { ...sample, clips: [{ ...sample.clips[0], renders: { "9:16": fetched } }] };
+    expect(refillSampleProject(kept)).toBe(kept);
   });
 
   it("names the sample pictures under the project's sample folder", () => {

@@ -1,6 +1,5 @@
 // The sample shown to a new desktop user: a small coffee-shop channel and one finished project
-// whose pictures the sample download puts in the project's `sample` folder and whose render is
-// the sample video bundled with the page.
+// whose pictures and finished render the sample download puts in the project's `sample` folder.
 import { scriptForBeats } from "./beats";
 import { defaultChannel } from "./defaults";
 import {
@@ -17,7 +16,6 @@ import type {
   Clip,
   FootageItem,
   Project,
-  RenderRecord,
   StoryOption,
   VoiceoverBoard,
 } from "./types";
@@ -48,19 +46,13 @@ const PICTURE_HEIGHT = 1920;
 const PICTURE_SEC = 3;
 const SAMPLE_CREDIT = "ภาพตัวอย่างจาก Zorvik ใช้ในโปรเจกต์ตัวอย่างเท่านั้น";
 
-/** The bundled finished sample video (20 s, 360×640); the page registers its URL at start. */
+/** The sample's finished video as the download's manifest names it (20 s, 360×640). */
 export const SAMPLE_VIDEO = {
   file: "sample-finished.mp4",
   durationSec: 20,
   width: 360,
   height: 640,
 };
-let sampleVideo = { url: SAMPLE_VIDEO.file, poster: undefined as string | undefined, size: 0 };
-
-/** Tells the sample where the bundled video (and its poster) is served from. */
-export function setSampleVideoAsset(url: string, poster?: string, sizeBytes = 0): void {
-  sampleVideo = { url, poster, size: sizeBytes };
-}
 
 export function samplePicturePath(projectDir: string, file: string): string {
   const sep = projectDir.includes("\\") && !projectDir.includes("/") ? "\\" : "/";
@@ -207,20 +199,6 @@ export function sampleVoiceover(): VoiceoverBoard {
 }
 
 /** The 9:16 render record of the sample clip: the bundled finished video. */
-export function sampleRender(): RenderRecord {
-  const render: RenderRecord = {
-    outPath: sampleVideo.url,
-    durationSec: SAMPLE_VIDEO.durationSec,
-    width: SAMPLE_VIDEO.width,
-    height: SAMPLE_VIDEO.height,
-    size: sampleVideo.size,
-    captions: true,
-    renderedAt: 0,
-  };
-  if (sampleVideo.poster) render.poster = sampleVideo.poster;
-  return render;
-}
-
 function sampleClip(): Clip {
   const mss = (sec: number) => `0:${String(Math.round(sec)).padStart(2, "0")}`;
   return {
@@ -251,7 +229,8 @@ function sampleClip(): Clip {
       text: keyword,
       ai: true,
     })),
-    renders: { "9:16": sampleRender() },
+    // No render until the download has put the finished video in the project's folder.
+    renders: {},
     postCaption: {
       caption: "แก้วแรกของวันที่ร้านเรา คั่วเอง ชงทีละแก้ว แวะมาจิบด้วยกันนะ ☕",
       hashtags: ["#ร้านกาแฟ", "#กาแฟดริป", "#กาแฟตอนเช้า", "#คาเฟ่ในซอย"],
@@ -294,15 +273,19 @@ export function sampleProject(channelId: string): Project {
 }
 
 /**
- * The sample project with its clip's voice-over board and 9:16 render put back from the
- * built-in data when they went missing; any other project (or a complete one) as it is.
+ * The sample project with its clip's voice-over board put back from the built-in data when it
+ * went missing, and a 9:16 render that names no file on disk taken away; any other project (or
+ * a sound sample) as it is.
  */
 export function refillSampleProject(project: Project): Project {
   const gaps = sampleGaps(project);
   if (!gaps) return project;
   const filled: Clip = { ...project.clips[gaps.index] };
   if (gaps.voiceover) filled.voiceover = sampleVoiceover();
-  if (gaps.render) filled.renders = { ...filled.renders, "9:16": sampleRender() };
+  if (gaps.standInRender) {
+    const { "9:16": _standIn, ...renders } = filled.renders ?? {};
+    filled.renders = renders;
+  }
   const clips = project.clips.slice();
   clips[gaps.index] = filled;
   return { ...project, clips };

@@ -58,5 +58,8 @@ export function cardStateLine(state: UpdateState, t: UpdateTexts): string {
   if (status.kind === "ready") return t.ready;
   if (status.kind === "error") return status.during === "install" ? t.installFailed : t.checkFailed;
   if (status.kind === "available") return t.available(status.version);
-  return t.upToDate;
+  if (status.kind === "upToDate") return t.upToDate;
+  // Idle: only a check that answered may say the version is the latest. A background check
+  // that failed shows no error of its own, yet the card must not claim success for it.
+  return state.lastError !== null ? t.checkFailed : t.neverChecked;
 }

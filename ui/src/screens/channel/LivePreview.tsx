@@ -2,7 +2,6 @@
 // the channel's colour look, the hook, the subtitle and the logo) or the intro or outro bumper.
 import { Film } from "lucide-react";
 import { useEffect, useState } from "react";
-import { assetUrl } from "../../bridge";
 import { thChannelStyle } from "../../i18n/thChannelStyle";
 import { cssFamily, resolveFont } from "../../lib/fonts";
 import { defaultBumperCard, type BumperCard } from "../../lib/finish";
@@ -29,6 +28,7 @@ import {
   subtitleSample,
   type PreviewView,
 } from "./preview";
+import { useChannelPicture } from "../style/pickImage";
 
 const T = thChannelStyle.preview;
 const VIEWS: readonly PreviewView[] = ["intro", "content", "outro"];
@@ -115,7 +115,7 @@ function ContentView({ channel }: { channel: Channel }) {
       }
     | undefined;
   const logoOn = !!logo && logo.enabled !== false;
-  const picture = logo?.src ?? (logo?.path ? assetUrl(logo.path) : undefined);
+  const picture = useChannelPicture(logo).url;
   const corner = typeof logo?.corner === "string" ? logo.corner : "tr";
   const motion = (
     typeof subtitle.animation === "string" ? subtitle.animation : "none"

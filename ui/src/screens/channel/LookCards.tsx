@@ -468,6 +468,7 @@ export function BrandCard({ channel, onStyle, notice }: LookProps) {
       <div className="ch-field">
         <span className="field__label">{T.logo}</span>
         <LogoControl
+          channelId={channel.id}
           logo={brand.logo as StyleLogo | undefined}
           initials={channel.initials}
           color={channel.color[0]}

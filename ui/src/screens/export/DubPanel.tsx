@@ -26,6 +26,7 @@ import { DUB_ORIGINAL_LEVELS, NLE_FORMATS, thExport } from "../../i18n/thExport"
 import type { ExportKind, ExportResult } from "./editorExport";
 import { failureText } from "./editorExport";
 import { useExportEdits } from "./useExportEdits";
+import type { SayFlash } from "./useFlash";
 import {
   dubOf,
   dubRendered,
@@ -65,7 +66,7 @@ export function DubPanel(props: {
   channel: Channel;
   clip: Clip;
   ratio: Ratio;
-  flash: (text: string) => void;
+  flash: SayFlash;
   exports: DubExports;
 }) {
   const { project, channel, clip, ratio, flash } = props;
@@ -109,7 +110,7 @@ function DubLanguagePanel(props: {
   clip: Clip;
   ratio: Ratio;
   language: DubLanguage;
-  flash: (text: string) => void;
+  flash: SayFlash;
   exports: DubExports;
 }) {
   const { project, clip, ratio, language, flash, exports } = props;
@@ -145,20 +146,22 @@ function DubLanguagePanel(props: {
   const render = dub?.renders?.[ratio];
 
   const translate = () =>
-    void flow.translateDub(project.id, clip.id, lang).catch((e: unknown) => flash(failureText(e)));
+    void flow
+      .translateDub(project.id, clip.id, lang)
+      .catch((e: unknown) => flash(failureText(e), "error"));
   const renderDub = () =>
     void flow
       .renderClip(project.id, clip.id, ratio, lang)
-      .catch((e: unknown) => flash(failureText(e)));
+      .catch((e: unknown) => flash(failureText(e), "error"));
   const save = async (kind: "mp4" | "srt") => {
     try {
       const path =
         kind === "mp4"
           ? await flow.saveRender(project.id, clip.id, ratio, lang)
           : await flow.saveSrt(project.id, clip.id, ratio, lang);
-      if (path) flash(kind === "mp4" ? thExport.saved(path) : thExport.savedSrt(path));
+      if (path) flash(kind === "mp4" ? thExport.saved(path) : thExport.savedSrt(path), "success");
     } catch (error) {
-      flash(failureText(error));
+      flash(failureText(error), "error");
     }
   };
 

@@ -23,7 +23,7 @@ export function ExportCover(props: { project: Project; clip: Clip; state: Export
             project={project}
             clip={clip}
             ratio={state.ratio}
-            flash={state.setFlash}
+            flash={(text) => state.setFlash(text, "info")}
             bake
           />
         </Suspense>

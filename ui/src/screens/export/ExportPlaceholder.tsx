@@ -7,7 +7,7 @@ import { Button, PageHeader } from "../../ui";
 import { thExport as T } from "../../i18n/thExport";
 import { fpsText } from "./postText";
 import { PostTextPanel } from "./PostTextPanel";
-import { useFlash } from "./useFlash";
+import { FlashLine, useFlash } from "./useFlash";
 
 export function ExportPlaceholder({
   project,
@@ -45,20 +45,16 @@ export function ExportPlaceholder({
         eyebrow={stepLabel(project, "export")}
         title={T.title(clip?.title ?? project.title)}
       />
-      {flash ? (
-        <p className="export-step__flash" role="status">
-          {flash}
-        </p>
-      ) : null}
+      <FlashLine flash={flash} />
       <section className="card export-step__use">
         <div className="export-step__row">
-          <Button onClick={() => setFlash(P.saveFile)}>{T.saveMp4}</Button>
-          <Button onClick={() => setFlash(P.capcut)}>{T.toCapcut}</Button>
-          <Button onClick={() => setFlash(P.srtXml)}>SRT / XML</Button>
-          <Button onClick={() => setFlash(P.language)}>{T.ratio}</Button>
+          <Button onClick={() => setFlash(P.saveFile, "info")}>{T.saveMp4}</Button>
+          <Button onClick={() => setFlash(P.capcut, "info")}>{T.toCapcut}</Button>
+          <Button onClick={() => setFlash(P.srtXml, "info")}>SRT / XML</Button>
+          <Button onClick={() => setFlash(P.language, "info")}>{T.ratio}</Button>
         </div>
       </section>
-      <PostTextPanel text={text} onEdit={setText} onFlash={setFlash} />
+      <PostTextPanel text={text} onEdit={setText} onFlash={(text) => setFlash(text, "info")} />
       <section className="card export-step__learn" aria-label={P.learnHeading}>
         <h2>{P.learnHeading}</h2>
         <ul>

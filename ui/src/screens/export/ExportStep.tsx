@@ -19,6 +19,7 @@ import { ExportPlayer } from "./ExportPlayer";
 import { ExportUseCard } from "./ExportUseCard";
 import { PostTextPanel } from "./PostTextPanel";
 import { useExportScreen, type ExportScreenProps } from "./useExportScreen";
+import { FlashLine } from "./useFlash";
 
 const PublishSection = lazyChunk(() =>
   import("../publish/PublishSection").then((module) => ({ default: module.PublishSection })),
@@ -70,11 +71,7 @@ function ExportScreen(props: ExportScreenProps) {
           </>
         }
       />
-      {flash ? (
-        <p className="export-step__flash" role="status">
-          {flash}
-        </p>
-      ) : null}
+      <FlashLine flash={flash} />
       {firstSave ? (
         <FirstExportBanner
           path={firstSave.path}
@@ -98,7 +95,7 @@ function ExportScreen(props: ExportScreenProps) {
         ratio={ratio}
         withChecks
         onFix={(request) => state.toStep("render", `&revise=${encodeURIComponent(request)}`)}
-        onFlash={setFlash}
+        onFlash={(text) => setFlash(text, "info")}
       />
       {postingOn() ? (
         <Suspense fallback={null}>
@@ -137,7 +134,7 @@ function ExportScreen(props: ExportScreenProps) {
       <PostTextPanel
         text={state.postText}
         onEdit={state.setEdited}
-        onFlash={setFlash}
+        onFlash={(text) => setFlash(text, "info")}
         credits={state.credits}
         writer={state.writer}
       />

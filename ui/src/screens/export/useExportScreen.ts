@@ -160,41 +160,41 @@ export function useExportScreen({ project, channel, clip }: ExportScreenProps) {
       if (project.id !== SAMPLE_PROJECT_ID && recordFirstExport()) {
         setFirstSave({ path: dest, ratio: r });
       } else {
-        setFlash(T.saved(dest));
+        setFlash(T.saved(dest), "success");
       }
     } catch (error) {
-      setFlash(failureText(error));
+      setFlash(failureText(error), "error");
     }
   };
 
   const copyCaption = async () => {
     try {
       await navigator.clipboard.writeText(clip.postCaption?.caption || clip.title);
-      setFlash(T.firstExport.captionCopied);
+      setFlash(T.firstExport.captionCopied, "success");
     } catch {
-      setFlash(T.copyFailed(copyKeys(navigator.userAgent)));
+      setFlash(T.copyFailed(copyKeys(navigator.userAgent)), "error");
     }
   };
 
   const saveSrt = async () => {
     try {
       const dest = await flow.saveSrt(project.id, clip.id, ratio);
-      if (dest) setFlash(T.savedSrt(dest));
+      if (dest) setFlash(T.savedSrt(dest), "success");
     } catch (error) {
-      setFlash(failureText(error));
+      setFlash(failureText(error), "error");
     }
   };
 
   const openFolder = async (render: RenderRecord) => {
     if (!inShell) {
-      setFlash(T.folderAppOnly);
+      setFlash(T.folderAppOnly, "info");
       return;
     }
     try {
       const { coverReveal } = await import("../../bridge/covers");
       await coverReveal((await store.projectDir(project.id)) ?? "", render.outPath);
     } catch (error) {
-      setFlash(failureText(error));
+      setFlash(failureText(error), "error");
     }
   };
 

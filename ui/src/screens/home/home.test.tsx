@@ -224,17 +224,17 @@ describe("tile picture", () => {
       { kind: "cover", path: "/c/grid.jpg", video: false },
       { kind: "poster", path: "/f/poster.jpg", video: false },
     ]);
-    // The sample's built-in video shows its own poster.
+    // The sample's fetched video shows its own poster.
     const sample = sampleProject(cafe.id);
-    sample.clips[0].renders!["9:16"]!.poster = "/assets/sample-poster.jpg";
+    const fetched = { outPath: "/d/sample/sample-finished.mp4", durationSec: 20, width: 360, height: 640, size: 1, captions: true, renderedAt: 0 }; // prettier-ignore
+    sample.clips[0].renders = { "9:16": { ...fetched, poster: "/d/sample/poster.jpg" } };
     expect(thumbCandidates(sample)[0]).toEqual({
       kind: "render",
-      path: "/assets/sample-poster.jpg",
+      path: "/d/sample/poster.jpg",
       video: false,
     });
     // The sample's pictures before their download are relative paths: never asked for.
-    sample.clips[0].renders!["9:16"]!.poster = undefined;
-    sample.clips[0].renders!["9:16"]!.outPath = "sample-finished.mp4";
+    sample.clips[0].renders = {};
     expect(thumbCandidates(sample)).toEqual([]);
   });
 

@@ -3,7 +3,7 @@
 // while hovered, the kind, length, name, size and first tag, a listen button for sounds and,
 // on the library screen, the card's menu.
 import clsx from "clsx";
-import { Film, Image as ImageIcon, Music, Pause, Play } from "lucide-react";
+import { Ellipsis, Film, Image as ImageIcon, Music, Pause, Play } from "lucide-react";
 import { type KeyboardEvent, type MouseEvent, type ReactNode, useEffect, useState } from "react";
 import { assetUrl } from "../../bridge/assets";
 import { thLibrary as T } from "../../i18n/thLibrary";
@@ -160,6 +160,8 @@ export function LibraryCard(props: LibraryCardProps) {
       {menu.length > 0 ? (
         <DropdownMenu
           label={T.card.menu(entry.name)}
+          // The name is the button's accessible label; drawn, it would cover the thumbnail.
+          button={<Ellipsis size={16} aria-hidden="true" />}
           items={menu}
           align="end"
           className="lib-card__menu"

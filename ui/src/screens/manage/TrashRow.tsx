@@ -1,7 +1,10 @@
 // The settings' trash: how much the old-style deleted projects and the files left over from
-// deletions take, and emptying it for good. Projects in use are always kept.
+// deletions take, and emptying it for good. Projects in use are always kept, and so is a folder
+// the clean-up will not remove (one holding files that are not the app's): it is named with why,
+// never counted, and its folder can be opened.
 import { useEffect, useState } from "react";
 import { errorText } from "../../bridge";
+import { systemOpenProjectsDir } from "../../bridge/storage";
 import { formatBytes } from "../../app/notices";
 import { thManage } from "../../i18n/thManage";
 import { useStore, type TrashInfo } from "../../store";
@@ -35,6 +38,31 @@ export function TrashRow() {
 
   if (!info) return null;
   const empty = info.entries === 0 && info.bytes === 0;
+  const kept = info.kept ?? [];
+  const openFolder = () =>
+    void systemOpenProjectsDir().catch((failure: unknown) =>
+      setResult({ text: errorText(failure, T.openFailed), bad: true }),
+    );
+  const keptList =
+    kept.length > 0 ? (
+      <div className="trash-kept">
+        <p>{T.kept(kept.length)}</p>
+        <ul>
+          {kept.map((folder) => (
+            <li key={folder.path} title={folder.path}>
+              {T.keptRow(
+                folder.path.split(/[\\/]/).filter(Boolean).pop() ?? folder.path,
+                folder.reason,
+              )}
+            </li>
+          ))}
+        </ul>
+        <p className="muted">{T.keptNote}</p>
+        <Button size="sm" variant="ghost" onClick={openFolder}>
+          {T.openFolder}
+        </Button>
+      </div>
+    ) : null;
 
   const confirm = async () => {
     setRunning(true);
@@ -66,6 +94,7 @@ export function TrashRow() {
           {result.text}
         </p>
       ) : null}
+      {keptList}
       {asking ? (
         <OverlayPanel
           open
@@ -87,6 +116,7 @@ export function TrashRow() {
           <p>{T.confirmBody(formatBytes(info.bytes))}</p>
           <p className="manage-danger">{T.permanent}</p>
           <p className="muted">{T.untouched}</p>
+          {kept.length > 0 ? <p>{T.kept(kept.length)}</p> : null}
         </OverlayPanel>
       ) : null}
     </SettingRow>

@@ -286,7 +286,7 @@ export function MusicSettings(props: {
           onChange={(e) => props.onAudio({ musicVolume: Number(e.target.value) })}
         />{" "}
         {props.audio.musicVolume}%
-      </label>
+      </label>{" "}
       <label className="switch">
         <input
           type="checkbox"

@@ -3,7 +3,6 @@
 // sample picture, numbered where the page's questions change it.
 import clsx from "clsx";
 import type { CSSProperties } from "react";
-import { assetUrl } from "../../bridge";
 import { thOnboarding } from "../../i18n/thOnboarding";
 import {
   hookSentence,
@@ -15,6 +14,7 @@ import { EMOJI_IN_TEXT_FAMILY } from "../../lib/fonts/shipped";
 import { channelInitials } from "../../lib/project/channels";
 import { styleTheme } from "../../lib/style/themes";
 import samplePoster from "./media/sample-poster.jpg";
+import { useChannelPicture } from "../style/pickImage";
 
 const P = thOnboarding.preview;
 const C = thOnboarding.channel;
@@ -75,7 +75,7 @@ function Callout({ n }: { n: number }) {
 function FramePreview({ form, page, hook }: { form: ChannelForm; page: number; hook: string }) {
   const [width, height] = FRAMES[form.ratio] ?? FRAMES["9:16"];
   const { line, accent } = subtitleStyle(form.theme);
-  const logo = form.logo?.src ?? (form.logo?.path ? assetUrl(form.logo.path) : undefined);
+  const logo = useChannelPicture(form.logo).url;
   const initials = channelInitials(form.name.trim() || P.channelWord);
   const musics: Record<string, string> = C.musics;
   const music = form.music === "none" ? null : (musics[form.music] ?? form.music);

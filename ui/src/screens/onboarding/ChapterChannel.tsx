@@ -30,8 +30,7 @@ import { useStore } from "../../store";
 import { Button, ToggleChip } from "../../ui";
 import { AI_SETUP_EVENT } from "../shared/aiFacts";
 import { SUGGESTED_TONES } from "../channel/profile/rules";
-import { logoFromFile, LOGO_TEXTS } from "../style/LogoControl";
-import { pickFile } from "../style/pickImage";
+import { chooseChannelLogo } from "../style/LogoControl";
 import { withChannelVoice } from "../voiceover/VoiceDialog";
 import { ChapterFrame } from "./ChapterFrame";
 import { ChannelPreview } from "./ChannelPreview";
@@ -42,7 +41,6 @@ const VoicePicker = lazyChunk(() => import("../voice").then((m) => ({ default: m
 const C = thOnboarding.channel;
 const F = thOnboarding.frame;
 const LAST_PAGE = 3;
-const IMAGE_EXTENSIONS = ["png", "jpg", "jpeg", "webp", "svg"];
 const PLATFORMS: readonly { ratio: Ratio; shape: [number, number] }[] = [
   { ratio: "9:16", shape: [18, 30] },
   { ratio: "4:5", shape: [24, 30] },
@@ -138,7 +136,7 @@ export function ChapterChannel({ flow }: { flow: OnboardingFlow }) {
       ) : page === 2 ? (
         <WordsPage form={form} change={change} />
       ) : (
-        <BrandPage form={form} change={change} onError={setProblem} />
+        <BrandPage form={form} change={change} onError={setProblem} channelId={target?.id} />
       )}
       {problem ? (
         <p className="onb-alert" role="alert">
@@ -397,18 +395,19 @@ function WordsPage({ form, change }: PageProps) {
   );
 }
 
-function BrandPage({ form, change, onError }: PageProps & { onError: (text: string) => void }) {
+function BrandPage({
+  form,
+  change,
+  onError,
+  channelId,
+}: PageProps & { onError: (text: string) => void; channelId: string | undefined }) {
   const [busy, setBusy] = useState(false);
   const hasLogo = Boolean(form.logo?.path || form.logo?.src);
   const chooseLogo = async () => {
     setBusy(true);
     try {
-      const picked = await pickFile(
-        LOGO_TEXTS.dialog,
-        { name: LOGO_TEXTS.filter, extensions: IMAGE_EXTENSIONS },
-        LOGO_TEXTS.badExtension,
-      );
-      if (picked) change({ logo: logoFromFile(picked, form.logo) });
+      const logo = await chooseChannelLogo(channelId, form.logo);
+      if (logo) change({ logo });
     } catch (failure) {
       onError(errorText(failure, C.logoFailed));
     } finally {

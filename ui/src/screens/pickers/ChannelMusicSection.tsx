@@ -82,7 +82,7 @@ export function ChannelMusicSection({
           onChange={(e) => onChange({ musicVolume: Number(e.target.value) })}
         />{" "}
         {audio.musicVolume}%
-      </label>
+      </label>{" "}
       <label className="switch">
         <input
           type="checkbox"

@@ -61,7 +61,17 @@ export function VoiceoverPlayer(props: VoiceoverPlayerProps) {
                 {props.texts?.[segment.sceneId] ?? ""}
               </div>
             )}
-            <img ref={refs.imageRef} className="vo-player__image" alt="" hidden />
+            <img
+              ref={refs.imageRef}
+              className="vo-player__image"
+              alt=""
+              hidden
+              onError={(event) => {
+                const image = event.currentTarget;
+                image.dataset.broken = image.getAttribute("src") ?? "";
+                image.hidden = true;
+              }}
+            />
             {refs.videoRefs.map((ref, slot) => (
               <video
                 key={slot}

@@ -65,9 +65,11 @@ export function paintSegment(
     : deviceFor;
   const image = targets.image;
   if (image) {
-    image.hidden = visual?.kind !== "image";
-    if (visual?.kind === "image") {
-      const url = props.resolve(visual.path);
+    const url = visual?.kind === "image" ? props.resolve(visual.path) : undefined;
+    // A picture the folder does not hold (a sample's picture never fetched) is not drawn as a
+    // broken image: the scene shows the stage behind it.
+    image.hidden = url === undefined || image.dataset.broken === url;
+    if (url !== undefined) {
       if (image.getAttribute("src") !== url) image.src = url;
       image.style.transform = motion.transform;
       image.style.transformOrigin = motion.transformOrigin;

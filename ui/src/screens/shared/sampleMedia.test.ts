@@ -214,7 +214,17 @@ describe("the sample project's own files", () => {
   it("name nothing when every file is in place, for other projects, or without a manifest", () => {
     const placed = sample();
     const clip = clipOf(placed);
-    clip.renders = { "9:16": { ...clip.renders!["9:16"]!, outPath: `${DIR}/sample/x.mp4` } };
+    clip.renders = {
+      "9:16": {
+        outPath: `${DIR}/sample/x.mp4`,
+        durationSec: 20,
+        width: 360,
+        height: 640,
+        size: 1,
+        captions: true,
+        renderedAt: 0,
+      },
+    };
     placed.footage = placed.footage.map((item) => ({
       ...item,
       media: { ...item.media, path: `${DIR}/footage/${item.name}`, hash: `h-${item.name}` },

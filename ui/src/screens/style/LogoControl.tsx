@@ -1,11 +1,10 @@
 // The channel's logo or watermark: whether it shows, its file, corner, size and opacity.
 import { useState } from "react";
-import { assetUrl } from "../../bridge";
 import { errorText } from "../../bridge/errors";
 import { thEdit } from "../../i18n/thEdit";
 import { logoCorner, type LogoCorner, type LogoSettings } from "../../lib/finish";
 import { Button, InitialsAvatar, ToggleChip } from "../../ui";
-import { pickFile, type PickedFile } from "./pickImage";
+import { keepChannelPicture, pickFile, useChannelPicture, type PickedFile } from "./pickImage";
 
 export const LOGO_TEXTS = {
   switch: "แสดงโลโก้หรือลายน้ำ",
@@ -39,10 +38,7 @@ const CORNERS: readonly [LogoCorner, keyof typeof thEdit.broll.corners][] = [
 export type StyleLogo = LogoSettings & { file?: string };
 
 /** A new logo from a picked file, keeping the previous placement (or the defaults), shown. */
-export function logoFromFile(
-  picked: PickedFile,
-  previous: Partial<StyleLogo> | undefined,
-): StyleLogo {
+function logoFromFile(picked: PickedFile, previous: Partial<StyleLogo> | undefined): StyleLogo {
   return {
     file: picked.file,
     ...(picked.path ? { path: picked.path } : {}),
@@ -54,7 +50,26 @@ export function logoFromFile(
   };
 }
 
+/** Picks a logo file and keeps it for the channel; null when cancelled. */
+export async function chooseChannelLogo(
+  channelId: string | undefined,
+  previous: Partial<StyleLogo> | undefined,
+  stand?: {
+    pick?: () => Promise<PickedFile | null>;
+    copy?: Parameters<typeof keepChannelPicture>[2];
+  },
+): Promise<StyleLogo | null> {
+  const picked = await (
+    stand?.pick ??
+    (() => pickFile(T.dialog, { name: T.filter, extensions: IMAGE_EXTENSIONS }, T.badExtension))
+  )();
+  if (!picked) return null;
+  return logoFromFile(await keepChannelPicture(channelId, picked, stand?.copy), previous);
+}
+
 export function LogoControl(props: {
+  /** The channel whose brand-kit folder keeps the picked file. */
+  channelId: string;
   logo: StyleLogo | undefined;
   onChange: (logo: StyleLogo) => void;
   initials: string;
@@ -62,22 +77,22 @@ export function LogoControl(props: {
   onError: (text: string) => void;
   /** Stand-in of the file picker, for tests. */
   pick?: () => Promise<PickedFile | null>;
+  /** Stand-in of the copy into the channel's folder, for tests. */
+  copy?: Parameters<typeof keepChannelPicture>[2];
 }) {
   const { logo } = props;
   const [busy, setBusy] = useState(false);
-  const [broken, setBroken] = useState(false);
   const hasFile = Boolean(logo?.path || logo?.src);
 
   const choose = async () => {
     setBusy(true);
     try {
-      const picked = await (
-        props.pick ??
-        (() => pickFile(T.dialog, { name: T.filter, extensions: IMAGE_EXTENSIONS }, T.badExtension))
-      )();
-      if (picked) {
-        setBroken(false);
-        props.onChange(logoFromFile(picked, logo));
+      const next = await chooseChannelLogo(props.channelId, logo, {
+        ...(props.pick ? { pick: props.pick } : {}),
+        ...(props.copy ? { copy: props.copy } : {}),
+      });
+      if (next) {
+        props.onChange(next);
       }
     } catch (failure) {
       props.onError(errorText(failure, T.failed));
@@ -93,7 +108,7 @@ export function LogoControl(props: {
   };
 
   const shown = logo?.enabled === true;
-  const preview = logo?.src ?? (logo?.path ? assetUrl(logo.path) : undefined);
+  const picture = useChannelPicture(logo);
   return (
     <div className="st-logo">
       <label className="switch" title={T.switch}>
@@ -108,8 +123,8 @@ export function LogoControl(props: {
       {shown && logo && (
         <div>
           <div className="st-logo__slot">
-            {preview && !broken ? (
-              <img src={preview} alt="" width={48} height={48} onError={() => setBroken(true)} />
+            {picture.url ? (
+              <img src={picture.url} alt="" width={48} height={48} />
             ) : (
               <InitialsAvatar
                 initials={props.initials}
@@ -122,7 +137,7 @@ export function LogoControl(props: {
             ) : (
               <span title={T.noFileTitle}>{T.noFile}</span>
             )}
-            {broken && <span className="form-error"> {T.missing}</span>}{" "}
+            {picture.missing && <span className="form-error"> {T.missing}</span>}{" "}
             <Button size="sm" disabled={busy} onClick={() => void choose()}>
               {busy ? T.opening : hasFile ? T.change : T.choose}
             </Button>
@@ -150,7 +165,7 @@ export function LogoControl(props: {
               onChange={(e) => props.onChange({ ...logo, sizePct: Number(e.target.value) })}
             />{" "}
             {logo.sizePct}%
-          </label>
+          </label>{" "}
           <label>
             {T.opacity}{" "}
             <input

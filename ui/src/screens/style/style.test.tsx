@@ -39,6 +39,7 @@ describe("logo switch", () => {
     let asked = 0;
     drawn = await draw(
       <LogoControl
+        channelId="ch1"
         logo={undefined}
         onChange={(l) => stored.push(l)}
         initials="ZV"
@@ -55,10 +56,21 @@ describe("logo switch", () => {
     expect(stored).toEqual([]);
   });
 
-  it("a picked file keeps the previous placement and shows", async () => {
+  it("a picked file is copied into the channel's folder, keeps the previous placement and shows", async () => {
     const stored: StyleLogo[] = [];
+    const copied: [string, string][] = [];
     drawn = await draw(
       <LogoControl
+        channelId="ch1"
+        copy={async (channelId, src) => {
+          copied.push([channelId, src]);
+          return {
+            path: "/data/channels/ch1/brandkit/logo-2.png",
+            fileName: "logo-2.png",
+            size: 9,
+            kind: "image",
+          };
+        }}
         logo={{ corner: "bl", opacity: 60, sizePct: 20, enabled: false }}
         onChange={(l) => stored.push(l)}
         initials="ZV"
@@ -68,16 +80,40 @@ describe("logo switch", () => {
       />,
     );
     await click(drawn.container.querySelector("input[type=checkbox]")!);
+    expect(copied).toEqual([["ch1", "/b/logo.png"]]);
     expect(stored).toEqual([
       {
-        file: "logo.png",
-        path: "/b/logo.png",
+        file: "logo-2.png",
+        path: "/data/channels/ch1/brandkit/logo-2.png",
         corner: "bl",
         opacity: 60,
         sizePct: 20,
         enabled: true,
       },
     ]);
+  });
+});
+
+describe("logo settings", () => {
+  it("keep a space between a value and the next control's label", async () => {
+    drawn = await draw(
+      <LogoControl
+        channelId="ch1"
+        logo={{
+          file: "l.png",
+          src: "data:image/png;base64,",
+          corner: "tr",
+          opacity: 80,
+          sizePct: 12,
+          enabled: true,
+        }}
+        onChange={() => {}}
+        initials="ZV"
+        color="#2255ff"
+        onError={() => {}}
+      />,
+    );
+    expect(drawn.container.textContent).toContain("12% ความทึบ");
   });
 });
 

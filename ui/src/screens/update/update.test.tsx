@@ -12,6 +12,8 @@ import {
   type UpdateAction,
   type UpdateState,
 } from "../../lib/update/state";
+import { cardStateLine } from "../../lib/update/view";
+import { UPDATE_TEXTS } from "../../i18n/thUpdate";
 
 function run(actions: UpdateAction[], from: UpdateState = INITIAL_UPDATE_STATE): UpdateState {
   return actions.reduce(updateReducer, from);
@@ -126,6 +128,29 @@ beforeEach(() => {
 afterEach(async () => {
   await drawn?.unmount();
   drawn = undefined;
+});
+
+describe("update card's line", () => {
+  const on: UpdateAction = { type: "init", enabled: true, current: "0.1.0" };
+  it.each([
+    ["no check has run", [on], "ยังไม่ได้เช็คอัปเดต"],
+    [
+      "a background check failed",
+      [
+        on,
+        { type: "checkStart", manual: false },
+        { type: "checkFail", message: "x", manual: false },
+      ],
+      "เช็คอัปเดตไม่สำเร็จ ตรวจการเชื่อมต่ออินเทอร์เน็ตแล้วลองอีกครั้ง",
+    ],
+    [
+      "a check found nothing newer",
+      [on, { type: "checkOk", found: null, at: 1 }],
+      "ใช้เวอร์ชันล่าสุดแล้ว",
+    ],
+  ] as const)("%s", (_name, actions, line) => {
+    expect(cardStateLine(run([...actions]), UPDATE_TEXTS.th)).toBe(line);
+  });
 });
 
 describe("update service", () => {

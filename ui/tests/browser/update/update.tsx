@@ -2,10 +2,12 @@
 // notice dialog. `window.updates.mount({ forced })` starts the service at once with a client
 // that finds version 0.3.0 (forced: below the minimum 0.2.0); its download waits until
 // `window.updates.finishDownload()` and reports half of the bytes meanwhile.
+// `window.updates.mountCard()` draws the settings' update card before any check.
 import "virtual:shipped-fonts/interface.css";
 import "../../../src/styles.css";
 import { createRoot } from "react-dom/client";
 import type { AvailableUpdate } from "../../../src/bridge/updater";
+import { UpdateCard } from "../../../src/screens/update/UpdateCard";
 import { type UpdateClient, UpdateProvider } from "../../../src/screens/update/UpdateEngine";
 
 const root = createRoot(document.getElementById("root")!);
@@ -42,8 +44,19 @@ function mount({ forced }: { forced: boolean }) {
   );
 }
 
+/** The settings' update card, its first check far off: nothing has been checked yet. */
+function mountCard() {
+  localStorage.clear();
+  root.render(
+    <UpdateProvider client={fakeClient(false)} enabled firstCheckDelayMs={86_400_000}>
+      <UpdateCard />
+    </UpdateProvider>,
+  );
+}
+
 (window as unknown as { updates: unknown }).updates = {
   mount,
+  mountCard,
   finishDownload: () => finish(),
 };
 document.body.dataset.ready = "true";

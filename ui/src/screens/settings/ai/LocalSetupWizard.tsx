@@ -61,6 +61,7 @@ function Wizard({ tool, onError, onState, pollMs = 3000 }: LocalSetupWizardProps
   const vendor = LOCAL_VENDORS[tool];
   const [request, setRequest] = useState<"install" | "login" | null>(null);
   const [manualInstall, setManualInstall] = useState(false);
+  const [installOpenFailed, setInstallOpenFailed] = useState(false);
   const [manualLogin, setManualLogin] = useState(false);
   const [hiddenHelp, setHiddenHelp] = useState(false);
   const [method, setMethod] = useState<InstallMethod>("native");
@@ -76,12 +77,14 @@ function Wizard({ tool, onError, onState, pollMs = 3000 }: LocalSetupWizardProps
 
   const openInstaller = async () => {
     setRequest("install");
+    setInstallOpenFailed(false);
     try {
       await aiLocalOpenInstall(tool, method);
       setInstallOpenedAt(Date.now());
       setHiddenHelp(false);
-    } catch (failure) {
-      onError(errorText(failure));
+    } catch {
+      // Said beside the button, in the page's words, above the manual steps it opens.
+      setInstallOpenFailed(true);
       setManualInstall(true);
     } finally {
       setRequest(null);
@@ -281,6 +284,7 @@ function Wizard({ tool, onError, onState, pollMs = 3000 }: LocalSetupWizardProps
       onHiddenHelp={() => setHiddenHelp((shown) => !shown)}
       manual={manualInstall}
       onManual={setManualInstall}
+      openFailed={installOpenFailed}
       kit={kit}
     />
   );

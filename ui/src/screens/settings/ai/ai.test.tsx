@@ -74,6 +74,7 @@ class AiShell extends FakeShell {
   setup = setupStatus();
   test = { ok: true, code: "ok", message: "ตอบได้", ms: 900 };
   reportTaken = true;
+  consoleOpens = true;
 
   constructor() {
     super();
@@ -117,6 +118,9 @@ class AiShell extends FakeShell {
         return this.test;
       case "crash_report":
         return this.reportTaken;
+      case "ai_local_open_install":
+        if (!this.consoleOpens) throw new Error("เปิดหน้าต่างติดตั้งไม่ได้ (No such file or directory)");
+        return null;
       case "ai_local_status":
         return { claude: this.setup.status, codex: { ...this.setup.status, installed: false } };
       default:
@@ -301,6 +305,30 @@ describe("local agent wizard", () => {
     const again = byText(check, "button", "ส่งให้ทีมช่วยดู") as HTMLButtonElement;
     expect(again.disabled).toBe(taken);
   }); // prettier-ignore
+
+  it("says beside the install button, in Thai, that its window did not open, above the manual steps", async () => {
+    shell.setup.status.installed = false;
+    shell.setup.status.loggedIn = false;
+    shell.consoleOpens = false;
+    const errors: string[] = [];
+    drawn = await draw(
+      <LocalSetupWizard tool="claude" onError={(t) => errors.push(t)} pollMs={60_000} />,
+    );
+    await settle();
+    await click(byText(drawn.container, "button", "ติดตั้งให้"));
+    await settle();
+    const step = drawn.container.querySelector('[data-step="install"]')!;
+    const line = step.querySelector("[role=alert]")!;
+    expect(line.textContent).toBe("เปิดหน้าต่างติดตั้งไม่ได้ ทำเองตามขั้นด้านล่างนี้แทนได้");
+    // The manual steps it points to follow it.
+    const manual = [...step.querySelectorAll("*")].find(
+      (e) => e.children.length === 0 && e.textContent?.includes("curl -fsSL"),
+    );
+    expect(
+      manual && line.compareDocumentPosition(manual) & Node.DOCUMENT_POSITION_FOLLOWING,
+    ).toBeTruthy();
+    expect(errors).toEqual([]);
+  });
 
   it("disables the install with the npm method while Node.js is missing", async () => {
     shell.setup.status.installed = false;

@@ -166,6 +166,8 @@ export function InstallStep(props: {
   onHiddenHelp(): void;
   manual: boolean;
   onManual(open: boolean): void;
+  /** The install window could not be opened: the manual steps are offered below instead. */
+  openFailed: boolean;
   kit: StepKit;
 }) {
   const { step, os, status, installOpenedAt, now, kit } = props;
@@ -233,6 +235,12 @@ export function InstallStep(props: {
           ) : null}
         </div>
       )}
+      {props.openFailed && step.state !== "done" ? (
+        // Beside the button that failed, just above the steps it points to.
+        <p className="form-error" role="alert">
+          {T.installOpenFailed}
+        </p>
+      ) : null}
       {step.state !== "done" && props.manual ? kit.manualInstall : null}
     </li>
   );
