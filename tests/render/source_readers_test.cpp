@@ -3,10 +3,12 @@
 // frame at or after the time they are given and, for a stretch, read every frame of it, in every
 // container: an MPEG-TS with long groups of pictures and a start offset, where ffmpeg's seek
 // lands after the keyframe before its target, as an MP4.
+#include "core/base64.hpp"
 #include "core/subprocess.hpp"
 #include "matte/matte_ffmpeg_args.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/probe.hpp"
+#include "render/preview_frame.hpp"
 #include "render/render_test_support.hpp"
 
 #include <fmt/format.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -85,6 +88,23 @@ const std::vector<Reader>& readers() {
                                                       .hdr = false,
                                                       .format_name = source.format_name})),
              160, 90, 3);
+       }},
+      {"preview frame",
+       [](const Source& source, double start) {
+         // The command probes the file itself.
+         const auto url = media_preview_frame(source.path.string(), start, 160);
+         if (!url) {
+           throw std::runtime_error(url.error().message);
+         }
+         const auto jpeg = core::base64_decode(url->substr(23));
+         if (!jpeg) {
+           throw std::runtime_error("not base64");
+         }
+         const fs::path file = source.path.string() + fmt::format("-{:.3f}.jpg", start);
+         { std::ofstream(file, std::ios::binary) << *jpeg; }
+         return numbers_of(run_for_stdout({"-v", "error", "-nostdin", "-i", file.string(), "-f",
+                                           "rawvideo", "-pix_fmt", "rgb24", "-"}),
+                           160, 90, 3);
        }},
   };
   return list;
