@@ -130,7 +130,9 @@ TEST_F(MediaTest, ColorSampleOfARedClip) {
   const auto beside_pipe = media_color_sample({{pipe.string(), 0.5}, {clip.string(), 0.5}});
   ASSERT_TRUE(beside_pipe) << beside_pipe.error().message;
   EXPECT_EQ(beside_pipe->frames, 1u);
-  EXPECT_EQ(fake().runs().size(), 1u);
+  // One grab and one probe, both of the clip.
+  EXPECT_EQ(fake().runs_of("ffmpeg").size(), 1u);
+  EXPECT_EQ(fake().runs_of("ffprobe").size(), 1u);
   const auto only_pipe = media_color_sample({{pipe.string(), 0.5}});
   ASSERT_FALSE(only_pipe);
   EXPECT_EQ(only_pipe.error().message, "อ่านภาพจากคลิปไม่ได้");

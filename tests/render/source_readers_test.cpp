@@ -8,6 +8,7 @@
 #include "matte/matte_ffmpeg_args.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/probe.hpp"
+#include "render/color_sample.hpp"
 #include "render/preview_frame.hpp"
 #include "render/render_test_support.hpp"
 
@@ -105,6 +106,11 @@ const std::vector<Reader>& readers() {
          return numbers_of(run_for_stdout({"-v", "error", "-nostdin", "-i", file.string(), "-f",
                                            "rawvideo", "-pix_fmt", "rgb24", "-"}),
                            160, 90, 3);
+       }},
+      {"colour sample",
+       [](const Source& source, double start) {
+         const auto args = color_sample_args(source.path.string(), start, source.format_name);
+         return numbers_of(run_for_stdout(args), 96, 96, 3);
        }},
   };
   return list;
