@@ -11,6 +11,7 @@
 #include "render/color_sample.hpp"
 #include "render/preview_frame.hpp"
 #include "render/render_test_support.hpp"
+#include "render/stabilize.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -111,6 +112,16 @@ const std::vector<Reader>& readers() {
        [](const Source& source, double start) {
          const auto args = color_sample_args(source.path.string(), start, source.format_name);
          return numbers_of(run_for_stdout(args), 96, 96, 3);
+       }},
+      {"stabilisation",
+       [](const Source& source, double start) {
+         media::MediaInfo info;
+         info.width = 160;
+         info.height = 90;
+         info.format_name = source.format_name;
+         const auto args =
+             stab_read_args(source.path, info, {.width = 160, .height = 90}, 30, start, 0.3);
+         return numbers_of(run_for_stdout(args), 160, 90, 1);
        }},
   };
   return list;
