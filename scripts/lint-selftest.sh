@@ -34,6 +34,8 @@ expect() {
 }
 
 # One planted copy per rule, spread over the four folders the lint reads.
+expect fails seek src/render/grab.cpp '  args.insert(args.end(), {"-ss", fmt_secs3(start)});'
+expect passes - src/render/stabilize.cpp '  args.insert(args.end(), {"-ss", fmt_secs3(start)});'
 expect fails rename src/feature/move.cpp '  std::rename(from.c_str(), to.c_str());'
 expect fails write-target src/feature/save.cpp '  if (!core::dialog_returned(path, core::DialogKind::saved)) {'
 expect fails export-beneath src/export/assets.cpp '  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);'

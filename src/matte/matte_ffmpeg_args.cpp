@@ -6,6 +6,7 @@
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
+#include "media/source_seek.hpp"
 
 #include <fmt/format.h>
 
@@ -25,7 +26,10 @@ std::vector<std::string> matte_decode_args(const DecodeRequest& request) {
   const std::string fps = media::format_fps(request.fps);
   // The picture is still unturned when it is scaled: a quarter turn swaps the sides.
   const bool quarter = request.rotation == 90 || request.rotation == 270;
-  std::string filter = "fps=" + fps;
+  const media::SourceSeek seek = media::source_seek(request.start, request.format_name);
+  // Decoding begins a lead before the start where the container's seek needs one: the frames
+  // before it and after the range go, as the exact seek of the other containers hands them over.
+  std::string filter = media::seek_lead_trim(seek, request.duration) + "fps=" + fps;
   if (request.hdr) {
     filter += ",";
     filter += media::kToneMapChain;
@@ -40,8 +44,14 @@ std::vector<std::string> matte_decode_args(const DecodeRequest& request) {
     filter += ",hflip,vflip";
   }
   filter += ",format=rgb24";
-  args.insert(args.end(), {"-ss", media::shortest_decimal(request.start), "-t",
-                           media::shortest_decimal(request.duration)});
+  if (seek.offset > 0) {
+    const auto from = media::seek_input_args(seek);
+    args.insert(args.end(), from.begin(), from.end());
+  } else {
+    // An exact seek: the indexed containers land on the keyframe before the start.
+    args.insert(args.end(), {"-ss", media::shortest_decimal(request.start), "-t",
+                             media::shortest_decimal(request.duration)});
+  }
   const auto door = media::media_input(request.source);
   args.insert(args.end(), door.begin(), door.end());
   args.insert(args.end(),

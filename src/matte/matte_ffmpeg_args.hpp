@@ -24,6 +24,9 @@ struct DecodeRequest {
   std::uint32_t height = 2;
   std::uint32_t rotation = 0;  // the probe's display rotation: 0, 90, 180 or 270
   bool hdr = false;            // an HDR source and an ffmpeg with zscale: tone-mapped
+  // The probe's container (`format_name`): where ffmpeg's seek does not land at or before the
+  // start (MPEG-TS), the decoder seeks a lead early and the filters drop the lead.
+  std::optional<std::string> format_name = std::nullopt;
 };
 
 // The decoder's arguments after the program name.

@@ -47,4 +47,14 @@ std::vector<std::string> seek_input_args(const SourceSeek& seek) {
   return {"-noaccurate_seek", "-ss", fmt::format("{:.3f}", seek.input)};
 }
 
+std::string seek_lead_trim(const SourceSeek& seek, std::optional<double> duration) {
+  if (!(seek.offset > 0)) {
+    return {};
+  }
+  const std::string end = duration && std::isfinite(*duration)
+                              ? fmt::format(":end={:.6f}", seek.offset + *duration)
+                              : std::string();
+  return fmt::format("trim=start={0:.3f}{1},setpts=PTS-{0:.3f}/TB,", seek.offset, end);
+}
+
 }  // namespace zorvik::media

@@ -4,6 +4,8 @@
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/probe.hpp"
+#include "media/source_seek.hpp"
 #include "media/tool_location.hpp"
 #include "render/timeline.hpp"
 
@@ -15,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <optional>
 
 namespace zorvik::render {
 
@@ -120,6 +124,26 @@ const core::record::Table& ColorSampleReply::fields() {
   return kTable;
 }
 
+std::vector<std::string> color_sample_args(const std::string& path, double at,
+                                           const std::optional<std::string>& format_name) {
+  const double from = std::isfinite(at) ? std::max(at, 0.0) : 0.0;
+  const media::SourceSeek seek = media::source_seek(from, format_name);
+  std::vector<std::string> args = media::ffmpeg_base_args();
+  if (seek.offset > 0) {
+    const auto lead = media::seek_input_args(seek);
+    args.insert(args.end(), lead.begin(), lead.end());
+  } else {
+    args.insert(args.end(), {"-ss", fmt_secs3(from)});
+  }
+  const auto door = media::media_input(path);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(), {"-frames:v", "1", "-an", "-vf",
+                           fmt::format("{0}scale={1}:{1}:flags=area,format=rgb24",
+                                       media::seek_lead_trim(seek, std::nullopt), kSide),
+                           "-f", "rawvideo", "pipe:1"});
+  return args;
+}
+
 core::Result<ColorSampleReply> media_color_sample(const std::vector<ColorSampleAt>& samples) {
   auto program = media::ffmpeg_path();
   if (!program) {
@@ -131,21 +155,22 @@ core::Result<ColorSampleReply> media_color_sample(const std::vector<ColorSampleA
   const auto deadline = std::chrono::steady_clock::now() + kSampleDeadline;
   std::string collected;
   std::uint32_t frames = 0;
+  std::map<std::string, std::optional<std::string>> containers;
   const std::size_t looked_at = std::min(samples.size(), kMaxSamples);
   for (std::size_t i = 0; i < looked_at && std::chrono::steady_clock::now() < deadline; ++i) {
     const ColorSampleAt& sample = samples[i];
     if (!std::isfinite(sample.at) || !is_regular_source(sample.path)) {
       continue;
     }
+    // The container says how the grab seeks; the samples are mostly of one file, probed once.
+    auto known = containers.find(sample.path);
+    if (known == containers.end()) {
+      const auto probed = media::probe_media(sample.path, cancel, deadline, std::string(kNoFrame));
+      known = containers.emplace(sample.path, probed ? probed->format_name : std::nullopt).first;
+    }
     media::FfmpegRun run;
     run.program = *program;
-    run.args = media::ffmpeg_base_args();
-    run.args.insert(run.args.end(), {"-ss", fmt_secs3(std::max(sample.at, 0.0))});
-    const auto door = media::media_input(sample.path);
-    run.args.insert(run.args.end(), door.begin(), door.end());
-    run.args.insert(run.args.end(), {"-frames:v", "1", "-an", "-vf",
-                                     fmt::format("scale={0}:{0}:flags=area,format=rgb24", kSide),
-                                     "-f", "rawvideo", "pipe:1"});
+    run.args = color_sample_args(sample.path, sample.at, known->second);
     run.step = std::string(kSampleStep);
     run.cancel = cancel;
     run.stdout_limit = kFrameBytes + 1;

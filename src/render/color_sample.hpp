@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,12 @@ struct ColorSampleReply {
   std::uint32_t frames = 0;
   static const core::record::Table& fields();
 };
+
+// The grab of one sample (after the program): the frame at `at` seconds (0 when below 0 or not
+// finite) as 96×96 raw RGB on standard output. `format_name` is the probe's container: where its
+// seek does not land at or before `at`, the grab seeks a lead early and drops the frames before.
+std::vector<std::string> color_sample_args(const std::string& path, double at,
+                                           const std::optional<std::string>& format_name);
 
 // One 96×96 frame at each of the first 8 samples whose file exists and whose time is finite;
 // samples that give no frame are passed over. `invalid_request` "อ่านภาพจากคลิปไม่ได้" when none

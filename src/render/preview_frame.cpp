@@ -7,6 +7,8 @@
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/preview_frames.hpp"
+#include "media/probe.hpp"
+#include "media/source_seek.hpp"
 
 #include <fmt/format.h>
 
@@ -29,16 +31,25 @@ std::uint32_t preview_frame_width(std::optional<std::uint32_t> width) {
   return asked & ~1u;
 }
 
-std::vector<std::string> preview_frame_args(const std::string& path, double t,
-                                            std::uint32_t width) {
+std::vector<std::string> preview_frame_args(const std::string& path, double t, std::uint32_t width,
+                                            const std::optional<std::string>& format_name) {
   auto args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-ss", media::seek_text(std::isfinite(t) ? std::max(t, 0.0) : 0.0)});
+  const double at = std::isfinite(t) ? std::max(t, 0.0) : 0.0;
+  const media::SourceSeek seek = media::source_seek(at, format_name);
+  if (seek.offset > 0) {
+    const auto from = media::seek_input_args(seek);
+    args.insert(args.end(), from.begin(), from.end());
+  } else {
+    args.insert(args.end(), {"-ss", media::seek_text(at)});
+  }
   const auto door = media::media_input(path);
   args.insert(args.end(), door.begin(), door.end());
-  args.insert(args.end(), {"-frames:v", "1", "-an", "-vf",
-                           media::jpeg_frame_filter(fmt::format(
-                               "scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2", width)),
-                           "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
+  args.insert(
+      args.end(),
+      {"-frames:v", "1", "-an", "-vf",
+       media::jpeg_frame_filter(fmt::format("{}scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2",
+                                            media::seek_lead_trim(seek, std::nullopt), width)),
+       "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   return args;
 }
 
@@ -48,8 +59,12 @@ core::Result<std::string> media_preview_frame(const std::string& path, double t,
   if (!std::filesystem::is_regular_file(path, error)) {
     return std::unexpected(files::file_missing_error(path));
   }
+  // The container says how the grab seeks; a file the probe cannot read is grabbed the careful
+  // way (a lead early), and ffmpeg's own error speaks for it.
+  const auto probed = media::probe_media(path, core::CancelFlag());
   media::FfmpegRun run;
-  run.args = preview_frame_args(path, t, preview_frame_width(width));
+  run.args = preview_frame_args(path, t, preview_frame_width(width),
+                                probed ? probed->format_name : std::nullopt);
   run.step = std::string(kGrabStep);
   // Its own flag: a preview is not a job and nothing cancels it.
   run.cancel = core::CancelFlag();

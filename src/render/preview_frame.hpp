@@ -16,8 +16,11 @@ namespace zorvik::render {
 std::uint32_t preview_frame_width(std::optional<std::uint32_t> width);
 
 // The ffmpeg arguments (after the program) of the grab: seek in the input, one frame, square
-// pixels, `width` wide with an even height, a JPEG on standard output.
-std::vector<std::string> preview_frame_args(const std::string& path, double t, std::uint32_t width);
+// pixels, `width` wide with an even height, a JPEG on standard output. `format_name` is the
+// probe's container: where its seek does not land at or before `t`, the grab seeks a lead early
+// and drops the frames before `t` (`media::source_seek`).
+std::vector<std::string> preview_frame_args(const std::string& path, double t, std::uint32_t width,
+                                            const std::optional<std::string>& format_name);
 
 // "data:image/jpeg;base64,..." of the frame at `t` seconds (a time that is not finite, or below
 // 0, reads the first frame). Failures: `not_found` (no such regular file), the runner's errors

@@ -7,6 +7,7 @@
 #include "media/ffmpeg_text.hpp"
 #include "media/image_checks.hpp"
 #include "media/source_manifest.hpp"
+#include "media/source_seek.hpp"
 #include "media/still.hpp"
 #include "render/stab_analysis.hpp"
 #include "render/stab_data.hpp"
@@ -22,6 +23,32 @@
 namespace zorvik::render {
 
 namespace fs = std::filesystem;
+
+std::vector<std::string> stab_read_args(const fs::path& input, const media::MediaInfo& info,
+                                        AnalysisSize size, double rate, double start,
+                                        double length) {
+  const media::SourceSeek seek = media::source_seek(start, info.format_name);
+  // A seek a lead early where the container's seek lands after the start: the lead is dropped
+  // first, so each chunk begins on its own frame and the pairs across chunk borders hold.
+  std::string graph = "[0:v:0]" + media::seek_lead_trim(seek, length);
+  if (info.sar[0] != info.sar[1]) {
+    graph += fmt::format("scale={}:{},setsar=1,", info.width, info.height);
+  }
+  graph += fmt::format("fps={}:start_time=0,scale={}:{}:flags=area,format=gray[v]",
+                       media::format_fps(rate), size.width, size.height);
+  std::vector<std::string> args = media::ffmpeg_base_args();
+  if (seek.offset > 0) {
+    const auto lead = media::seek_input_args(seek);
+    args.insert(args.end(), lead.begin(), lead.end());
+  } else {
+    args.insert(args.end(), {"-ss", fmt_secs3(start), "-t", fmt_secs3(length)});
+  }
+  const auto door = media::media_input(input);
+  args.insert(args.end(), door.begin(), door.end());
+  args.insert(args.end(),
+              {"-filter_complex", graph, "-map", "[v]", "-an", "-f", "rawvideo", "pipe:1"});
+  return args;
+}
 
 namespace {
 
@@ -56,20 +83,9 @@ struct Analysis {
 // The grey frames of [start, start + length) at the analysis size and rate.
 core::Result<std::string> read_gray_frames(const Analysis& analysis, double start, double length,
                                            const core::CancelFlag& cancel) {
-  const media::MediaInfo& info = *analysis.info;
-  std::string graph = "[0:v:0]";
-  if (info.sar[0] != info.sar[1]) {
-    graph += fmt::format("scale={}:{},setsar=1,", info.width, info.height);
-  }
-  graph += fmt::format("fps={}:start_time=0,scale={}:{}:flags=area,format=gray[v]",
-                       media::format_fps(analysis.rate), analysis.size.width, analysis.size.height);
   media::FfmpegRun run;
-  run.args = media::ffmpeg_base_args();
-  run.args.insert(run.args.end(), {"-ss", fmt_secs3(start), "-t", fmt_secs3(length)});
-  const auto door = media::media_input(analysis.input);
-  run.args.insert(run.args.end(), door.begin(), door.end());
-  run.args.insert(run.args.end(),
-                  {"-filter_complex", graph, "-map", "[v]", "-an", "-f", "rawvideo", "pipe:1"});
+  run.args =
+      stab_read_args(analysis.input, *analysis.info, analysis.size, analysis.rate, start, length);
   run.step = std::string(kReadStep);
   run.cancel = cancel;
   const double frames = std::isfinite(length) && length > 0 ? std::ceil(length * analysis.rate) : 0;

@@ -7,9 +7,13 @@
 #include "core/app_error.hpp"
 #include "core/job_context.hpp"
 #include "core/record.hpp"
+#include "media/media_info.hpp"
+#include "render/stab_analysis.hpp"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorvik::render {
 
@@ -26,6 +30,13 @@ struct StabilizeResult {
 // "on" or "auto", exactly; else `invalid_request` "mode ต้องเป็น on หรือ auto". Checked before the
 // job registers.
 core::Status check_stabilize_mode(std::string_view mode);
+
+// The read of [start, start + length) of `input` (after the program) as grey frames of `size`
+// at `rate`, the first at `start`, on standard output. Where the container's seek (`info`'s
+// `format_name`) does not land at or before `start`, the read seeks a lead early and drops it.
+std::vector<std::string> stab_read_args(const std::filesystem::path& input,
+                                        const media::MediaInfo& info, AnalysisSize size,
+                                        double rate, double start, double length);
 
 // The run, in the job its command opened; `project` is the checked project folder. Blocks.
 core::Result<StabilizeResult> stabilize_source(const std::filesystem::path& project,

@@ -63,7 +63,8 @@ const DecodeRequest kPlain{.source = "/v/clip.mp4",
                            .width = 1920,
                            .height = 1080,
                            .rotation = 0,
-                           .hdr = false};
+                           .hdr = false,
+                           .format_name = "mov,mp4,m4a,3gp,3g2,mj2"};
 
 TEST(MatteFfmpegArgsTest, DecoderReadsTheSourceRangeThroughTheMediaDoor) {
   const Args args = matte_decode_args(kPlain);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using media::testing::MediaTest;
 
+// ffprobe's name of the MP4 family, whose seek lands on the keyframe before its target.
+const std::optional<std::string> kMp4 = "mov,mp4,m4a,3gp,3g2,mj2";
+
 TEST(PreviewFrame, WidthAndArguments) {
   EXPECT_EQ(preview_frame_width(std::nullopt), 640u);
   EXPECT_EQ(preview_frame_width(640), 640u);
@@ -31,7 +35,7 @@ TEST(PreviewFrame, WidthAndArguments) {
   EXPECT_EQ(preview_frame_width(5000), 3840u);
   EXPECT_EQ(preview_frame_width(1081), 1080u);
   EXPECT_EQ(preview_frame_width(3839), 3838u);
-  const auto args = preview_frame_args("/v/a.mp4", 12.3456, 640);
+  const auto args = preview_frame_args("/v/a.mp4", 12.3456, 640, kMp4);
   // The file goes in through media's door.
   std::vector<std::string> expected = {"-ss", "12.346"};
   const auto door = media::media_input("/v/a.mp4");
@@ -41,7 +45,7 @@ TEST(PreviewFrame, WidthAndArguments) {
                    media::jpeg_frame_filter("scale='2*round(iw*sar/2)':ih,setsar=1,scale=640:-2"),
                    "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   EXPECT_EQ(std::vector<std::string>(args.begin() + 5, args.end()), expected);
-  EXPECT_EQ(preview_frame_args("/v/a.mp4", -3, 640)[6], "0.000");
+  EXPECT_EQ(preview_frame_args("/v/a.mp4", -3, 640, kMp4)[6], "0.000");
 }
 
 TEST_F(MediaTest, PreviewFrameOfNonSquarePixels) {
@@ -126,7 +130,9 @@ TEST_F(MediaTest, ColorSampleOfARedClip) {
   const auto beside_pipe = media_color_sample({{pipe.string(), 0.5}, {clip.string(), 0.5}});
   ASSERT_TRUE(beside_pipe) << beside_pipe.error().message;
   EXPECT_EQ(beside_pipe->frames, 1u);
-  EXPECT_EQ(fake().runs().size(), 1u);
+  // One grab and one probe, both of the clip.
+  EXPECT_EQ(fake().runs_of("ffmpeg").size(), 1u);
+  EXPECT_EQ(fake().runs_of("ffprobe").size(), 1u);
   const auto only_pipe = media_color_sample({{pipe.string(), 0.5}});
   ASSERT_FALSE(only_pipe);
   EXPECT_EQ(only_pipe.error().message, "อ่านภาพจากคลิปไม่ได้");
