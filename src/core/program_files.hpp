@@ -18,9 +18,9 @@
 // which resume from it, and copies), "<stem>.part.mp4" and "<stem>.part-<n>.mp4" of the proxies,
 // the clip downloader's work folders ".dl-<job>". A render's half-written "<stem>.part.mp4" and
 // "<stem>.part-<n>.mp4" below a project's `render` folder are the start-up sweep's once they are
-// older than the run (app/leftover_files). The storage move's staging folders ".<id>.zorvik-moving", in the folder it moves
-// the projects to, are named by its record in the data folder ("storage-move.json"), through
-// which the next start removes them.
+// older than the run (app/leftover_files). The storage move's staging folders
+// ".<id>.zorvik-moving", in the folder it moves the projects to, are named by its record in the
+// data folder ("storage-move.json"), through which the next start removes them.
 #pragma once
 
 #include <sys/types.h>

@@ -149,7 +149,8 @@ class ColourKind : public render::testing::RenderTest {
     layer.w = 320u;
     layer.h = 180u;
     edl.overlays.push_back(layer);
-    const fs::path out = dir() / (name + ".mp4");
+    // The render writes only inside its project (or where a save dialog pointed).
+    const fs::path out = project() / (name + ".mp4");
     const auto events = std::make_shared<render::testing::ProgressSink>();
     const auto result = render::media_render(
         render::MediaRenderRequest{
