@@ -105,16 +105,16 @@ check httplib "the HTTP server library only in core's loopback helper (use core:
 # target, so a seek into a user's source goes through media's door (`media::source_seek`,
 # `seek_input_args`, `seek_lead_trim`), which keeps the exact seek for MP4, MOV and Matroska.
 # The readers that do: the door itself, the speaker matte, the preview frame, the cover frames,
-# the colour samples and the stabilisation analysis. Seeks into files of our own making (the
-# composition's base movie, a recording's poster) need no lead. Still seeking alone, each a thumbnail or sound
-# whose start shifts by up to a group of pictures on MPEG-TS: the source previews, the channel
-# library's preview, the animation stills, the transcription's chunks and the voice-effect
-# preview.
+# the source previews, the colour samples and the stabilisation analysis. Seeks into files of our
+# own making (the composition's base movie, a recording's poster, the speech audio.wav the
+# transcription's chunks are cut from) need no lead. Still seeking alone, each a thumbnail or
+# sound whose start shifts by up to a group of pictures on MPEG-TS: the channel library's
+# preview, the animation stills and the voice-effect preview.
 check seek "seek into a user's source through media::source_seek / seek_input_args" \
   '"-ss"' \
   'src/media/source_seek.*' src/matte/matte_ffmpeg_args.cpp src/render/preview_frame.cpp \
   src/render/color_sample.cpp src/render/stabilize.cpp src/render/compose_pass.cpp \
-  src/screenrec/recording.cpp src/media/preview_frames.cpp src/library/channel_library.cpp \
+  src/screenrec/recording.cpp src/library/channel_library.cpp \
   src/animation/sources.cpp src/stt/transcribe_job.cpp \
   src/render/voice_fx_preview.cpp 'tests/*'
 
