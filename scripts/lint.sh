@@ -107,9 +107,10 @@ check httplib "the HTTP server library only in core's loopback helper (use core:
 # The readers that do: the door itself, the speaker matte, the preview frame, the cover frames,
 # the source previews, the colour samples and the stabilisation analysis. Seeks into files of our
 # own making (the composition's base movie, a recording's poster, the speech audio.wav the
-# transcription's chunks are cut from) need no lead. Still seeking alone, each a thumbnail or
-# sound whose start shifts by up to a group of pictures on MPEG-TS: the channel library's
-# preview, the animation stills and the voice-effect preview.
+# transcription's chunks are cut from, a rendered animation's MP4 the animation stills are taken
+# from) need no lead. Still seeking alone: the channel library's preview, whose files are MP4,
+# MOV, M4V, WebM, Matroska or AVI by name, and the voice-effect preview, a stretch of sound: a
+# sound seek into an MPEG-TS starts within one audio frame of its time, not a group late.
 check seek "seek into a user's source through media::source_seek / seek_input_args" \
   '"-ss"' \
   'src/media/source_seek.*' src/matte/matte_ffmpeg_args.cpp src/render/preview_frame.cpp \
