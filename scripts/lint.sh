@@ -104,18 +104,19 @@ check httplib "the HTTP server library only in core's loopback helper (use core:
 # A seek into a file: MPEG-TS and other unindexed containers land past the keyframe before the
 # target, so a seek into a user's source goes through media's door (`media::source_seek`,
 # `seek_input_args`, `seek_lead_trim`), which keeps the exact seek for MP4, MOV and Matroska.
-# The readers that do: the door itself, the speaker matte, the preview frame, the colour samples
-# and the stabilisation analysis. Seeks into files of our own making (the composition's base
-# movie, a recording's poster) need no lead. Still seeking alone, each a thumbnail or sound
-# whose start shifts by up to a group of pictures on MPEG-TS: the source previews, the channel
-# library's preview, the cover frames, the animation stills, the transcription's chunks and the
-# voice-effect preview.
+# The readers that do: the door itself, the speaker matte, the preview frame, the cover frames,
+# the source previews, the colour samples and the stabilisation analysis. Seeks into files of our
+# own making (the composition's base movie, a recording's poster, the speech audio.wav the
+# transcription's chunks are cut from, a rendered animation's MP4 the animation stills are taken
+# from) need no lead. Still seeking alone: the channel library's preview, whose files are MP4,
+# MOV, M4V, WebM, Matroska or AVI by name, and the voice-effect preview, a stretch of sound: a
+# sound seek into an MPEG-TS starts within one audio frame of its time, not a group late.
 check seek "seek into a user's source through media::source_seek / seek_input_args" \
   '"-ss"' \
   'src/media/source_seek.*' src/matte/matte_ffmpeg_args.cpp src/render/preview_frame.cpp \
   src/render/color_sample.cpp src/render/stabilize.cpp src/render/compose_pass.cpp \
-  src/screenrec/recording.cpp src/media/preview_frames.cpp src/library/channel_library.cpp \
-  src/cover/cover_frames.cpp src/animation/sources.cpp src/stt/transcribe_job.cpp \
+  src/screenrec/recording.cpp src/library/channel_library.cpp \
+  src/animation/sources.cpp src/stt/transcribe_job.cpp \
   src/render/voice_fx_preview.cpp 'tests/*'
 
 # One base64 codec: the alphabet, OpenSSL's or GLib's coders, or a function whose name says

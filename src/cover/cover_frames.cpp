@@ -7,6 +7,8 @@
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/probe.hpp"
+#include "media/source_seek.hpp"
 #include "media/tool_location.hpp"
 
 #include <fmt/format.h>
@@ -56,10 +58,6 @@ reader::Read<FrameReq> read_frame_item(const nlohmann::json& value) {
         reader::under("t", reader::Fault{{}, reader::invalid_type_text(*t, "f64")}));
   }
   return FrameReq{std::move(*text), t->get<double>()};
-}
-
-std::string seek_text(double t) {
-  return fmt::format("{:.3f}", std::isfinite(t) && t > 0 ? t : 0.0);
 }
 
 }  // namespace
@@ -118,16 +116,21 @@ core::Result<std::string> grab_frame(std::string_view path, double t, std::uint3
   }
   const std::uint32_t side = std::clamp<std::uint32_t>(long_side, 64, 4096) / 2 * 2;
   const std::uint32_t q = std::clamp<std::uint32_t>(quality, 2, 31);
+  // The container says how the grab seeks; a file the probe cannot read is grabbed the careful
+  // way (a lead early), and ffmpeg's own error speaks for it.
+  const auto probed = media::probe_media(file, core::CancelFlag());
+  const media::SourceSeek seek = media::source_seek(t, probed ? probed->format_name : std::nullopt);
   std::vector<std::string> args = media::ffmpeg_base_args();
-  args.insert(args.end(), {"-ss", seek_text(t)});
+  const auto from = media::accurate_seek_input_args(seek);
+  args.insert(args.end(), from.begin(), from.end());
   const auto door = media::media_input(file);
   args.insert(args.end(), door.begin(), door.end());
   args.insert(args.end(),
               {"-frames:v", "1", "-an", "-sn", "-vf",
                media::jpeg_frame_filter(fmt::format(
-                   "scale='2*round(iw*sar/2)':ih,setsar=1,scale='min({0},iw)':'min({0},ih)'"
+                   "{1}scale='2*round(iw*sar/2)':ih,setsar=1,scale='min({0},iw)':'min({0},ih)'"
                    ":force_original_aspect_ratio=decrease:force_divisible_by=2",
-                   side)),
+                   side, media::seek_lead_trim(seek, std::nullopt))),
                "-q:v", std::to_string(q), "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   auto jpeg =
       run_ffmpeg_with_timeout(timeout, kGrabStep, std::move(args), *ffmpeg, kGrabStdoutLimit);

@@ -7,6 +7,7 @@
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/media_errors.hpp"
+#include "media/source_seek.hpp"
 
 #include <fmt/format.h>
 
@@ -37,16 +38,19 @@ core::Status commit_picture(core::TempOutput& temp) {
   return {};
 }
 
-std::vector<std::string> frame_args(std::optional<double> seek, const InputFile& input,
+std::vector<std::string> frame_args(std::optional<SourceSeek> seek, const InputFile& input,
                                     std::string_view filter, const fs::path& temp) {
   auto args = ffmpeg_base_args();
   if (seek) {
-    args.insert(args.end(), {"-ss", seek_text(*seek)});
+    const auto from = accurate_seek_input_args(*seek);
+    args.insert(args.end(), from.begin(), from.end());
   }
   const auto door = media_input(input);
   args.insert(args.end(), door.begin(), door.end());
-  args.insert(args.end(), {"-frames:v", "1", "-an", "-vf", jpeg_frame_filter(filter), "-q:v", "4",
-                           "-update", "1", ffmpeg_file_arg(temp)});
+  const std::string lead = seek ? seek_lead_trim(*seek, std::nullopt) : std::string();
+  args.insert(args.end(),
+              {"-frames:v", "1", "-an", "-vf", jpeg_frame_filter(lead + std::string(filter)),
+               "-q:v", "4", "-update", "1", ffmpeg_file_arg(temp)});
   return args;
 }
 
@@ -89,9 +93,22 @@ std::string seek_text(double seconds) {
 
 namespace {
 
+// Where a grab seeks to `seconds`: a probed source by its container (`format_name`, absent when
+// the probe named none), or with ffmpeg's exact seek alone.
+struct GrabSeek {
+  bool probed = false;
+  std::optional<std::string> format_name;
+
+  SourceSeek at(double seconds) const {
+    const double capped =
+        std::isfinite(seconds) && seconds > 0 ? std::min(seconds, kLatestSeekSeconds) : 0.0;
+    return probed ? source_seek(capped, format_name) : SourceSeek{.input = capped, .offset = 0};
+  }
+};
+
 // The runs of `extract_frame_jpeg` into `temp`, which holds the frame when they succeed.
 core::Status grab_frame(const InputFile& input, std::string_view filter, const fs::path& temp,
-                        double seek, const core::CancelFlag& cancel,
+                        double seek, const GrabSeek& how, const core::CancelFlag& cancel,
                         const std::optional<GrabDeadline>& deadline) {
   for (const double candidate : {seek, 0.0}) {
     if (deadline && std::chrono::steady_clock::now() >= deadline->deadline) {
@@ -99,7 +116,7 @@ core::Status grab_frame(const InputFile& input, std::string_view filter, const f
       return std::unexpected(deadline->error);
     }
     FfmpegRun run;
-    run.args = frame_args(candidate, input, filter, temp);
+    run.args = frame_args(how.at(candidate), input, filter, temp);
     input.pass_to(run.passed_files);
     run.step = std::string(kGrabPreviewStep);
     run.cancel = cancel;
@@ -174,7 +191,8 @@ core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
   if (!temp) {
     return std::unexpected(std::move(temp.error()));
   }
-  if (auto grabbed = grab_frame(input, filter, temp->path(), seek, cancel, deadline); !grabbed) {
+  if (auto grabbed = grab_frame(input, filter, temp->path(), seek, GrabSeek{}, cancel, deadline);
+      !grabbed) {
     return grabbed;
   }
   return commit_picture(*temp);
@@ -183,10 +201,12 @@ core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
 PreviewPlan plan_video_thumbs(const fs::path& input, const MediaInfo& info,
                               const fs::path& source_folder, std::string_view suffix,
                               std::function<void(std::size_t)> after_frame) {
-  const auto grab = [input](std::string filter, double seek) {
-    return [input, filter = std::move(filter), seek](const fs::path& temp,
-                                                     const core::CancelFlag& stop) {
-      return grab_frame(input, filter, temp, seek, stop, std::nullopt);
+  // The container says how the grabs seek.
+  const GrabSeek how{.probed = true, .format_name = info.format_name};
+  const auto grab = [input, how](std::string filter, double seek) {
+    return [input, how, filter = std::move(filter), seek](const fs::path& temp,
+                                                          const core::CancelFlag& stop) {
+      return grab_frame(input, filter, temp, seek, how, stop, std::nullopt);
     };
   };
   PreviewPlan plan;

@@ -47,6 +47,13 @@ std::vector<std::string> seek_input_args(const SourceSeek& seek) {
   return {"-noaccurate_seek", "-ss", fmt::format("{:.3f}", seek.input)};
 }
 
+std::vector<std::string> accurate_seek_input_args(const SourceSeek& seek) {
+  if (seek.offset > 0) {
+    return seek_input_args(seek);
+  }
+  return {"-ss", fmt::format("{:.3f}", seek.input)};
+}
+
 std::string seek_lead_trim(const SourceSeek& seek, std::optional<double> duration) {
   if (!(seek.offset > 0)) {
     return {};

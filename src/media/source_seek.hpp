@@ -42,6 +42,10 @@ SourceSeek source_seek(double start, const std::optional<std::string>& format_na
 // The input options of `seek`: "-noaccurate_seek", "-ss", its `input` with 3 decimals.
 std::vector<std::string> seek_input_args(const SourceSeek& seek);
 
+// The input options of a reader that keeps ffmpeg's accurate seek where the container allows
+// it: "-ss" and the start with 3 decimals without a lead, `seek_input_args` with one.
+std::vector<std::string> accurate_seek_input_args(const SourceSeek& seek);
+
 // The first filters of a source read from `seek` for readers that take the frames from the start
 // on (the exact seek's way): with a lead, the frames before the start dropped and the start at
 // time 0 again, and with a `duration` those from the start + duration on dropped as well; ends

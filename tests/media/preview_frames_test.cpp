@@ -47,6 +47,7 @@ TEST_F(PreviewFramesTest, VideoGetsAPosterAndSixFrames) {
   info.duration = 12;
   info.width = 960;
   info.height = 540;
+  info.format_name = "mov,mp4,m4a,3gp,3g2,mj2";  // as the probe names an MP4: an exact seek
   std::vector<std::size_t> frames_done;
   const core::CancelFlag flag;
   const auto names = make_video_thumbs(clip, info, dir(), "", flag,

@@ -1,12 +1,14 @@
 // The readers of a user's source that take a stretch or a frame of it on their own (the speaker's
-// cut-out, the preview frame, the colour samples, the stabilisation analysis) begin on the first
-// frame at or after the time they are given and, for a stretch, read every frame of it, in every
-// container: an MPEG-TS with long groups of pictures and a start offset, where ffmpeg's seek
-// lands after the keyframe before its target, as an MP4.
+// cut-out, the preview frame, the cover frames, the source previews, the colour samples, the
+// stabilisation analysis) begin on the first frame at or after the time they are given and, for a
+// stretch, read every frame of it, in every container: an MPEG-TS with long groups of pictures and
+// a start offset, where ffmpeg's seek lands after the keyframe before its target, as an MP4.
 #include "core/base64.hpp"
 #include "core/subprocess.hpp"
+#include "cover/cover_frames.hpp"
 #include "matte/matte_ffmpeg_args.hpp"
 #include "media/media_fixtures.hpp"
+#include "media/preview_frames.hpp"
 #include "media/probe.hpp"
 #include "render/color_sample.hpp"
 #include "render/preview_frame.hpp"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,6 +71,15 @@ struct Source {
   std::optional<std::string> format_name;
 };
 
+// The numbers of a 160x90 JPEG a reader wrote for `start`.
+std::vector<int> numbers_of_jpeg(const Source& source, double start, const std::string& jpeg) {
+  const fs::path file = source.path.string() + fmt::format("-{:.3f}.jpg", start);
+  { std::ofstream(file, std::ios::binary) << jpeg; }
+  return numbers_of(run_for_stdout({"-v", "error", "-nostdin", "-i", file.string(), "-f",
+                                    "rawvideo", "-pix_fmt", "rgb24", "-"}),
+                    160, 90, 3);
+}
+
 // What a reader reads from `start` seconds of a source: the numbers of the frames it takes.
 struct Reader {
   const char* name;
@@ -102,11 +114,38 @@ const std::vector<Reader>& readers() {
          if (!jpeg) {
            throw std::runtime_error("not base64");
          }
-         const fs::path file = source.path.string() + fmt::format("-{:.3f}.jpg", start);
-         { std::ofstream(file, std::ios::binary) << *jpeg; }
-         return numbers_of(run_for_stdout({"-v", "error", "-nostdin", "-i", file.string(), "-f",
+         return numbers_of_jpeg(source, start, *jpeg);
+       }},
+      {"cover frame",
+       [](const Source& source, double start) {
+         // The cover tools probe the file themselves.
+         const auto jpeg =
+             cover::grab_frame(source.path.string(), start, 160, 2, std::chrono::seconds(60));
+         if (!jpeg) {
+           throw std::runtime_error(jpeg.error().message);
+         }
+         return numbers_of_jpeg(source, start, *jpeg);
+       }},
+      {"source preview",
+       [](const Source& source, double start) {
+         // The filmstrip's first frame sits at a twelfth of the duration: a probe of the file
+         // whose duration puts it at `start`.
+         auto info = media::probe_media(source.path, core::CancelFlag());
+         if (!info) {
+           throw std::runtime_error("probe failed");
+         }
+         info->duration = start * 12;
+         const fs::path folder = source.path.string() + fmt::format("-{:.3f}", start);
+         fs::create_directories(folder);
+         auto plan = media::plan_video_thumbs(source.path, *info, folder, "");
+         auto& first = plan.steps.at(1);
+         if (!first.run(core::CancelFlag()) || !first.keep()) {
+           throw std::runtime_error("grab failed");
+         }
+         return numbers_of(run_for_stdout({"-v", "error", "-nostdin", "-i",
+                                           (folder / plan.names.filmstrip.front()).string(), "-f",
                                            "rawvideo", "-pix_fmt", "rgb24", "-"}),
-                           160, 90, 3);
+                           284, 160, 3);
        }},
       {"colour sample",
        [](const Source& source, double start) {
