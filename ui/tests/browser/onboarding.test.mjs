@@ -266,3 +266,27 @@ describe("the tour", () => {
     assert.deepEqual(problems, []);
   });
 });
+
+test("the local agent's setup steps in the guide show one number each, with the wizard's own styles", async () => {
+  const { page, problems } = await startPage(await installation());
+  const guide = page.getByRole("dialog", { name: GUIDE });
+  await guide.getByRole("button", { name: /^Claude/ }).click();
+  const steps = guide.locator(".lsw-step");
+  await steps.first().waitFor();
+  const drawn = await steps.evaluateAll((items) =>
+    items.map((item) => {
+      const style = getComputedStyle(item);
+      return {
+        marker: style.display === "list-item" && style.listStyleType !== "none",
+        text: item.innerText.trim(),
+      };
+    }),
+  );
+  assert.equal(drawn.length, 3);
+  for (const [index, step] of drawn.entries()) {
+    // The step's own mark (its number, or a tick once done) is its only number.
+    assert.equal(step.marker, false, step.text);
+    assert.match(step.text, new RegExp(`^(${index + 1}|✓|…|!)\\s*\\D`), step.text);
+  }
+  assert.deepEqual(problems, []);
+});

@@ -6,6 +6,7 @@ import { aiTestKey, errorText, secretDelete, secretKeyName, secretSet } from "..
 import { thAiSource } from "../../../i18n/thAiSource";
 import { providerLabel, type KeyProvider } from "../../../bridge/shapes/aiCatalog";
 import { Button } from "../../../ui";
+import "./aiSource.css";
 
 const T = thAiSource.key;
 
