@@ -145,6 +145,7 @@ export const thAiSource = {
     checking: (name: string) => `บันทึกแล้ว กำลังตรวจ key ของ ${name}`,
     savedWith: (message: string) => `บันทึกแล้ว · ${message}`,
     rejected: (message: string) => `${message} · กด "เปลี่ยน" แล้ววาง key ใหม่`,
+    notChecked: (message: string) => `บันทึกแล้ว แต่ยังตรวจ key ไม่ได้ · ${message}`,
     failed: "บันทึกไม่สำเร็จ ลองใหม่อีกครั้ง",
   },
   guide: {

@@ -209,6 +209,39 @@ describe("channel style screen", () => {
 });
 
 describe("channel AI profile", () => {
+  test("only the main area scrolls: at its end the frame and the navigation stay in the window", async () => {
+    const { page, problems } = await open(`/channel/${CHANNEL}/ai`);
+    await page.setViewportSize({ width: 1360, height: 860 });
+    await page.locator("#ch-card-templates").waitFor();
+    await page.evaluate(() => {
+      const main = document.getElementById("main");
+      main.scrollTop = main.scrollHeight;
+    });
+    await page.mouse.move(680, 700);
+    await page.mouse.wheel(0, 4000);
+    await page.waitForFunction(() => {
+      const main = document.getElementById("main");
+      return Math.ceil(main.scrollTop + main.clientHeight) >= main.scrollHeight - 1;
+    });
+    const boxes = await page.evaluate(() => {
+      const box = (element) => {
+        const { top, bottom } = element.getBoundingClientRect();
+        return { top: Math.round(top), bottom: Math.round(bottom) };
+      };
+      return {
+        frame: box(document.querySelector(".app-frame")),
+        main: box(document.getElementById("main")),
+        page: document.scrollingElement.scrollTop,
+      };
+    });
+    assert.equal(boxes.page, 0, `the document itself never scrolls: ${JSON.stringify(boxes)}`);
+    assert.equal(boxes.frame.top, 0);
+    assert.ok(boxes.frame.bottom <= 860, JSON.stringify(boxes));
+    assert.ok(boxes.main.bottom <= 860, JSON.stringify(boxes));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test("a template with a 0-second beat is refused, then saved once fixed", async () => {
     const { page, problems } = await open(`/channel/${CHANNEL}/ai`);
     const card = page.locator("#ch-card-templates");

@@ -266,3 +266,68 @@ describe("the tour", () => {
     assert.deepEqual(problems, []);
   });
 });
+
+test("the local agent's setup steps in the guide show one number each, with the wizard's own styles", async () => {
+  const { page, problems } = await startPage(await installation());
+  const guide = page.getByRole("dialog", { name: GUIDE });
+  await guide.getByRole("button", { name: /^Claude/ }).click();
+  const steps = guide.locator(".lsw-step");
+  await steps.first().waitFor();
+  const drawn = await steps.evaluateAll((items) =>
+    items.map((item) => {
+      const style = getComputedStyle(item);
+      return {
+        marker: style.display === "list-item" && style.listStyleType !== "none",
+        text: item.innerText.trim(),
+      };
+    }),
+  );
+  assert.equal(drawn.length, 3);
+  for (const [index, step] of drawn.entries()) {
+    // The step's own mark (its number, or a tick once done) is its only number.
+    assert.equal(step.marker, false, step.text);
+    assert.match(step.text, new RegExp(`^(${index + 1}|✓|…|!)\\s*\\D`), step.text);
+  }
+  assert.deepEqual(problems, []);
+});
+
+test("the channel chapter's first page keeps its height as its choices are clicked", async () => {
+  const { server } = await installation();
+  const context = await browser.newContext({ viewport: { width: 1360, height: 860 } });
+  defer(() => context.close());
+  await context.addInitScript((key) => {
+    localStorage.setItem("zorvik.pref.zv.analytics.asked", "no");
+    const flow = { at: 2, page: 0, done: [1], skipped: [], closed: false };
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem(
+        `zorvik.pref.${key}`,
+        JSON.stringify({ v: 1, wizard: "pending", coach: false, seen: [], flow }),
+      );
+    }
+  }, "onboarding.v1");
+  const page = await context.newPage();
+  const problems = collectProblems(page);
+  await page.goto(`${server.url}/?testhost=/#/`);
+  const guide = page.getByRole("dialog", { name: GUIDE });
+  const chips = guide.locator(".onb-question").first().locator(".toggle-chip");
+  await chips.first().waitFor();
+  const heights = async () =>
+    page.evaluate(() =>
+      [".onb-box", ".onb-form", ".onb-question"].map((selector) =>
+        Math.round(document.querySelector(selector).getBoundingClientRect().height),
+      ),
+    );
+  const before = await heights();
+  await chips.first().click();
+  await guide.locator(".onb-question").first().locator('[aria-pressed="true"]').first().waitFor();
+  assert.deepEqual(await heights(), before);
+  await guide.locator(".onb-question").nth(1).locator(".toggle-chip").first().click();
+  assert.deepEqual(await heights(), before);
+  // A refused "next" says why in the room the page kept for it.
+  await guide.locator(".onb-form input").first().fill("");
+  await guide.getByRole("button", { name: /^ต่อไป/ }).click();
+  await guide.getByRole("alert").filter({ hasText: /\S/ }).waitFor();
+  assert.deepEqual(await heights(), before);
+  assert.deepEqual(problems, []);
+});

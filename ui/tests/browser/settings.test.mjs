@@ -67,6 +67,29 @@ test("?section= scrolls its section 24 px below the top of the page; without it 
 
 const calls = (name) => server.forwarded.filter((call) => call.path === `/invoke/${name}`);
 
+test("a row's tip opens inside the main area, clear of the navigation beside it", async () => {
+  const { page, problems } = await openSettings();
+  await page.setViewportSize({ width: 1360, height: 860 });
+  const nav = await page.locator(".side-nav").boundingBox();
+  const main = await page.locator("#main").boundingBox();
+  const tips = page.locator("#main .set-tip:visible");
+  await tips.first().waitFor();
+  const covering = [];
+  for (let index = 0; index < (await tips.count()); index += 1) {
+    await tips.nth(index).scrollIntoViewIfNeeded();
+    await tips.nth(index).hover();
+    const bubble = await page.getByRole("tooltip").boundingBox();
+    if (bubble.x < nav.x + nav.width || bubble.x < main.x) {
+      covering.push(await page.getByRole("tooltip").textContent());
+    }
+    await page.mouse.move(main.x + main.width - 4, main.y + 4);
+    await page.getByRole("tooltip").waitFor({ state: "detached" });
+  }
+  assert.deepEqual(covering, []);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test("AI source: the key source is chosen once, and a key the provider rejects stays saved", async () => {
   const { page, problems } = await openSettings("ai");
   const card = page.getByRole("region", { name: "แหล่ง AI" });

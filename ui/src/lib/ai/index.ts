@@ -7,6 +7,7 @@ export * from "./banned";
 export * from "./calls";
 export * from "./context";
 export * from "./effective";
+export * from "./keyChecks";
 export * from "./local";
 export * from "./modelCall";
 export * from "./models";

@@ -25,6 +25,16 @@ describe("placement", () => {
     expect(placeTooltip(button, 100, 60, viewport)).toEqual(expected);
   });
 
+  it.each([
+    // A button 20 px into a main area that starts at 240 px: the tip stays right of the navigation.
+    ["kept inside its area across", at(250, 300), {}, { left: 248, top: 234, side: "above" }],
+    ["below when above covers an error line", at(500, 300), { avoid: [{ left: 300, top: 250, width: 400, height: 24 }] }, { left: 460, top: 326, side: "below" }],
+    ["above still when both sides cover one", at(500, 300), { avoid: [{ left: 0, top: 200, width: 1000, height: 300 }] }, { left: 460, top: 234, side: "above" }],
+    ["above still when below has no room", at(500, 660), { avoid: [{ left: 300, top: 620, width: 400, height: 24 }] }, { left: 460, top: 594, side: "above" }],
+  ])("tooltip %s", (_name, button, keep, expected) => {
+    expect(placeTooltip(button, 100, 60, viewport, { across: { left: 240, right: 1000 }, ...keep })).toEqual(expected);
+  }); // prettier-ignore
+
   it("starts the step menu of a button at the right edge of a 1000 px window at 712 px", () => {
     expect(placeStepMenu(at(980, 40), 1000)).toEqual({ left: 712, top: 66 });
     expect(placeStepMenu(at(2, 40), 1000).left).toBe(8);

@@ -34,11 +34,21 @@ export function InfoTip({ text, label = thHelp.tooltip.label, className }: InfoT
       const anchor = button.current?.getBoundingClientRect();
       const box = bubble.current?.getBoundingClientRect();
       if (!anchor || !box) return;
+      // The button's own area (a dialog, else the main area) bounds the tip across, and the
+      // error lines drawn at the time are left readable.
+      const area = button.current?.closest('[role="dialog"], #main')?.getBoundingClientRect();
+      const avoid = [...document.querySelectorAll('[role="alert"]')]
+        .filter((line) => line.textContent?.trim())
+        .map((line) => line.getBoundingClientRect())
+        .filter((line) => line.width > 0 && line.height > 0);
       setPlace(
-        placeTooltip(anchor, box.width, box.height, {
-          width: window.innerWidth,
-          height: window.innerHeight,
-        }),
+        placeTooltip(
+          anchor,
+          box.width,
+          box.height,
+          { width: window.innerWidth, height: window.innerHeight },
+          { across: area ? { left: area.left, right: area.right } : undefined, avoid },
+        ),
       );
     };
     position();

@@ -5,7 +5,9 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { AiStatus, LocalStatus, SttStatus } from "../../bridge/commands.gen";
 import { FakeShell, uninstallShell, type RecordedCall } from "../../bridge/testing";
-import { byText, click, draw, type Drawn, settle } from "../../ui/testing";
+import { forgetKeyChecks } from "../../lib/ai/keyChecks";
+import { byText, click, draw, type Drawn, settle, typeInto } from "../../ui/testing";
+import { KeyRow } from "../settings/ai/KeyRow";
 import { ReadinessPanel } from "./ReadinessPanel";
 import { readinessOf } from "./readiness";
 import { resetBackgroundDownload } from "./sttBackground";
@@ -89,6 +91,8 @@ class ReadinessShell extends FakeShell {
   stt = sttStatus();
   pending: { id: string; jobId: string; resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
   progressHandler: number | null = null;
+  /** The provider's answer to a key check; a string is thrown as the call's failure. */
+  keyTest: { ok: boolean; code: string; message: string } | string = { ok: true, code: "ok", message: "ใช้ได้" };
 
   constructor() {
     super();
@@ -121,6 +125,9 @@ class ReadinessShell extends FakeShell {
         return structuredClone(this.ai);
       case "stt_status":
         return structuredClone(this.stt);
+      case "ai_test_key":
+        if (typeof this.keyTest === "string") throw { code: "internal", message: this.keyTest };
+        return this.keyTest;
       case "stt_download_model":
         return new Promise((resolve, reject) =>
           this.pending.push({ id: String(args.id), jobId: String(args.jobId), resolve, reject }),
@@ -139,6 +146,7 @@ let drawn: Drawn | undefined;
 
 beforeEach(() => {
   resetBackgroundDownload();
+  forgetKeyChecks();
   shell = new ReadinessShell().install();
 });
 
@@ -149,6 +157,32 @@ afterEach(async () => {
 });
 
 const row = (name: string) => drawn!.container.querySelector(`[data-row="${name}"]`)!;
+
+describe("a saved key's check", () => {
+  const offline = "เชื่อมต่ออินเทอร์เน็ตไม่ได้ ตรวจการเชื่อมต่อแล้วลองใหม่";
+  it.each<[string, ReadinessShell["keyTest"], string, string]>([
+    ["passes", { ok: true, code: "ok", message: "key ใช้ได้" }, "บันทึกแล้ว · key ใช้ได้", "พร้อม"],
+    ["is refused", { ok: false, code: "unauthorized", message: "key ไม่ถูกต้อง" }, 'key ไม่ถูกต้อง · กด "เปลี่ยน" แล้ววาง key ใหม่', "ตั้งค่าคนเขียนบท"],
+    ["cannot reach the provider", { ok: false, code: "network", message: offline }, `บันทึกแล้ว แต่ยังตรวจ key ไม่ได้ · ${offline}`, "ตั้งค่าคนเขียนบท"],
+    ["times out", { ok: false, code: "timeout", message: "OpenAI ตอบช้าเกินไป" }, "บันทึกแล้ว แต่ยังตรวจ key ไม่ได้ · OpenAI ตอบช้าเกินไป", "ตั้งค่าคนเขียนบท"],
+    ["fails as a call", "ส่งคำสั่งไม่ได้", "บันทึกแล้ว แต่ยังตรวจ key ไม่ได้ · ส่งคำสั่งไม่ได้", "ตั้งค่าคนเขียนบท"],
+  ])("that %s says so, and the AI work is ready only once it passed", async (_name, answer, line, home) => {
+    shell.keyTest = answer;
+    drawn = await draw(
+      <>
+        <ReadinessPanel rows={["ai"]} />
+        <KeyRow provider="openai" hasKey={false} onChanged={() => {}} />
+      </>,
+    );
+    await settle();
+    expect(row("ai").textContent).toContain("พร้อม");
+    await typeInto(drawn.container.querySelector("input[type=password]")!, "sk-new");
+    await click(byText(drawn.container, "button", "บันทึก"));
+    await settle();
+    expect(drawn.container.querySelector(".key-row__result")!.textContent).toBe(line);
+    expect(row("ai").textContent).toContain(home);
+  }); // prettier-ignore
+});
 
 describe("readiness panel", () => {
   it("shows a failed read as still checking", async () => {

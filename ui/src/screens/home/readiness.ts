@@ -8,6 +8,7 @@ import type { AiStatus, LocalStatus, SttStatus } from "../../bridge/commands.gen
 import { sttStatus } from "../../bridge/media";
 import { AI_MODE_EVENT } from "../../app/aiSourceCheck";
 import { AI_SETUP_EVENT } from "../shared/aiFacts";
+import { keyUsable } from "../../lib/ai/keyChecks";
 
 /** Each value is undefined while it is unknown (not read yet, or the read failed). */
 export interface Readiness {
@@ -21,12 +22,17 @@ export interface Readiness {
   account: boolean | undefined;
 }
 
+// A saved key counts unless this session's check of it was refused or could not be made.
 const hasKey = (status: AiStatus, id: string) =>
-  status.providers.some((provider) => provider.id === id && provider.hasKey);
+  keyUsable(
+    id,
+    status.providers.some((provider) => provider.id === id && provider.hasKey),
+  );
 
 /**
- * The readiness rules: an own key counts when the chosen provider has one; a local agent when it
- * is installed and signed in; Rorov when signed in. The voice runs with a Gemini key, through
+ * The readiness rules: an own key counts when the chosen provider has one that no check of this
+ * session refused or could not make; a local agent when it is installed and signed in; Rorov
+ * when signed in. The voice runs with a Gemini key, through
  * Rorov whenever the AI does, else with an ElevenLabs key. Transcription runs when the status
  * names an engine that will run.
  */

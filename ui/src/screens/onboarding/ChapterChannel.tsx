@@ -1,6 +1,7 @@
 // Chapter 2: the first channel in four pages (what it is about, the clips' shape, the words on
 // screen, the brand), each saved to the channel as the creator moves on, beside a live preview of
 // what the answers make.
+import clsx from "clsx";
 import { type ReactNode, Suspense, useEffect, useState } from "react";
 import { lazyChunk } from "../../ui/lazyChunk";
 import { aiStatus, errorText, type AiStatus } from "../../bridge";
@@ -138,11 +139,10 @@ export function ChapterChannel({ flow }: { flow: OnboardingFlow }) {
       ) : (
         <BrandPage form={form} change={change} onError={setProblem} channelId={target?.id} />
       )}
-      {problem ? (
-        <p className="onb-alert" role="alert">
-          {problem}
-        </p>
-      ) : null}
+      {/* The line is kept while empty: a refused "next" says why without the page growing. */}
+      <p className={clsx("onb-alert onb-alert--kept", !problem && "is-empty")} role="alert">
+        {problem}
+      </p>
     </ChapterFrame>
   );
 }

@@ -3,6 +3,7 @@
 import clsx from "clsx";
 import type { ReactNode } from "react";
 import { InfoTip } from "../help/InfoTip";
+import "./parts.css";
 
 /** A row's tip: the page's info tooltip, its bubble kept inside the window. */
 export function Tip({ text }: { text: string }) {

@@ -38,6 +38,7 @@ import { GuideSteps, GuideToggle, KeyGuide } from "./KeyGuide";
 import { KeyRow } from "./KeyRow";
 import { LocalBrainChooser } from "./LocalBrainChooser";
 import { ModelSettingsBlock } from "./ModelSettingsBlock";
+import "./aiSource.css";
 
 const T = thAiSource.card;
 const MODE_ORDER: readonly AiMode[] = ["local", "custom", "rorov"];

@@ -13,6 +13,7 @@ import { Button } from "../../../ui";
 import { SettingRow, Switch } from "../parts";
 import { KeyGuide } from "./KeyGuide";
 import { KeyRow } from "./KeyRow";
+import "./aiSource.css";
 
 const T = thAiSource.broll;
 

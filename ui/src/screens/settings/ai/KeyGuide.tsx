@@ -6,6 +6,7 @@ import { KEY_GUIDES, type KeyGuide as Guide, thAiSource } from "../../../i18n/th
 import type { KeyProvider } from "../../../bridge/shapes/aiCatalog";
 import { Button } from "../../../ui";
 import { Tip } from "../parts";
+import "./aiSource.css";
 
 const T = thAiSource.guide;
 

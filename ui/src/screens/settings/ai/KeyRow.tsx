@@ -1,11 +1,16 @@
 // The key of one provider: saved (masked, with its last characters) or being entered; a save
 // stores it in the credential store and then checks it with the provider. A key the check
-// rejects stays saved, and the row says what the provider answered.
+// rejects stays saved, and the row says what the provider answered; a check that could not be
+// made (offline, a timeout) says so and asks for no other key. What the check found is noted
+// for the readiness of the AI work, which then reads again.
 import { useEffect, useState } from "react";
 import { aiTestKey, errorText, secretDelete, secretKeyName, secretSet } from "../../../bridge";
 import { thAiSource } from "../../../i18n/thAiSource";
 import { providerLabel, type KeyProvider } from "../../../bridge/shapes/aiCatalog";
 import { Button } from "../../../ui";
+import { keyCheckOf, noteKeyCheck } from "../../../lib/ai/keyChecks";
+import { AI_SETUP_EVENT } from "../../shared/aiFacts";
+import "./aiSource.css";
 
 const T = thAiSource.key;
 
@@ -49,14 +54,19 @@ export function KeyRow({ provider, hasKey, hint, onChanged }: KeyRowProps) {
     setReplacing(false);
     onChanged();
     setResult({ kind: "busy", text: T.checking(name) });
+    let check = keyCheckOf(null);
     try {
       const test = await aiTestKey(provider);
+      check = keyCheckOf(test);
       if (test.code === "browser") setResult({ kind: "ok", text: T.saved });
       else if (test.ok) setResult({ kind: "ok", text: T.savedWith(test.message) });
-      else setResult({ kind: "bad", text: T.rejected(test.message) });
+      else if (check === "rejected") setResult({ kind: "bad", text: T.rejected(test.message) });
+      else setResult({ kind: "bad", text: T.notChecked(test.message) });
     } catch (failure) {
-      setResult({ kind: "bad", text: errorText(failure, T.failed) });
+      setResult({ kind: "bad", text: T.notChecked(errorText(failure, T.failed)) });
     } finally {
+      noteKeyCheck(provider, check);
+      window.dispatchEvent(new Event(AI_SETUP_EVENT));
       setBusy(false);
     }
   };
@@ -65,6 +75,7 @@ export function KeyRow({ provider, hasKey, hint, onChanged }: KeyRowProps) {
     setBusy(true);
     try {
       await secretDelete(secretKeyName(provider));
+      noteKeyCheck(provider, null);
       setConfirming(false);
       setResult({ kind: "ok", text: T.removed(name) });
       onChanged();

@@ -34,6 +34,7 @@ import {
   WizardHead,
 } from "./wizardSteps";
 import { useSetupWatch } from "./useSetupWatch";
+import "./aiSource.css";
 
 const T = thLocalSetup.wizard;
 const COPIED_MS = 2000;

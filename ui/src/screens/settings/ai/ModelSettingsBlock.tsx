@@ -35,6 +35,7 @@ import {
 } from "../../../lib/ai/modelSummary";
 import { Button } from "../../../ui";
 import { Tip } from "../parts";
+import "./aiSource.css";
 
 const T = thAiSource.models;
 const CUSTOM = "__custom__";
