@@ -122,7 +122,7 @@ TEST_F(RenderTest, TheCutOutsAlphaReachesTheRenderUnstretched) {
   edl.overlays.push_back(broll);
 
   auto events = std::make_shared<testing::ProgressSink>();
-  const fs::path out = dir() / "ramp-matted.mp4";
+  const fs::path out = project() / "ramp-matted.mp4";
   const auto result = media_render(
       MediaRenderRequest{
           .project_dir = project().string(),
