@@ -81,6 +81,7 @@ expect fails ffmpeg-input src/media/probe.cpp '  run.args.insert(run.args.end(),
 expect fails colour-door src/screenrec/encode.cpp '      "[base][card]overlay=0:0,scale=out_range=tv,format=yuv420p[v]",'
 expect fails colour-door src/animation/encode.cpp '  args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709"});'
 expect fails colour-door src/animation/still.cpp '         "scale=1280:-2,format=yuvj420p",'
+expect fails colour-door src/media/fit_chain.hpp '    "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:"'
 expect passes - src/media/colour_space.cpp '  return "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";'
 expect fails log src/matte/run.cpp '  fmt::print(stderr, "[matte] {}\n", summary);'
 expect fails layers src/storage/move.cpp '#include "cards/card_sessions.hpp"'

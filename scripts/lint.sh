@@ -263,12 +263,12 @@ check ffmpeg-input "ffmpeg inputs only through media's door (use media::media_in
 # Colour between RGB pictures and YUV video goes through media's one door (media/colour_space.hpp,
 # and jpeg_frame_filter for a frame written as a JPEG): a matrix, a range or a colour tag written
 # at a call site had pictures converted with one matrix and tagged with another, which shifts
-# every colour (a red of 255,0,0 read back as 255,23,0). fit_chain.hpp holds the video sources'
-# own last step (their values kept, the tags set), which is no RGB conversion.
+# every colour (a red of 255,0,0 read back as 255,23,0). A video source's last step is the door's
+# too (bt709_video_filter, from the space its own tags name): its values kept under BT.709 tags
+# had a BT.601 camera file play with its colours shifted.
 check colour-door "colour matrices, ranges and tags only through media's door (use media::bt709_yuv_filter, bt709_tag_args, alpha_plane_filter, jpeg_frame_filter)" \
   'out_color_matrix|in_color_matrix|out_range|in_range=|"-colorspace|"-color_(primaries|trc|range)|colorspace=|format=yuvj' \
-  src/media/colour_space.cpp src/media/ffmpeg_text.cpp src/media/fit_chain.hpp \
-  'tests/*' 'bench/*' 'tools/*'
+  src/media/colour_space.cpp src/media/ffmpeg_text.cpp 'tests/*' 'bench/*' 'tools/*'
 
 # A subsystem's log lines go through core's one log (core::log): one whole line per call, so two
 # threads never cut into each other's line, with the subsystem and the level in one form.

@@ -8,22 +8,6 @@
 
 namespace zorvik::cover {
 
-ClipColour colour_from_tags(std::string_view color_space, std::string_view color_range,
-                            unsigned height) {
-  ClipColour colour;
-  if (color_space == "bt709") {
-    colour.matrix = "bt709";
-  } else if (color_space == "smpte170m" || color_space == "bt470bg") {
-    colour.matrix = "bt601";
-  } else if (color_space == "bt2020nc" || color_space == "bt2020c") {
-    colour.matrix = "bt2020";
-  } else {
-    colour.matrix = height >= 720 ? "bt709" : "bt601";
-  }
-  colour.range = color_range == "pc" || color_range == "jpeg" ? "pc" : "tv";
-  return colour;
-}
-
 ClipColour clip_colour(const std::filesystem::path& ffprobe, const media::InputFile& clip) {
   media::FfmpegRun run;
   clip.pass_to(run.passed_files);
@@ -52,7 +36,7 @@ ClipColour clip_colour(const std::filesystem::path& ffprobe, const media::InputF
   const auto height = stream.find("height");
   const unsigned lines =
       height != stream.end() && height->is_number_unsigned() ? height->get<unsigned>() : 0;
-  return colour_from_tags(text("color_space"), text("color_range"), lines);
+  return media::colour_from_tags(text("color_space"), text("color_range"), lines);
 }
 
 }  // namespace zorvik::cover

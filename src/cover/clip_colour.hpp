@@ -2,6 +2,7 @@
 // clip is converted into the same space, or its colours shift against the clip's own frames.
 #pragma once
 
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 
 #include <filesystem>
@@ -9,18 +10,11 @@
 
 namespace zorvik::cover {
 
-struct ClipColour {
-  std::string matrix = "bt709";  // "bt709", "bt601" or "bt2020"
-  std::string range = "tv";      // "tv" (limited) or "pc" (full)
-};
+using ClipColour = media::VideoColour;
 
 // The clip's tags read by ffprobe; a clip without tags is read as players read it (BT.709 from
 // 720 lines up, BT.601 below, limited range). A probe that fails gives BT.709 limited range, the
 // space of every clip the render writes.
 ClipColour clip_colour(const std::filesystem::path& ffprobe, const media::InputFile& clip);
-
-// The choice itself, from ffprobe's `color_space` and `color_range` texts and the frame height.
-ClipColour colour_from_tags(std::string_view color_space, std::string_view color_range,
-                            unsigned height);
 
 }  // namespace zorvik::cover

@@ -4,14 +4,39 @@
 // a stored alpha plane is read back through `alpha_plane_filter`; a frame written as a JPEG
 // ends with `jpeg_frame_filter` (media/ffmpeg_text.hpp). Converting with one matrix and tagging
 // with another shifts every colour (a red of 255,0,0 decodes as 255,23,0), and a plane read as
-// limited range when it holds full-range values stretches it.
+// limited range when it holds full-range values stretches it. A video source is read in the space
+// its own tags name (`video_colour`) and converted from it (`bt709_video_filter`): a BT.601 clip
+// whose values were kept and only re-tagged BT.709 plays with its colours shifted.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zorvik::media {
+
+struct MediaInfo;
+
+// The colour space a video's pixels are in, as ffmpeg's scaler names it.
+struct VideoColour {
+  std::string matrix = "bt709";  // "bt709", "bt601" or "bt2020"
+  std::string range = "tv";      // "tv" (limited) or "pc" (full)
+};
+
+// The space from ffprobe's `color_space` and `color_range` texts and the coded frame height; a
+// video without tags is read as players read it (BT.709 from 720 lines up, BT.601 below,
+// limited range).
+VideoColour colour_from_tags(std::string_view color_space, std::string_view color_range,
+                             unsigned height);
+
+// The same from a probed file's tags.
+VideoColour video_colour(const MediaInfo& info);
+
+// The last step of a picture chain: its frames converted from `source` (without it, from the
+// space the frames' own tags name, as for pictures) into yuv420p BT.709 limited range and tagged
+// so on the frames. A source already in that space keeps its values.
+std::string bt709_video_filter(const std::optional<VideoColour>& source);
 
 // The scaler's conversion of RGB(A) frames (or YUV frames, from the matrix their tags name) into
 // `matrix` ("bt709", "bt601", "bt2020") and `range` ("tv", "pc"), followed by "format=`pix_fmt`"

@@ -232,6 +232,8 @@ double read_video_stream(const Json& video, MediaInfo& info) {
   info.video_codec = string_member(video, "codec_name");
   info.pix_fmt = string_member(video, "pix_fmt");
   info.color_transfer = string_member(video, "color_transfer");
+  info.color_space = string_member(video, "color_space");
+  info.color_range = string_member(video, "color_range");
 
   std::uint32_t display_width = info.coded_width;
   const std::uint32_t display_height = info.coded_height;

@@ -33,14 +33,20 @@ std::string seek_frame_grid(double fps, double offset, bool holds_end) {
                              fmt::format("{:.4f}", kStartSlack));
 }
 
+std::string source_conversion(bool hdr, const std::optional<VideoColour>& source) {
+  return bt709_video_filter(hdr ? VideoColour{} : source);
+}
+
 std::string fit_video_chain(std::string_view input_label, std::string_view output_label,
                             std::uint32_t width, std::uint32_t height, double fps, FitMode fit,
-                            bool hdr, const std::optional<std::string>& extra) {
+                            bool hdr, const std::optional<std::string>& extra,
+                            const std::optional<VideoColour>& source) {
   std::string tail;
   if (extra) {
     tail = *extra + ",";
   }
-  tail += fmt::format("fps={}:start_time=0,setsar=1,{}", format_fps(fps), kOutputConversion);
+  tail += fmt::format("fps={}:start_time=0,setsar=1,{}", format_fps(fps),
+                      source_conversion(hdr, source));
   const std::string head = hdr ? std::string(kToneMapChain) + "," : std::string();
   switch (fit) {
     case FitMode::crop_center:

@@ -4,6 +4,7 @@
 // build on it, as do stock footage and matting.
 #pragma once
 
+#include "media/colour_space.hpp"
 #include "media/framing.hpp"
 
 #include <cstdint>
@@ -17,11 +18,6 @@ namespace zorvik::media {
 inline constexpr std::string_view kToneMapChain =
     "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
     "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
-
-// The last step of every picture chain: TV range, yuv420p, BT.709 tagged.
-inline constexpr std::string_view kOutputConversion =
-    "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:color_primaries=bt709:"
-    "color_trc=bt709";
 
 // The first filters of a source read from a seek ("-noaccurate_seek -ss <start>"), which hands
 // over every frame from the keyframe before the start, the start itself at time 0. Each output
@@ -40,10 +36,18 @@ std::string seek_frame_grid(double fps, double offset, bool holds_end);
 
 // `input_label`, the tone mapping when `hdr`, the fit of the picture into width×height by
 // `fit`, then `extra` (filters already joined with commas), "fps=<fps>:start_time=0", "setsar=1"
-// and the output conversion, ending in "[<output_label>]". Blur-pad blurs an eighth-size copy
-// with a radius held under what the smallest plane allows.
+// and the conversion from the source's colour space `source` (`bt709_video_filter`; BT.709
+// limited range once tone-mapped), ending in "[<output_label>]". Blur-pad blurs an eighth-size
+// copy with a radius held under what the smallest plane allows. Without `source` the frames'
+// own tags are taken, which suits pictures and the program's own clips; a probed video passes
+// `video_colour` of its probe, since an untagged HD file is BT.709 where the scaler assumes 601.
 std::string fit_video_chain(std::string_view input_label, std::string_view output_label,
                             std::uint32_t width, std::uint32_t height, double fps, FitMode fit,
-                            bool hdr, const std::optional<std::string>& extra);
+                            bool hdr, const std::optional<std::string>& extra,
+                            const std::optional<VideoColour>& source = std::nullopt);
+
+// The conversion that ends a picture chain over a source in `source`: a tone-mapped HDR source
+// is BT.709 limited range by then.
+std::string source_conversion(bool hdr, const std::optional<VideoColour>& source);
 
 }  // namespace zorvik::media

@@ -62,6 +62,8 @@ const record::Table& MediaInfo::fields() {
       record::optional<&MediaInfo::audio_codec>("audioCodec"),
       record::optional<&MediaInfo::pix_fmt>("pixFmt"),
       record::optional<&MediaInfo::color_transfer>("colorTransfer"),
+      record::optional<&MediaInfo::color_space>("colorSpace"),
+      record::optional<&MediaInfo::color_range>("colorRange"),
       record::required<&MediaInfo::hdr>("hdr"),
       record::optional<&MediaInfo::audio_sample_rate>("audioSampleRate"),
       record::optional<&MediaInfo::audio_channels>("audioChannels"),

@@ -43,7 +43,9 @@ struct MediaInfo {
   std::optional<std::string> audio_codec = std::nullopt;
   std::optional<std::string> pix_fmt = std::nullopt;
   std::optional<std::string> color_transfer = std::nullopt;
-  bool hdr = false;  // PQ or HLG transfer
+  std::optional<std::string> color_space = std::nullopt;  // ffprobe's matrix ("bt709", ...)
+  std::optional<std::string> color_range = std::nullopt;  // "tv" or "pc"
+  bool hdr = false;                                       // PQ or HLG transfer
   std::optional<std::uint32_t> audio_sample_rate = std::nullopt;
   std::optional<std::uint32_t> audio_channels = std::nullopt;
   std::optional<std::string> format_name = std::nullopt;

@@ -96,7 +96,7 @@ ZoompanTexts motion_zoompan(const MotionParams& motion, double u, bool steady,
 std::string motion_filter(std::string_view in_label, std::string_view out_label,
                           std::uint32_t width, std::uint32_t height, double fps,
                           const MotionParams& motion, std::uint32_t frames, bool still, bool hdr,
-                          std::string_view extra) {
+                          std::string_view extra, const std::optional<VideoColour>& source) {
   const auto [work_w, work_h] = motion_work_size(width, height, motion);
   const std::uint32_t span_frames = std::max<std::uint32_t>(frames, 2);
   const std::string progress = fmt::format("(on/{})", span_frames - 1);
@@ -146,7 +146,7 @@ std::string motion_filter(std::string_view in_label, std::string_view out_label,
   }
   filters.push_back(fmt::format("fps={}", rate));
   filters.emplace_back("setsar=1");
-  filters.emplace_back(kOutputConversion);
+  filters.push_back(source_conversion(hdr, source));
   return fmt::format("{}{}[{}]", in_label, fmt::join(filters, ","), out_label);
 }
 

@@ -3,6 +3,7 @@
 // the normalisation to 8-bit BT.709 TV range. Also serves the stock photos' zoom clips.
 #pragma once
 
+#include "media/colour_space.hpp"
 #include "media/framing.hpp"
 
 #include <cstdint>
@@ -26,10 +27,12 @@ struct MotionParams {
 
 // `in_label`, the filters joined by ",", then "[<out_label>]". `width` and `height` are even
 // and at least 16; `frames` is the segment's output frame count; `still` marks a single image;
-// `extra` is the colour chain, empty when none.
+// `extra` is the colour chain, empty when none; `source` the source's colour space, as for
+// `fit_video_chain`.
 std::string motion_filter(std::string_view in_label, std::string_view out_label,
                           std::uint32_t width, std::uint32_t height, double fps,
                           const MotionParams& motion, std::uint32_t frames, bool still, bool hdr,
-                          std::string_view extra);
+                          std::string_view extra,
+                          const std::optional<VideoColour>& source = std::nullopt);
 
 }  // namespace zorvik::media

@@ -124,14 +124,15 @@ std::string zoom_offset_expr(std::string_view prelude, std::string_view zoom_exp
 
 std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std::uint32_t height,
                              double fps, FitMode fit, bool hdr, std::string_view extra,
-                             const std::optional<RangeZoom>& zoom) {
+                             const std::optional<RangeZoom>& zoom,
+                             const std::optional<VideoColour>& source) {
   const std::optional<std::string> fit_extra =
       extra.empty() ? std::nullopt : std::optional<std::string>(extra);
   const bool zooms = zoom && std::ranges::any_of(zoom->keys, [](const ZoomKey& key) {
                        return !(std::abs(key.z - 1) < 0.0001);
                      });
   if (!zooms) {
-    return fit_video_chain(in_label, "v", width, height, fps, fit, hdr, fit_extra);
+    return fit_video_chain(in_label, "v", width, height, fps, fit, hdr, fit_extra, source);
   }
   const auto& keys = zoom->keys;
   const double cx = zoom->x.value_or(0.5);
@@ -166,9 +167,9 @@ std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std
                             zoom_offset_expr(prelude, factor, centre_y, "H", true)) +
                 ":eval=frame";
   }
-  return fmt::format("{};[vz]{},setsar=1,format=yuv420p[v]",
-                     fit_video_chain(in_label, "vz", width, height, fps, fit, hdr, fit_extra),
-                     transform);
+  return fmt::format(
+      "{};[vz]{},setsar=1,format=yuv420p[v]",
+      fit_video_chain(in_label, "vz", width, height, fps, fit, hdr, fit_extra, source), transform);
 }
 
 }  // namespace zorvik::media

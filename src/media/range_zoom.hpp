@@ -4,6 +4,7 @@
 // share: the per-key centres and the centre and corner expressions.
 #pragma once
 
+#include "media/colour_space.hpp"
 #include "media/framing.hpp"
 
 #include <cstdint>
@@ -39,6 +40,7 @@ std::string zoom_offset_expr(std::string_view prelude, std::string_view zoom_exp
 // 1, else the fit chain into "[vz]" followed by the perspective zoom.
 std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std::uint32_t height,
                              double fps, FitMode fit, bool hdr, std::string_view extra,
-                             const std::optional<RangeZoom>& zoom);
+                             const std::optional<RangeZoom>& zoom,
+                             const std::optional<VideoColour>& source = std::nullopt);
 
 }  // namespace zorvik::media

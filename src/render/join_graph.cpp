@@ -32,7 +32,7 @@ JoinPart bumper_statements(const BumperInput& bumper, std::string_view name,
     statements.push_back(fmt::format(
         "{};[{}]tpad=stop_mode=clone:stop_duration={},trim=duration={},setpts=PTS-STARTPTS[{}v]",
         media::fit_video_chain(input, fitted, layout->width, layout->height, layout->fps,
-                               media::FitMode::fit, facts.hdr, std::nullopt),
+                               media::FitMode::fit, facts.hdr, std::nullopt, facts.colour),
         fitted, length, length, name));
     pads.video = fmt::format("[{}v]", name);
   }

@@ -1,5 +1,6 @@
 // The cut of one segment: its inputs, its picture and sound graph and its two outputs.
 #include "core/try.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -72,6 +73,7 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
   const std::string rate = media::format_fps(fps);
   const std::string reach = fmt_secs3(segment.reach);
   const bool hdr = !segment.still && info.hdr && context.has_zscale;
+  const media::VideoColour colour = media::video_colour(info);
 
   std::optional<std::pair<std::uint32_t, std::uint32_t>> square;
   if (info.sar[0] != info.sar[1]) {
@@ -94,7 +96,7 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
 
   if (segment.still) {
     return media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
-                                segment.frames, true, false, context.colour_chain);
+                                segment.frames, true, false, context.colour_chain, colour);
   }
   if (range.frame) {
     const fs::path image = media::ffmpeg_path_arg(range.frame->image, context.project_dir);
@@ -107,15 +109,17 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
     const PixelBox screen = fit_screen(range.frame->screen, width, height);
     const std::string page = media::motion_filter(input.label, "page", screen.w, screen.h, fps,
                                                   motion_params(range, input), segment.frames,
-                                                  false, hdr, context.colour_chain);
+                                                  false, hdr, context.colour_chain, colour);
     frame_inputs.insert(frame_inputs.end(), {"-loop", "1", "-framerate", rate, "-t", reach});
     const auto frame_door = media::media_input(image);
     frame_inputs.insert(frame_inputs.end(), frame_door.begin(), frame_door.end());
+    // The frame image is RGBA: into BT.709 with its alpha before it is laid over the page, which
+    // is BT.709 by then, so the last step keeps the values.
     return fmt::format(
-        "{};[{}:v]scale={}:{},format=rgba[frame];[page]pad={}:{}:{}:{}:color=black[placed];"
+        "{};[{}:v]scale={}:{},format=rgba,{}[frame];[page]pad={}:{}:{}:{}:color=black[placed];"
         "[placed][frame]overlay=0:0:shortest=1,fps={},setsar=1,{}[v]",
-        page, frame_input, width, height, width, height, screen.x, screen.y, rate,
-        media::kOutputConversion);
+        page, frame_input, width, height, media::bt709_yuv_filter("yuva420p"), width, height,
+        screen.x, screen.y, rate, media::bt709_video_filter(media::VideoColour{}));
   }
   if (!range.crop && context.stab != nullptr) {
     auto crop = stab_sendcmd_filter(*context.stab, info.width, info.height, segment.start,
@@ -131,10 +135,10 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
   }
   if (wants_motion(range)) {
     return media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
-                                segment.frames, false, hdr, context.colour_chain);
+                                segment.frames, false, hdr, context.colour_chain, colour);
   }
   return media::range_zoom_chain(input.label, width, height, fps, output.fit, hdr,
-                                 context.colour_chain, range.zoom);
+                                 context.colour_chain, range.zoom, colour);
 }
 
 // The source input of a segment: a still image whole, a video from the keyframe before its

@@ -2,6 +2,7 @@
 
 #include "core/try.hpp"
 #include "core/utf8.hpp"
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -67,6 +68,7 @@ core::Result<BumperFacts> probe_bumper(const Bumper& bumper, std::string_view na
   facts.length = bumper.duration ? std::min(*bumper.duration, info.duration) : info.duration;
   facts.has_audio = info.has_audio;
   facts.hdr = info.hdr && context.has_zscale;
+  facts.colour = media::video_colour(info);
   if (info.sar != std::array<std::uint32_t, 2>{1, 1}) {
     facts.pre_scale = std::pair{info.width, info.height};
   }

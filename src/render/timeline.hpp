@@ -4,6 +4,7 @@
 // builders that add the sound inputs of the mix to an ffmpeg argument list. All pure.
 #pragma once
 
+#include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "render/edl.hpp"
 
@@ -114,6 +115,8 @@ struct BumperFacts {
   bool still = false;
   bool has_audio = false;
   bool hdr = false;  // tone-mapped (only when ffmpeg can)
+  // A video's colour space from its probe; a picture's is its frames' own.
+  std::optional<media::VideoColour> colour = std::nullopt;
   // The probed display size, when the file's pixels are not square: scaled to it first.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pre_scale = std::nullopt;
 };

@@ -313,8 +313,8 @@ TEST(StockDownloadRules, RenditionChoice) {
             "y='min(max(0.5*ih-ih/zoom/2,0),ih-ih/zoom)':d=240:s=1080x16:fps=30,setpts=N/30/TB," +
                 media::bt709_yuv_filter() + "," + media::bt709_frame_tags() +
                 ",fps=30,setsar=1,"
-                "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:"
-                "color_primaries=bt709:color_trc=bt709[v]");
+                "scale=out_color_matrix=bt709:out_range=tv:flags=accurate_rnd,format=yuv420p,"
+                "setparams=range=tv:colorspace=bt709:color_primaries=bt709:color_trc=bt709[v]");
   EXPECT_EQ(args.back(), "file:/p/a.part.mp4");
 
   // Large clips: the sampled picture stops at a 3840-pixel side and the encoder gets fewer

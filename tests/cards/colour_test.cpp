@@ -232,7 +232,7 @@ TEST(ClipColour, TagsNameTheMatrixAndUntaggedClipsAreReadAsPlayersReadThem) {
       {"unknown", "jpeg", 1080, "bt709", "pc"},
   };
   for (const auto& c : cases) {
-    const auto colour = cover::colour_from_tags(c.space, c.range, c.height);
+    const auto colour = media::colour_from_tags(c.space, c.range, c.height);
     EXPECT_EQ(colour.matrix, c.matrix) << c.space << " " << c.height;
     EXPECT_EQ(colour.range, c.out_range) << c.space << " " << c.range;
   }

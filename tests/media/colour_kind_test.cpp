@@ -1,6 +1,8 @@
 // Every writer that turns RGB(A) pictures into YUV video, made with the real ffmpeg from four
 // bands of red, green, blue and a brand blue, and decoded as its output's own tags say: each band
-// comes back within 3 levels, and a stored alpha plane read back through its door within 3.
+// comes back within 3 levels, and a stored alpha plane read back through its door within 3. The
+// render of a video source, whatever matrix it was made in, comes back within 3 of the source
+// decoded as its own tags say.
 // Cards, covers and their stills are held the same way by the cards' colour test, the recording's
 // poster by the recording test.
 #include "broll/motion_clip.hpp"
@@ -118,6 +120,10 @@ struct Member {
   std::function<fs::path(const fs::path& dir)> make;
   std::array<std::uint32_t, 4> middles;
   bool alpha_plane = false;  // stream 1 holds kAlphas
+  // A video source the output is compared with, decoded as its own tags say, at these x; without
+  // one the output is compared with kBands.
+  fs::path source = {};
+  std::array<std::uint32_t, 4> source_middles = {};
 };
 
 class ColourKind : public render::testing::RenderTest {
@@ -137,8 +143,6 @@ class ColourKind : public render::testing::RenderTest {
                               "-c:a",         "aac",
                               "-shortest",    clip.string()});
     const fs::path picture = bands_picture(dir() / (name + ".png"), 320, 180);
-    render::Edl edl = render::testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 320, 180, 25);
-    edl.audio.loudnorm = false;
     render::Overlay layer;
     layer.file = picture.string();
     layer.kind = kind;
@@ -148,7 +152,15 @@ class ColourKind : public render::testing::RenderTest {
     layer.y = 0;
     layer.w = 320u;
     layer.h = 180u;
-    edl.overlays.push_back(layer);
+    return render_clip(clip, {layer}, name);
+  }
+
+  // The final render at 320×180 of the first second of `clip`, with `overlays`.
+  fs::path render_clip(const fs::path& clip, std::vector<render::Overlay> overlays,
+                       const std::string& name) {
+    render::Edl edl = render::testing::plain_edl({{"s1", clip}}, {{"s1", 0, 1}}, 320, 180, 25);
+    edl.audio.loudnorm = false;
+    edl.overlays = std::move(overlays);
     // The render writes only inside its project (or where a save dialog pointed).
     const fs::path out = project() / (name + ".mp4");
     const auto events = std::make_shared<render::testing::ProgressSink>();
@@ -167,6 +179,28 @@ class ColourKind : public render::testing::RenderTest {
 };
 
 TEST_F(ColourKind, EveryWriterOfRgbIntoYuvKeepsTheColoursItsTagsName) {
+  // Camera files of one second made from the bands: SD in BT.601 with its tags and without any
+  // (which players read as BT.601 below 720 lines), HD in BT.709.
+  const auto camera_file = [this](const std::string& name, std::uint32_t width,
+                                  std::uint32_t height, const std::string& convert,
+                                  const std::vector<std::string>& tags) {
+    const fs::path picture = bands_picture(dir() / (name + ".png"), width, height);
+    const fs::path file = dir() / (name + ".mp4");
+    std::vector<std::string> args = {
+        "-loop", "1",        "-framerate", "25", "-i",  picture.string(), "-f", "lavfi",
+        "-i",    "sine=d=1", "-t",         "1",  "-vf", convert};
+    args.insert(args.end(), tags.begin(), tags.end());
+    args.insert(args.end(), {"-c:v", "libx264", "-crf", "12", "-c:a", "aac", file.string()});
+    testing::run_real_ffmpeg(args);
+    return file;
+  };
+  const fs::path sd_tagged =
+      camera_file("sd-tagged-source", 640, 360, yuv_filter("bt601", "tv", "yuv420p"),
+                  {"-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc",
+                   "smpte170m", "-color_range", "tv"});
+  const fs::path sd_untagged =
+      camera_file("sd-untagged-source", 640, 360, yuv_filter("bt601", "tv", "yuv420p"), {});
+  const fs::path hd = camera_file("hd-source", 1280, 720, bt709_yuv_filter(), bt709_tag_args());
   const Member members[] = {
       {"screen recording",
        [](const fs::path& dir) {
@@ -232,15 +266,37 @@ TEST_F(ColourKind, EveryWriterOfRgbIntoYuvKeepsTheColoursItsTagsName) {
       {"final render: a b-roll picture",
        [this](const fs::path&) { return render_with_picture(render::OverlayKind::broll, "broll"); },
        {40, 120, 200, 280}},
+      {"final render of a BT.601 SD source",
+       [&](const fs::path&) { return render_clip(sd_tagged, {}, "sd-tagged"); },
+       {40, 120, 200, 280},
+       false,
+       sd_tagged,
+       {80, 240, 400, 560}},
+      {"final render of an untagged SD source",
+       [&](const fs::path&) { return render_clip(sd_untagged, {}, "sd-untagged"); },
+       {40, 120, 200, 280},
+       false,
+       sd_untagged,
+       {80, 240, 400, 560}},
+      {"final render of a BT.709 HD source",
+       [&](const fs::path&) { return render_clip(hd, {}, "hd"); },
+       {40, 120, 200, 280},
+       false,
+       hd,
+       {160, 480, 800, 1120}},
   };
   for (const auto& member : members) {
     SCOPED_TRACE(member.name);
     const fs::path out = member.make(dir());
     const std::string row = middle_row(out);
+    const std::string source_row =
+        member.source.empty() ? std::string() : middle_row(member.source);
     for (std::size_t b = 0; b < kBands.size(); ++b) {
       const auto got = at(row, member.middles[b]);
+      const auto want =
+          member.source.empty() ? kBands[b] : at(source_row, member.source_middles[b]);
       for (std::size_t c = 0; c < 3; ++c) {
-        EXPECT_NEAR(got[c], kBands[b][c], 3) << "band " << b << " channel " << c;
+        EXPECT_NEAR(got[c], want[c], 3) << "band " << b << " channel " << c;
       }
     }
     if (member.alpha_plane) {

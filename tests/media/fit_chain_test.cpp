@@ -8,8 +8,8 @@ namespace zorvik::media {
 namespace {
 
 const std::string kExpectedConversion =
-    "scale=out_range=tv,format=yuv420p,setparams=range=tv:colorspace=bt709:color_primaries=bt709:"
-    "color_trc=bt709";
+    "scale=out_color_matrix=bt709:out_range=tv:flags=accurate_rnd,format=yuv420p,"
+    "setparams=range=tv:colorspace=bt709:color_primaries=bt709:color_trc=bt709";
 
 TEST(FitVideoChain, CropCenterWorkedExample) {
   EXPECT_EQ(
@@ -54,6 +54,14 @@ TEST(FitVideoChain, ToneMappingComesFirst) {
   const auto blur =
       fit_video_chain("[0:v]", "v", 1920, 1080, 25, FitMode::blur_pad, true, std::nullopt);
   EXPECT_TRUE(blur.starts_with("[0:v]" + std::string(kToneMapChain) + ",split=2")) << blur;
+  // Tone mapping leaves BT.709 limited range: the source's BT.2020 tags no longer apply.
+  const VideoColour hdr_source{.matrix = "bt2020", .range = "tv"};
+  EXPECT_TRUE(
+      fit_video_chain("[0:v]", "v", 1920, 1080, 25, FitMode::fit, true, std::nullopt, hdr_source)
+          .ends_with(bt709_video_filter(VideoColour{}) + "[v]"));
+  EXPECT_TRUE(
+      fit_video_chain("[0:v]", "v", 1920, 1080, 25, FitMode::fit, false, std::nullopt, hdr_source)
+          .ends_with(bt709_video_filter(hdr_source) + "[v]"));
 }
 
 }  // namespace

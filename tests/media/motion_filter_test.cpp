@@ -9,7 +9,7 @@
 namespace zorvik::media {
 namespace {
 
-const std::string kConversion(kOutputConversion);
+const std::string kConversion = bt709_video_filter(std::nullopt);
 
 MotionParams move(MotionKind kind, std::optional<double> zoom = std::nullopt) {
   MotionParams motion;
@@ -57,7 +57,7 @@ TEST(MotionFilter, ZoomInWithFocusWorksAtTwiceTheSize) {
                 "ih-3840)',setsar=1,zoompan=z='1+0.5*(on/90)':x='min(max(0.5*iw-iw/zoom/2,0),"
                 "iw-iw/zoom)':y='min(max(0.5*ih-ih/zoom/2,0),ih-ih/zoom)':d=1:s=1080x1920:fps=30,"
                 "fps=30,setsar=1," +
-                kConversion + "[v]");
+                bt709_video_filter(VideoColour{}) + "[v]");
 }
 
 TEST(MotionFilter, ZoomFactorForms) {

@@ -414,11 +414,11 @@ TEST(MediaInfoJson, WritesEveryMemberInOrderAndReadsItBack) {
     keys.push_back(item.key());
   }
   EXPECT_EQ(keys, (std::vector<std::string>{
-                      "path",          "duration", "width",           "height",        "codedWidth",
-                      "codedHeight",   "sar",      "rotation",        "orientation",   "fps",
-                      "hasVideo",      "hasAudio", "videoCodec",      "audioCodec",    "pixFmt",
-                      "colorTransfer", "hdr",      "audioSampleRate", "audioChannels", "formatName",
-                      "size",          "bitRate"}));
+                      "path",          "duration",   "width",      "height",      "codedWidth",
+                      "codedHeight",   "sar",        "rotation",   "orientation", "fps",
+                      "hasVideo",      "hasAudio",   "videoCodec", "audioCodec",  "pixFmt",
+                      "colorTransfer", "colorSpace", "colorRange", "hdr",         "audioSampleRate",
+                      "audioChannels", "formatName", "size",       "bitRate"}));
   EXPECT_EQ(written["audioCodec"], nullptr);
   EXPECT_EQ(written["sar"].dump(), "[1,1]");
   EXPECT_EQ(read_media_info_text(written.dump()), info);

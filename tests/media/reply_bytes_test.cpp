@@ -190,6 +190,7 @@ TEST(MediaFileBytes, SourceRecordAndProxyMetadata) {
             "    ],\n    \"rotation\": 0,\n    \"orientation\": \"square\",\n    \"fps\": 25.0,\n"
             "    \"hasVideo\": false,\n    \"hasAudio\": false,\n    \"videoCodec\": null,\n"
             "    \"audioCodec\": null,\n    \"pixFmt\": null,\n    \"colorTransfer\": null,\n"
+            "    \"colorSpace\": null,\n    \"colorRange\": null,\n"
             "    \"hdr\": false,\n    \"audioSampleRate\": null,\n    \"audioChannels\": null,\n"
             "    \"formatName\": null,\n    \"size\": 0,\n    \"bitRate\": null\n  },\n"
             "  \"poster\": null,\n  \"filmstrip\": [],\n  \"audio\": null\n}");

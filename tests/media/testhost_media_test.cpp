@@ -23,10 +23,10 @@ using nlohmann::json;
 using testing::object_keys;
 
 const std::vector<std::string> kMediaInfoKeys = {
-    "path",          "duration",   "width",       "height",        "codedWidth", "codedHeight",
-    "sar",           "rotation",   "orientation", "fps",           "hasVideo",   "hasAudio",
-    "videoCodec",    "audioCodec", "pixFmt",      "colorTransfer", "hdr",        "audioSampleRate",
-    "audioChannels", "formatName", "size",        "bitRate"};
+    "path",       "duration",        "width",         "height",        "codedWidth", "codedHeight",
+    "sar",        "rotation",        "orientation",   "fps",           "hasVideo",   "hasAudio",
+    "videoCodec", "audioCodec",      "pixFmt",        "colorTransfer", "colorSpace", "colorRange",
+    "hdr",        "audioSampleRate", "audioChannels", "formatName",    "size",       "bitRate"};
 
 TEST(TesthostMediaTest, EngineInfoProbeAndImportAnswerTheirRecords) {
   const zorvik::testing::ScopedTempFolder temp;

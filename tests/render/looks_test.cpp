@@ -3,6 +3,7 @@
 // ffmpeg's own lut3d colours the same picture.
 #include "render/looks.hpp"
 #include "core/read_file.hpp"
+#include "media/colour_space.hpp"
 #include "render/cube_lut.hpp"
 #include "render/look_colour.hpp"
 #include "render/look_import.hpp"
@@ -355,13 +356,13 @@ TEST_F(RenderTest, ImportedLookColoursAsLut3dDoes) {
   };
   const auto looked = render(imported->path, "looked");
   const auto plain = render(std::nullopt, "plain");
-  // ffmpeg's own lut3d over the same picture, tagged as the render tags its output.
+  // ffmpeg's own lut3d over the same picture, converted from the untagged SD clip's BT.601 as the
+  // render converts it.
   const fs::path reference = dir() / "reference.mp4";
   media::testing::run_real_ffmpeg(
       {"-i", clip.string(), "-t", "1", "-vf",
-       "lut3d=file=" + (dir() / "rotate.cube").string() +
-           ":interp=tetrahedral,format=yuv420p,setparams=range=tv:colorspace=bt709:"
-           "color_primaries=bt709:color_trc=bt709",
+       "lut3d=file=" + (dir() / "rotate.cube").string() + ":interp=tetrahedral," +
+           media::bt709_video_filter(media::VideoColour{.matrix = "bt601", .range = "tv"}),
        "-c:v", "libx264", "-crf", "12", "-pix_fmt", "yuv420p", "-an", reference.string()});
   const auto expected = testing::decode_rgb(reference);
   ASSERT_EQ(looked.count(), 25u);

@@ -785,6 +785,8 @@ export interface MediaInfo {
   audioCodec: string | null;
   pixFmt: string | null;
   colorTransfer: string | null;
+  colorSpace: string | null;
+  colorRange: string | null;
   hdr: boolean;
   audioSampleRate: number | null;
   audioChannels: number | null;

@@ -189,6 +189,8 @@ describe("probe and beats", () => {
       audioCodec: "pcm_s16le",
       pixFmt: null,
       colorTransfer: null,
+      colorSpace: null,
+      colorRange: null,
       hdr: false,
       audioSampleRate: 48000,
       audioChannels: 1,

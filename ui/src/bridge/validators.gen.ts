@@ -251,6 +251,8 @@ export const mediaInfoValidator = (): z.ZodMiniType<T.MediaInfo> =>
     audioCodec: z.nullable(z.string()),
     pixFmt: z.nullable(z.string()),
     colorTransfer: z.nullable(z.string()),
+    colorSpace: z.nullable(z.string()),
+    colorRange: z.nullable(z.string()),
     hdr: z.boolean(),
     audioSampleRate: z.nullable(natural()),
     audioChannels: z.nullable(natural()),

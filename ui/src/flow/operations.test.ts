@@ -31,6 +31,8 @@ const source = (path: string, hash = `hash-${path}`) => ({
     audioCodec: "aac",
     pixFmt: "yuv420p",
     colorTransfer: null,
+    colorSpace: null,
+    colorRange: null,
     hdr: false,
     audioSampleRate: 48000,
     audioChannels: 2,

@@ -109,6 +109,8 @@ async function open(setup: Setup) {
             audioCodec: "aac",
             pixFmt: "yuv420p",
             colorTransfer: null,
+            colorSpace: null,
+            colorRange: null,
             hdr: false,
             audioSampleRate: 48000,
             audioChannels: 2,

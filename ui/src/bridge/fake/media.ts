@@ -47,6 +47,8 @@ export function probeInfo(path: string): MediaInfo {
     audioCodec: "aac",
     pixFmt: "yuv420p",
     colorTransfer: null,
+    colorSpace: null,
+    colorRange: null,
     hdr: false,
     audioSampleRate: 48000,
     audioChannels: 2,

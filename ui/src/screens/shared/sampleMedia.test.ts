@@ -48,6 +48,8 @@ const entry = (path: string): SourceEntry => ({
     audioCodec: null,
     pixFmt: null,
     colorTransfer: null,
+    colorSpace: null,
+    colorRange: null,
     hdr: false,
     audioSampleRate: null,
     audioChannels: null,
