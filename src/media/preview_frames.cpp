@@ -184,18 +184,39 @@ OrderedStep picture_step(
 
 }  // namespace
 
-core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
-                                const fs::path& output, double seek, const core::CancelFlag& cancel,
-                                const std::optional<GrabDeadline>& deadline) {
+namespace {
+
+core::Status extract_frame_jpeg_seeking(const InputFile& input, std::string_view filter,
+                                        const fs::path& output, double seek, const GrabSeek& how,
+                                        const core::CancelFlag& cancel,
+                                        const std::optional<GrabDeadline>& deadline) {
   auto temp = picture_temp(output);
   if (!temp) {
     return std::unexpected(std::move(temp.error()));
   }
-  if (auto grabbed = grab_frame(input, filter, temp->path(), seek, GrabSeek{}, cancel, deadline);
+  if (auto grabbed = grab_frame(input, filter, temp->path(), seek, how, cancel, deadline);
       !grabbed) {
     return grabbed;
   }
   return commit_picture(*temp);
+}
+
+}  // namespace
+
+core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
+                                const fs::path& output, double seek, const core::CancelFlag& cancel,
+                                const std::optional<GrabDeadline>& deadline) {
+  return extract_frame_jpeg_seeking(input, filter, output, seek, GrabSeek{}, cancel, deadline);
+}
+
+core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
+                                const fs::path& output, double seek,
+                                const std::optional<std::string>& format_name,
+                                const core::CancelFlag& cancel,
+                                const std::optional<GrabDeadline>& deadline) {
+  return extract_frame_jpeg_seeking(input, filter, output, seek,
+                                    GrabSeek{.probed = true, .format_name = format_name}, cancel,
+                                    deadline);
 }
 
 PreviewPlan plan_video_thumbs(const fs::path& input, const MediaInfo& info,

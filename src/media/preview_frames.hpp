@@ -56,6 +56,15 @@ core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
                                 const core::CancelFlag& cancel,
                                 const std::optional<GrabDeadline>& deadline = std::nullopt);
 
+// The same for a user's file whose container the probe named (`format_name`, none when the probe
+// could not say): the grab seeks as that container needs (source_seek), so an MPEG-TS starts on
+// the frame at `seek` and not at the keyframe after it.
+core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
+                                const std::filesystem::path& output, double seek,
+                                const std::optional<std::string>& format_name,
+                                const core::CancelFlag& cancel,
+                                const std::optional<GrabDeadline>& deadline = std::nullopt);
+
 // File names within the source folder.
 struct PreviewNames {
   std::string poster;

@@ -7,6 +7,7 @@
 #include "media/ffmpeg_error.hpp"
 #include "media/media_errors.hpp"
 #include "media/preview_frames.hpp"
+#include "media/probe.hpp"
 #include "storage/path_text.hpp"
 
 #include <fmt/format.h>
@@ -116,9 +117,13 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   const core::CancelFlag nobody_cancels;
   const GrabDeadline deadline{std::chrono::steady_clock::now() + limit,
                               ffmpeg_failed_error(kProjectThumbStep, "timeout")};
-  auto grabbed = extract_frame_jpeg(InputFile::opened(opened->fd.get()),
-                                    "scale=480:480:force_original_aspect_ratio=decrease", thumb,
-                                    seek, nobody_cancels, deadline);
+  // The video may be a user's camcorder file: its container decides how the grab seeks. A probe
+  // that cannot tell leaves the grab seeking early, which suits every container.
+  const auto file = InputFile::opened(opened->fd.get());
+  const auto probed = probe_media(file, video_path, nobody_cancels);
+  const std::optional<std::string> format_name = probed ? probed->format_name : std::nullopt;
+  auto grabbed = extract_frame_jpeg(file, "scale=480:480:force_original_aspect_ratio=decrease",
+                                    thumb, seek, format_name, nobody_cancels, deadline);
   if (!grabbed) {
     return std::unexpected(std::move(grabbed.error()));
   }

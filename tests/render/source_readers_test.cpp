@@ -1,8 +1,9 @@
 // The readers of a user's source that take a stretch or a frame of it on their own (the speaker's
-// cut-out, the preview frame, the cover frames, the source previews, the colour samples, the
-// stabilisation analysis) begin on the first frame at or after the time they are given and, for a
-// stretch, read every frame of it, in every container: an MPEG-TS with long groups of pictures and
-// a start offset, where ffmpeg's seek lands after the keyframe before its target, as an MP4.
+// cut-out, the preview frame, the cover frames, the source previews, the project card picture,
+// the colour samples, the stabilisation analysis) begin on the first frame at or after the time
+// they are given and, for a stretch, read every frame of it, in every container: an MPEG-TS with
+// long groups of pictures and a start offset, where ffmpeg's seek lands after the keyframe before
+// its target, as an MP4.
 #include "core/base64.hpp"
 #include "core/subprocess.hpp"
 #include "cover/cover_frames.hpp"
@@ -10,6 +11,7 @@
 #include "media/media_fixtures.hpp"
 #include "media/preview_frames.hpp"
 #include "media/probe.hpp"
+#include "media/project_thumb.hpp"
 #include "render/color_sample.hpp"
 #include "render/preview_frame.hpp"
 #include "render/render_test_support.hpp"
@@ -125,6 +127,20 @@ const std::vector<Reader>& readers() {
            throw std::runtime_error(jpeg.error().message);
          }
          return numbers_of_jpeg(source, start, *jpeg);
+       }},
+      {"project card thumbnail",
+       [](const Source& source, double start) {
+         // The card picture is kept under a name of the video's size and time: each start
+         // makes it anew.
+         const fs::path project = source.path.parent_path();
+         fs::remove_all(project / "render" / "thumbs");
+         const auto thumb = media::make_project_thumb(project, source.path.string(), start);
+         if (!thumb || !*thumb) {
+           throw std::runtime_error("no card picture");
+         }
+         return numbers_of(run_for_stdout({"-v", "error", "-nostdin", "-i", **thumb, "-f",
+                                           "rawvideo", "-pix_fmt", "rgb24", "-"}),
+                           480, 270, 3);
        }},
       {"source preview",
        [](const Source& source, double start) {
