@@ -7,7 +7,7 @@ import { mkdir, readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { before, test } from "node:test";
 import { skipOnboarding } from "./first_start.mjs";
-import { collectProblems } from "./harness/app.mjs";
+import { collectProblems, waitFor } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const {
@@ -243,7 +243,14 @@ test("a Whisper install without an engine pack for this machine shows the refusa
       .map((call) => JSON.parse(call.body).id),
     ["engine-cpu"],
   );
-  assert.equal(calls("stt_status").length, reads + 1);
+  // The status is read again after the refusal is shown: wait for that read, not for a time.
+  assert.equal(
+    await waitFor(
+      () => calls("stt_status").length,
+      (count) => count > reads,
+    ),
+    reads + 1,
+  );
   assert.deepEqual(problems, []);
   await page.close();
 });
