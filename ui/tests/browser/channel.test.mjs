@@ -213,16 +213,14 @@ describe("channel AI profile", () => {
     const { page, problems } = await open(`/channel/${CHANNEL}/ai`);
     await page.setViewportSize({ width: 1360, height: 860 });
     await page.locator("#ch-card-templates").waitFor();
-    await page.evaluate(() => {
+    // The page may still grow as its cards load: scroll again until the end holds.
+    await page.waitForFunction(() => {
       const main = document.getElementById("main");
       main.scrollTop = main.scrollHeight;
+      return Math.ceil(main.scrollTop + main.clientHeight) >= main.scrollHeight - 1;
     });
     await page.mouse.move(680, 700);
     await page.mouse.wheel(0, 4000);
-    await page.waitForFunction(() => {
-      const main = document.getElementById("main");
-      return Math.ceil(main.scrollTop + main.clientHeight) >= main.scrollHeight - 1;
-    });
     const boxes = await page.evaluate(() => {
       const box = (element) => {
         const { top, bottom } = element.getBoundingClientRect();
