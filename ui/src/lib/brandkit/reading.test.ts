@@ -55,6 +55,40 @@ describe("colour codes in text", () => {
       [["#1E40AF", "hex", "primary", "Navy"]],
     ],
     ["an rgb value over 255 is no colour", "rgb 300 20 20", []],
+    [
+      "a heading's role word wins over a role its description mentions",
+      "สีรอง\nใช้คู่กับสีหลัก\n#F59E0B",
+      [["#F59E0B", "hex", "secondary", "ใช้คู่กับ"]],
+    ],
+    [
+      "a heading above gives a named code its role",
+      "สีหลัก\nOcean Blue #1E40AF\nสีรอง\nSunset Orange: #F59E0B",
+      [
+        ["#1E40AF", "hex", "primary", "Ocean Blue"],
+        ["#F59E0B", "hex", "secondary", "Sunset Orange"],
+      ],
+    ],
+    [
+      "no role through a coded line",
+      "สีหลัก\nOcean Blue #1E40AF\nSunset Orange #F59E0B",
+      [
+        ["#1E40AF", "hex", "primary", "Ocean Blue"],
+        ["#F59E0B", "hex", undefined, "Sunset Orange"],
+      ],
+    ],
+    [
+      "swatches side by side on one line",
+      "สีหลัก #1E40AF สีรอง RGB 245 158 11",
+      [
+        ["#1E40AF", "hex", "primary", undefined],
+        ["#F59E0B", "rgb", "secondary", undefined],
+      ],
+    ],
+    [
+      "one colour's notations on one line stay one colour",
+      "Primary #1E40AF / RGB 30 64 175",
+      [["#1E40AF", "hex", "primary", undefined]],
+    ],
   ])("%s", (_label, text, expected) => {
     const got = textColors(text).map((c) => [c.hex, c.source, c.role, c.name]);
     expect(got).toEqual(expected);

@@ -21,6 +21,8 @@ interface Found {
   hex: string;
   source: ColorNotation;
   at: number;
+  /** Where the code's text ends. */
+  end: number;
 }
 
 const HEX_CODE = /(?:#|\bhex\b\s*[:=]?\s*#?)([0-9a-f]{6}|[0-9a-f]{3})(?![0-9a-z])/giu;
@@ -47,13 +49,23 @@ export function colorCodesIn(line: string): Found[] {
   for (const m of line.matchAll(HEX_CODE)) {
     let digits = m[1]!;
     if (digits.length === 3) digits = [...digits].map((c) => c + c).join("");
-    found.push({ hex: `#${digits.toUpperCase()}`, source: "hex", at: m.index });
+    found.push({
+      hex: `#${digits.toUpperCase()}`,
+      source: "hex",
+      at: m.index,
+      end: m.index + m[0].length,
+    });
   }
   for (const pattern of [RGB_WORD, RGB_LETTERS]) {
     for (const m of line.matchAll(pattern)) {
       const [r, g, b] = [m[1], m[2], m[3]].map(Number) as [number, number, number];
       if (r > 255 || g > 255 || b > 255) continue;
-      found.push({ hex: rgbHex({ r, g, b }), source: "rgb", at: m.index });
+      found.push({
+        hex: rgbHex({ r, g, b }),
+        source: "rgb",
+        at: m.index,
+        end: m.index + m[0].length,
+      });
     }
   }
   for (const pattern of [CMYK_WORD, CMYK_LETTERS]) {
@@ -65,7 +77,12 @@ export function colorCodesIn(line: string): Found[] {
         number,
       ];
       if ([c, mm, y, k].some((v) => v > 100)) continue;
-      found.push({ hex: rgbHex(cmykRgb(c, mm, y, k)), source: "cmyk", at: m.index });
+      found.push({
+        hex: rgbHex(cmykRgb(c, mm, y, k)),
+        source: "cmyk",
+        at: m.index,
+        end: m.index + m[0].length,
+      });
     }
   }
   return found.sort((x, y) => x.at - y.at);
@@ -84,8 +101,18 @@ const ROLE_WORDS: readonly [BrandColorRole, RegExp][] = [
   ],
 ];
 
+/**
+ * The role of the role word written first in a name. A name read from the lines above a code
+ * starts with its heading ("สีรอง") and may go on with a description that mentions another
+ * role ("ใช้คู่กับสีหลัก"): the heading's word, written first, is the colour's role.
+ */
 export function roleFromName(name: string): BrandColorRole | undefined {
-  return ROLE_WORDS.find(([, words]) => words.test(name))?.[0];
+  let best: { role: BrandColorRole; at: number } | undefined;
+  for (const [role, words] of ROLE_WORDS) {
+    const at = name.search(words);
+    if (at >= 0 && (!best || at < best.at)) best = { role, at };
+  }
+  return best?.role;
 }
 
 const SEPARATORS = /^[\s:;,\-–—=|/·•*()[\]]+|[\s:;,\-–—=|/·•*()[\]]+$/gu;
@@ -156,21 +183,33 @@ export function textColors(text: string): TextColor[] {
       block = [];
       blocks.push(block);
     }
-    if (name === "") {
-      const above: string[] = [];
-      for (let up = i - 1; up >= Math.max(0, i - 2); up--) {
-        if (colorCodesIn(lines[up]!).length > 0) {
-          inherited = block!.at(-1);
-          break;
-        }
-        above.unshift(trimSeparators(lines[up]!));
+    // The uncoded lines just above (at most two, up to a coded line): the name of a bare code,
+    // and the heading that gives a named code its role when its own name has none.
+    const above: string[] = [];
+    for (let up = i - 1; up >= Math.max(0, i - 2); up--) {
+      if (colorCodesIn(lines[up]!).length > 0) {
+        if (name === "") inherited = block!.at(-1);
+        break;
       }
-      if (!inherited) name = above.filter(Boolean).join(" ");
+      above.unshift(trimSeparators(lines[up]!));
     }
-    const rawName = inherited ? inherited.rawName : name;
-    const role = inherited ? inherited.role : roleFromName(rawName);
-    const shown = inherited ? inherited.name : shownColorName(rawName);
-    for (const code of codes) {
+    const heading = above.filter(Boolean).join(" ");
+    if (name === "" && !inherited) name = heading;
+    let rawName = inherited ? inherited.rawName : name;
+    let role = inherited ? inherited.role : (roleFromName(rawName) ?? roleFromName(heading));
+    let shown = inherited ? inherited.name : shownColorName(rawName);
+    codes.forEach((code, k) => {
+      // Swatches side by side share a line ("สีหลัก #1E40AF สีรอง #F59E0B"): a role word
+      // between two codes names the colour that follows it, in a block of its own.
+      const between = k > 0 ? ownName(line.slice(codes[k - 1]!.end, code.at), Infinity) : "";
+      const betweenRole = between === "" ? undefined : roleFromName(between);
+      if (betweenRole) {
+        block = [];
+        blocks.push(block);
+        rawName = between;
+        role = betweenRole;
+        shown = shownColorName(between);
+      }
       block!.push({
         hex: code.hex,
         source: code.source,
@@ -179,7 +218,7 @@ export function textColors(text: string): TextColor[] {
         ...(role ? { role } : {}),
         ...(shown ? { name: shown } : {}),
       });
-    }
+    });
     lastCoded = i;
   });
 
