@@ -35,8 +35,8 @@ TextResult<StoragePlan> on_storage_plan(const FolderArgs& args) {
 // The whole move runs on this blocking thread, so its events leave in order.
 TextResult<StorageMoveReport> on_storage_move(const FolderArgs& args, CallContext& call) {
   // Every project goes into the folder the user chose in the folder dialog, never one the page
-  // only names.
-  if (!core::write_folder_allowed(args.folder)) {
+  // only names; the one exception is the program's own default root, the way back.
+  if (!core::write_folder_allowed(args.folder) && !is_default_projects_root(args.folder)) {
     return std::unexpected(std::string(core::kFolderNotChosenText));
   }
   return storage_move(args.folder, *call.events());

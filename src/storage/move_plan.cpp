@@ -126,6 +126,7 @@ const core::record::Table& StorageInfo::fields() {
   static constexpr record::Field kFields[] = {
       record::written<&StorageInfo::root>("root"),
       record::written<&StorageInfo::is_default>("isDefault"),
+      record::written<&StorageInfo::default_root>("defaultRoot"),
       record::written<&StorageInfo::exists>("exists"),
       record::written<&StorageInfo::free_bytes>("freeBytes"),
       record::written<&StorageInfo::projects>("projects"),
@@ -309,7 +310,9 @@ TextResult<StorageInfo> storage_info() {
   }
   StorageInfo info;
   info.root = path_text(*root);
-  info.is_default = comparable_path(*root) == comparable_path(*data_dir / kDefaultProjectsFolder);
+  const fs::path default_root = *data_dir / kDefaultProjectsFolder;
+  info.is_default = comparable_path(*root) == comparable_path(default_root);
+  info.default_root = path_text(default_root);
   std::error_code ec;
   info.exists = fs::is_directory(*root, ec);
   if (const auto free = disk_free_bytes(*root); free.known) {
@@ -317,6 +320,17 @@ TextResult<StorageInfo> storage_info() {
   }
   info.projects = static_cast<std::uint32_t>(list_project_dirs(*root).size());
   return info;
+}
+
+bool is_default_projects_root(std::string_view folder) {
+  const std::string trimmed = core::trim_unicode(folder);
+  const auto data_dir = resolve_app_data_dir();
+  if (trimmed.empty() || !fs::path(trimmed).is_absolute() ||
+      has_parent_component(fs::path(trimmed)) || !data_dir) {
+    return false;
+  }
+  return comparable_path(without_trailing_separators(trimmed)) ==
+         comparable_path(*data_dir / kDefaultProjectsFolder);
 }
 
 TextResult<StoragePlan> storage_plan(std::string_view folder) {

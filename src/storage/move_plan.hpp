@@ -23,6 +23,9 @@ inline constexpr std::uint64_t kMoveSpaceMarginBytes = 268'435'456;  // 256 MiB
 struct StorageInfo {
   std::string root;
   bool is_default = false;
+  // Where the projects live until the user moves them: the way back there, after a move, even
+  // once the old folder is gone and no folder dialog can pick it.
+  std::string default_root;
   bool exists = false;
   std::optional<std::uint64_t> free_bytes;  // nothing when the volume cannot be asked
   std::uint32_t projects = 0;
@@ -92,6 +95,9 @@ StoragePlan storage_plan_of(const MovePlan& plan);
 std::optional<std::string> move_space_refusal(const MovePlan& plan);
 
 TextResult<StorageInfo> storage_info();
+// True when `folder` names the default projects root (compared by `comparable_path`): the
+// program's own place, which a move may go back to without the folder dialog.
+bool is_default_projects_root(std::string_view folder);
 TextResult<StoragePlan> storage_plan(std::string_view folder);
 
 }  // namespace zorvik::storage

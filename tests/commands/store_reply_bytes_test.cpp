@@ -114,8 +114,8 @@ TEST_F(StoreReplyBytesTest, StoreAndStorageCommands) {
   // Free space changes from one moment to the next: it is taken from the reply itself. The folder
   // p2 was made but never saved: without its document it is no project to count or move.
   const std::string info = call("storage_info");
-  EXPECT_EQ(info, R"({"root":)" + text(default_root()) +
-                      R"(,"isDefault":true,"exists":true,"freeBytes":)" +
+  EXPECT_EQ(info, R"({"root":)" + text(default_root()) + R"(,"isDefault":true,"defaultRoot":)" +
+                      text(default_root()) + R"(,"exists":true,"freeBytes":)" +
                       json::parse(info)["freeBytes"].dump() + R"(,"projects":0})");
   const std::string plan = call("storage_plan", {{"folder", (temp() / "disk").string()}});
   EXPECT_EQ(plan, R"({"target":)" + text(temp() / "disk" / "Zorvik") +

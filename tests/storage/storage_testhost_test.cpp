@@ -80,6 +80,30 @@ TEST(TestHostStorage, PlanAndMoveTwoProjectsThenListThemFromTheNewRoot) {
   EXPECT_EQ(info["value"]["projects"], 2);
   const auto again = host.invoke("storage_plan", {{"folder", chosen.string()}});
   EXPECT_EQ(again, json({{"ok", false}, {"error", "งานเก็บอยู่ที่โฟลเดอร์นี้อยู่แล้ว"}}));
+
+  // The way back: the original folder is gone, so no folder dialog can pick it; the info names
+  // it, and the plan and the move take it as it is, without a "Zorvik" folder inside.
+  EXPECT_EQ(info["value"]["defaultRoot"], old_root.string());
+  const auto back_plan = host.invoke("storage_plan", {{"folder", old_root.string()}});
+  ASSERT_EQ(back_plan["ok"], true) << back_plan.dump();
+  EXPECT_EQ(back_plan["value"]["target"], old_root.string());
+  EXPECT_EQ(back_plan["value"]["projects"], 2);
+  const auto back = host.invoke("storage_move", {{"folder", old_root.string()}});
+  ASSERT_EQ(back["ok"], true) << back.dump();
+  EXPECT_EQ(back["value"]["root"], old_root.string());
+  for (const std::string id : {"trip", "talk"}) {
+    EXPECT_TRUE(fs::exists(old_root / id / "project.json")) << id;
+  }
+  EXPECT_FALSE(fs::exists(target));
+  const auto home = host.invoke("storage_info");
+  EXPECT_EQ(home["value"]["root"], old_root.string());
+  EXPECT_EQ(home["value"]["isDefault"], true);
+
+  // Only the default root goes without the dialog: another folder the page only names does not.
+  const fs::path named = host.root() / "elsewhere";
+  EXPECT_EQ(host.invoke("storage_move", {{"folder", named.string()}}),
+            json({{"ok", false}, {"error", "ใช้ได้เฉพาะโฟลเดอร์ที่เลือกในหน้าต่างเลือกโฟลเดอร์"}}));
+  EXPECT_FALSE(fs::exists(named));
 }
 
 // Whether a line of the event stream says that the test point `point` was reached.

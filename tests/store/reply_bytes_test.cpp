@@ -114,6 +114,7 @@ TEST(StorageReplyBytes, InfoPlanMoveAndProgress) {
   EXPECT_EQ(bytes(StorageInfo{}), reply_bytes("store", "StorageInfo", "empty"));
   EXPECT_EQ(bytes(StorageInfo{.root = "/ดิสก์/Zorvik",
                               .is_default = true,
+                              .default_root = "/ดิสก์/Zorvik",
                               .exists = true,
                               .free_bytes = 0,
                               .projects = 4}),

@@ -659,6 +659,7 @@ export interface KeptFolder {
 export interface StorageInfo {
   root: string;
   isDefault: boolean;
+  defaultRoot: string;
   exists: boolean;
   freeBytes: number | null;
   projects: number;

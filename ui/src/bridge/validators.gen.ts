@@ -111,6 +111,7 @@ export const storageInfoValidator = (): z.ZodMiniType<T.StorageInfo> =>
   z.looseObject({
     root: z.string(),
     isDefault: z.boolean(),
+    defaultRoot: z.string(),
     exists: z.boolean(),
     freeBytes: z.nullable(natural()),
     projects: natural(),

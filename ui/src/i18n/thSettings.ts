@@ -105,6 +105,7 @@ export const thSettings = {
     free: (size: string) => `ว่าง ${size}`,
     missing: "ไม่พบโฟลเดอร์",
     change: "เปลี่ยน",
+    moveBack: "ย้ายกลับที่เดิม",
     open: "เปิดโฟลเดอร์",
     openFailed: "เปิดโฟลเดอร์ไม่ได้",
     pickTitle: "เลือกโฟลเดอร์สำหรับเก็บงาน",

@@ -9,6 +9,7 @@ export const settingsAnswers: FakeAnswers = {
     const sample = {
       root: "~/.local/share/com.velquorin.zorvik/projects",
       isDefault: true,
+      defaultRoot: "~/.local/share/com.velquorin.zorvik/projects",
       exists: true,
       projects: 0,
       freeBytes: null,

@@ -53,6 +53,18 @@ export function StorageRow({
     const picked = await openDialog({ directory: true, title: T.pickTitle }).catch(() => null);
     const folder = picked?.[0];
     if (!folder) return;
+    await planMove(folder);
+  };
+
+  // The original folder is gone after a move (the dialog cannot pick it), and a folder picked
+  // beside it would get a "Zorvik" folder of its own: the way back names it as the back end does.
+  const moveBack = async () => {
+    if (!info || info.isDefault) return;
+    setError(null);
+    await planMove(info.defaultRoot);
+  };
+
+  const planMove = async (folder: string) => {
     setState({ step: "planning", folder });
     try {
       const plan = await storagePlan(folder);
@@ -126,6 +138,11 @@ export function StorageRow({
         <Button size="sm" onClick={() => void change()} disabled={state.step === "planning"}>
           {state.step === "planning" ? T.planning : T.change}
         </Button>
+        {!info.isDefault ? (
+          <Button size="sm" onClick={() => void moveBack()} disabled={state.step === "planning"}>
+            {T.moveBack}
+          </Button>
+        ) : null}
         <Button size="sm" onClick={() => void openFolder()}>
           {T.open}
         </Button>

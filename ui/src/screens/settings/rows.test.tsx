@@ -86,6 +86,7 @@ describe("storage move", () => {
   const info = {
     root: "/home/u/.local/share/com.velquorin.zorvik/projects",
     isDefault: true,
+    defaultRoot: "/home/u/.local/share/com.velquorin.zorvik/projects",
     exists: true,
     projects: 2,
     freeBytes: 5e9,
@@ -144,6 +145,39 @@ describe("storage move", () => {
     byText(document.body, "button", "ลองอีกครั้ง");
     await click(byText(document.body, "button", "ยกเลิก"));
     expect(document.body.querySelector("[role=dialog]")).toBeNull();
+  });
+
+  it("moves back to the original folder, which the folder dialog can no longer pick", async () => {
+    const fake = shell({
+      storage_info: () => ({ ...info, root: "/media/usb/Zorvik", isDefault: false }),
+      "plugin:event|listen": () => 7,
+      storage_plan: () => ({ ...plan(true), target: info.defaultRoot }),
+      storage_move: () => ({ root: info.defaultRoot, projects: 2, bytes: 3e9, leftovers: [] }),
+    });
+    drawn = await draw(
+      <StoreProvider backend={memoryBackend()}>
+        <StorageRow reloadPage={() => {}} />
+      </StoreProvider>,
+    );
+    await click(await findByText(drawn.container, "button", "ย้ายกลับที่เดิม"));
+    await settle();
+    await click(byText(document.body, "button", "ย้ายที่เก็บ"));
+    await settle();
+    const folders = fake.calls
+      .filter((call) => call.cmd === "storage_plan" || call.cmd === "storage_move")
+      .map((call) => [call.cmd, call.args]);
+    expect(folders).toEqual([
+      ["storage_plan", { folder: info.defaultRoot }],
+      ["storage_move", { folder: info.defaultRoot }],
+    ]);
+    expect(fake.calls.some((call) => call.cmd === "plugin:dialog|open")).toBe(false);
+  });
+
+  it("offers no way back while the projects are in the original folder", async () => {
+    await openDialog({ storage_plan: () => plan(true) });
+    const labels = [...document.body.querySelectorAll("button")].map((b) => b.textContent);
+    expect(labels).toContain("เปลี่ยน");
+    expect(labels).not.toContain("ย้ายกลับที่เดิม");
   });
 
   it("fills its bar by bytes, by files when no bytes are counted, and whole outside copying", () => {
