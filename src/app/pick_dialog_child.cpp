@@ -67,9 +67,7 @@ int run_dialog_child() {
     request.directory = options->directory;
     request.multiple = options->multiple;
     request.title = options->title;
-    if (request.save) {
-      request.default_path = options->default_path;
-    }
+    request.default_path = options->default_path;
     for (const auto& filter : options->filters) {
       request.filters.push_back(shell::FileFilter{filter.name, filter.extensions});
     }

@@ -20,6 +20,25 @@ std::string default_save_folder() {
   return g_get_home_dir();
 }
 
+// Where an open dialog starts: the folder `default_path` names (a folder chooser's current
+// choice), else the folder holding the file it names, else the home folder. GTK's own chooser
+// left without a folder starts in "Recent", where a path typed into the location bar is never
+// taken: Enter there selects nothing and "Open" stays greyed.
+std::string open_start_folder(const std::optional<std::string>& default_path) {
+  std::error_code error;
+  if (default_path) {
+    const std::filesystem::path path(*default_path);
+    if (path.is_absolute() && std::filesystem::is_directory(path, error)) {
+      return path.string();
+    }
+    if (path.is_absolute() && path.has_parent_path() &&
+        std::filesystem::is_directory(path.parent_path(), error)) {
+      return path.parent_path().string();
+    }
+  }
+  return g_get_home_dir();
+}
+
 GtkFileChooserNative* create_dialog(const FileDialogRequest& request, GtkWindow* parent) {
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
   if (request.save) {
@@ -34,6 +53,7 @@ GtkFileChooserNative* create_dialog(const FileDialogRequest& request, GtkWindow*
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), parent != nullptr);
   if (!request.save) {
     gtk_file_chooser_set_select_multiple(chooser, request.multiple);
+    gtk_file_chooser_set_current_folder(chooser, open_start_folder(request.default_path).c_str());
   } else {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     const std::filesystem::path path(request.default_path.value_or(std::string()));

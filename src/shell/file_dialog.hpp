@@ -22,7 +22,8 @@ struct FileDialogRequest {
   bool multiple = false;   // open only
   std::optional<std::string> title;
   std::vector<FileFilter> filters;
-  // Save: the folder to open in (the parent) and the proposed name (the last component).
+  // Save: the folder to open in (the parent) and the proposed name (the last component). Open:
+  // the folder to start in (the path itself when it is a folder, else its parent).
   std::optional<std::string> default_path;
 };
 

@@ -218,6 +218,45 @@ TEST(ZorvikFileDialog, TheRealChooserReturnsTheTypedPath) {
   EXPECT_EQ(*picked, std::vector<std::string>{typed.string()});
 }
 
+// A folder chooser (the CapCut drafts folder's) starts in the folder it is given, not in GTK's
+// "Recent", where a path typed into the location bar is never taken: there Enter selected nothing
+// and "Open" stayed greyed. The typed folder is another than the one it starts in.
+TEST(ZorvikFileDialog, AFolderTypedIntoTheLocationBarIsChosenWithEnter) {
+  ScopedTempFolder home;
+  const fs::path start = home.path() / "drafts";
+  const fs::path typed = home.path() / "Chosen drafts";
+  fs::create_directories(start);
+  fs::create_directories(typed);
+  auto display = std::make_unique<XvfbDisplay>();
+  ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+  ::setenv("GTK_USE_PORTAL", "0", 1);
+  PickOptions options;
+  options.kind = "open";
+  options.directory = true;
+  options.title = "Zorvik folder chooser under test";
+  options.default_path = start.string();
+  auto run = std::async(std::launch::async,
+                        [&] { return run_dialog_child(ZORVIK_EXECUTABLE_PATH, options); });
+
+  std::string window =
+      xdotool({"search", "--sync", "--onlyvisible", "--name", "Zorvik folder chooser under test"});
+  window = window.substr(0, window.find('\n'));
+  xdotool({"windowfocus", "--sync", window});
+  // ctrl+L opens the location bar with the focus in it; the path is typed slowly enough for the
+  // bar's completion to keep up with each key.
+  xdotool({"key", "--clearmodifiers", "ctrl+l"});
+  xdotool({"type", "--delay", "40", typed.string()});
+  xdotool({"key", "Return"});
+  if (::testing::Test::HasFailure()) {
+    display.reset();  // the child ends with its display
+  }
+
+  const PickRun picked = run.get();
+  ASSERT_TRUE(picked.has_value()) << picked.error();
+  EXPECT_EQ(*picked, std::vector<std::string>{typed.string()});
+}
+
 }  // namespace
 }  // namespace zorvik::app
 
