@@ -45,6 +45,7 @@ constexpr Row kRows[] = {
     {"store_delete_project",         long_running, text,         "id:path"},
     {"store_trash_info",             long_running, text,         "keep:path[]"},
     {"store_empty_trash",            long_running, text,         "keep:path[]"},
+    {"store_open_kept_folder",       long_running, text,         "path:path, keep:path[]"},
     {"system_open_projects_dir",     quick,        text,         ""},
     {"storage_info",                 long_running, text,         ""},
     {"storage_plan",                 long_running, text,         "folder:path"},
@@ -552,8 +553,8 @@ static_assert(std::ranges::all_of(kBodyLimitRows,
               "a command's body limit passes the transports' ceiling");
 static_assert(std::ranges::all_of(kStrictRows, valid_strict_row), "a strict row is malformed");
 static_assert(names_unique(), "a command name is listed twice");
-static_assert(std::size(kRows) == 213 && count_kind(quick) == 63 && count_kind(long_running) == 150,
-              "the front end calls 213 commands: 63 quick and 150 long");
+static_assert(std::size(kRows) == 214 && count_kind(quick) == 63 && count_kind(long_running) == 151,
+              "the front end calls 214 commands: 63 quick and 151 long");
 
 std::vector<CommandSpec> build_list() {
   std::vector<CommandSpec> list;

@@ -1,6 +1,7 @@
 #include "commands/store_cleanup_commands.hpp"
 
 #include "commands/store_work_keys.hpp"
+#include "store/kept_folder.hpp"
 #include "store/project_delete.hpp"
 #include "store/trash.hpp"
 
@@ -23,7 +24,16 @@ struct KeepArgs {
   static constexpr auto fields() { return std::tuple(arg::path_list("keep", &KeepArgs::keep)); }
 };
 
-// Each walks and removes folders of any size, so all three run on the blocking pool.
+struct KeptFolderArgs {
+  std::string path;
+  std::vector<std::string> keep;
+  static constexpr auto fields() {
+    return std::tuple(arg::path("path", &KeptFolderArgs::path),
+                      arg::path_list("keep", &KeptFolderArgs::keep));
+  }
+};
+
+// Each walks and removes (or surveys) folders of any size, so all run on the blocking pool.
 TextResult<ProjectDeleteReport> on_delete_project(const DeleteArgs& args) {
   return store_delete_project(args.id);
 }
@@ -36,6 +46,10 @@ TextResult<TrashInfo> on_empty_trash(const KeepArgs& args) {
   return store_empty_trash(args.keep);
 }
 
+TextStatus on_open_kept_folder(const KeptFolderArgs& args) {
+  return store_open_kept_folder(args.path, args.keep);
+}
+
 }  // namespace
 
 void register_store_cleanup_commands(commands::CommandRegistry& registry) {
@@ -44,6 +58,7 @@ void register_store_cleanup_commands(commands::CommandRegistry& registry) {
       [](const DeleteArgs& args) { return commands::project_work_key(args.id, false); });
   registry.add_long<KeepArgs, TrashInfo>("store_trash_info", on_trash_info);
   registry.add_long<KeepArgs, TrashInfo>("store_empty_trash", on_empty_trash);
+  registry.add_long<KeptFolderArgs, void>("store_open_kept_folder", on_open_kept_folder);
 }
 
 }  // namespace zorvik::store

@@ -28,6 +28,9 @@ std::string project_folder_link_text(std::string_view path);
 inline constexpr std::string_view kKeptForeign = "มีไฟล์ที่ไม่ใช่ของแอป";
 inline constexpr std::string_view kKeptUnreadable = "อ่านโฟลเดอร์ไม่ได้ จึงไม่ลบ";
 inline constexpr std::string_view kKeptLink = "เป็นทางลัด (symlink) ไปที่อื่น";
+// A folder the page asks to open that the clean-up does not keep (any more).
+inline constexpr std::string_view kKeptFolderNotListed =
+    "เปิดได้เฉพาะโฟลเดอร์ที่การล้างถังขยะเก็บไว้ ลองเปิดหน้านี้ใหม่";
 
 // The guarded removal's refusals, in the order its checks run: a path that is relative or holds
 // "..", one that is not there (with the operating system's text), a link, one whose real place

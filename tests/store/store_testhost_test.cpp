@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -242,6 +245,58 @@ TEST_F(TestHostStore, DeletingAProjectAndEmptyingTheTrash) {
             json::parse(R"({"ok": true, "value": {"bytes": 0, "entries": 0, "freedBytes": 0,
                             "leftovers": [], "kept": []}})"));
   EXPECT_FALSE(fs::exists(data_dir() / "projects" / "orphan"));
+}
+
+// "เปิดโฟลเดอร์" of a folder the clean-up keeps: only a folder of the `kept` list the host works
+// out itself reaches the desktop's opener (a stand-in `xdg-open` that writes its argument into a
+// FIFO; reading the FIFO waits for it). A kept link opens the folder that holds it.
+TEST(TestHostKeptFolder, OpensOnlyAFolderTheCleanUpKeeps) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/kept-opener-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path opener_dir = pattern;
+  const fs::path fifo = opener_dir / "opened";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(opener_dir / "xdg-open")
+      << "#!/bin/sh\nprintf '%s' \"$1\" > '" << fifo.string() << "'\n";
+  fs::permissions(opener_dir / "xdg-open", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  auto started = fakes::TestHostProcess::start(
+      {.program = ZORVIK_TESTHOST_PATH,
+       .temp_prefix = "kept-host",
+       .own_keyring = false,
+       .environment = {{"PATH", opener_dir.string() + ":" + (path ? path : "/usr/bin:/bin")}}});
+  ASSERT_TRUE(started) << started.error();
+  const auto& host = **started;
+  const auto opened = [&] {
+    std::ifstream in(fifo);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  const fs::path projects = host.data_dir() / "projects";
+  const fs::path orphan = projects / "orphan";
+  fs::create_directories(orphan);
+  std::ofstream(orphan / "notes.txt") << "the user's";
+  fs::create_directories(host.data_dir() / "trash");
+  fs::create_directory_symlink(host.root(), host.data_dir() / "trash" / "away");
+  const auto info = host.invoke("store_trash_info", {{"keep", json::array()}});
+  ASSERT_EQ(info["value"]["kept"].size(), 2u) << info.dump();
+
+  const auto open = [&](const fs::path& folder, const json& keep) {
+    return host.invoke("store_open_kept_folder", {{"path", folder.string()}, {"keep", keep}});
+  };
+  const json refused = {{"ok", false},
+                        {"error", "เปิดได้เฉพาะโฟลเดอร์ที่การล้างถังขยะเก็บไว้ ลองเปิดหน้านี้ใหม่"}};
+  EXPECT_EQ(open(projects, json::array()), refused);
+  EXPECT_EQ(open(orphan / "..", json::array()), refused);
+  EXPECT_EQ(open(host.root(), json::array()), refused);
+  EXPECT_EQ(open(orphan, {"orphan"}), refused);  // a project the page knows is no orphan
+
+  EXPECT_EQ(open(orphan, json::array()), json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(opened(), orphan.string());  // nothing refused above reached the opener first
+  EXPECT_EQ(open(host.data_dir() / "trash" / "away", json::array())["ok"], true);
+  EXPECT_EQ(opened(), (host.data_dir() / "trash").string());
+  fs::remove_all(opener_dir);
 }
 
 }  // namespace

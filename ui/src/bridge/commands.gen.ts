@@ -42,6 +42,7 @@ export interface CommandArgs {
   store_delete_project: { id: string };
   store_trash_info: { keep: readonly string[] };
   store_empty_trash: { keep: readonly string[] };
+  store_open_kept_folder: { path: string; keep: readonly string[] };
   system_open_projects_dir: NoArgs;
   storage_info: NoArgs;
   storage_plan: { folder: string };
@@ -375,6 +376,7 @@ export interface CommandReplies {
   store_delete_project: ProjectDeleteReport;
   store_trash_info: TrashInfo;
   store_empty_trash: TrashInfo;
+  store_open_kept_folder: null;
   system_open_projects_dir: null;
   storage_info: StorageInfo;
   storage_plan: StoragePlan;

@@ -31,6 +31,7 @@ export {
 export {
   storeDeleteProject,
   storeEmptyTrash,
+  storeOpenKeptFolder,
   storeListProjects,
   storeProjectDir,
   storeReadChannels,

@@ -192,3 +192,8 @@ export async function storeTrashInfo(keep: string[]): Promise<TrashInfo | null> 
 export async function storeEmptyTrash(keep: string[]): Promise<TrashInfo> {
   return settled(invoke("store_empty_trash", { keep }));
 }
+
+/** Shows a folder the clean-up keeps (one of its `kept` list) in the file manager. */
+export async function storeOpenKeptFolder(path: string, keep: string[]): Promise<void> {
+  await settled(invoke("store_open_kept_folder", { path, keep }));
+}

@@ -2293,6 +2293,7 @@ export const replyValidators: {
   store_delete_project: projectDeleteReportValidator,
   store_trash_info: trashInfoValidator,
   store_empty_trash: trashInfoValidator,
+  store_open_kept_folder: () => z.null(),
   system_open_projects_dir: () => z.null(),
   storage_info: storageInfoValidator,
   storage_plan: storagePlanValidator,

@@ -69,6 +69,7 @@ export const thManage = {
     kept: (n: number) => `ไม่ลบ ${n.toLocaleString("th-TH")} โฟลเดอร์ (เก็บไว้ให้ตรวจเอง)`,
     keptRow: (name: string, reason: string) => `${name} · ${reason}`,
     openFolder: "เปิดโฟลเดอร์",
+    openKept: (name: string) => `เปิดโฟลเดอร์ ${name}`,
     openFailed: "เปิดโฟลเดอร์ไม่ได้",
     keptNote: "โฟลเดอร์เหล่านี้ไม่ถูกลบ ย้ายไฟล์ของคุณออกหรือลบเองได้",
   },

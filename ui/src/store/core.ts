@@ -21,7 +21,7 @@ import { EMPTY_HISTORY, record, redoStep, undoStep, type Recording } from "./his
 import { currentFocusSeq, markUndoRedoEvent, recordingEvent, watchFocus } from "./keys";
 import { noteLastEdit } from "./lastEdit";
 import { migrateChannelList, migrateProject } from "./migrate";
-import { emptyTrash, trashInfo } from "./trash";
+import { emptyTrash, openKeptFolder, trashInfo } from "./trash";
 import type {
   DeleteChannelOption,
   DeleteNotice,
@@ -121,6 +121,7 @@ export class ProjectStore {
       flush: () => this.flush(),
       trashInfo: () => this.trashInfo(),
       emptyTrash: () => this.emptyTrash(),
+      openKeptFolder: (path) => this.openKeptFolder(path),
       channelById: (id) => this.channelById(id),
       projectWithChannel: (id) => this.projectWithChannel(id),
       requireProject: (id) => this.requireProject(id),
@@ -694,5 +695,9 @@ export class ProjectStore {
 
   emptyTrash(): Promise<TrashInfo> {
     return emptyTrash(this.#keepIds());
+  }
+
+  openKeptFolder(path: string): Promise<void> {
+    return openKeptFolder(path, this.#keepIds());
   }
 }

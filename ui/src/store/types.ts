@@ -145,6 +145,8 @@ export interface StoreOperations {
   /** What emptying the trash would free; null outside the desktop app. */
   trashInfo(): Promise<TrashInfo | null>;
   emptyTrash(): Promise<TrashInfo>;
+  /** Shows a folder the trash keeps (a `kept` entry's path) in the file manager. */
+  openKeptFolder(path: string): Promise<void>;
   channelById(id: string): Channel | undefined;
   projectWithChannel(id: string): ProjectWithChannel | undefined;
   /** Like `projectWithChannel`, failing with "Project <id> not found". */

@@ -1,10 +1,9 @@
 // The settings' trash: how much the old-style deleted projects and the files left over from
 // deletions take, and emptying it for good. Projects in use are always kept, and so is a folder
 // the clean-up will not remove (one holding files that are not the app's): it is named with why,
-// never counted, and its folder can be opened.
+// never counted, and that folder itself can be opened.
 import { useEffect, useState } from "react";
 import { errorText } from "../../bridge";
-import { systemOpenProjectsDir } from "../../bridge/storage";
 import { formatBytes } from "../../app/notices";
 import { thManage } from "../../i18n/thManage";
 import { useStore, type TrashInfo } from "../../store";
@@ -16,7 +15,7 @@ import "./manage.css";
 const T = thManage.trash;
 
 export function TrashRow() {
-  const { persist, trashInfo, emptyTrash } = useStore();
+  const { persist, trashInfo, emptyTrash, openKeptFolder } = useStore();
   const loading = persist.status === "loading";
   const [info, setInfo] = useState<TrashInfo | null>(null);
   const [asking, setAsking] = useState(false);
@@ -39,8 +38,8 @@ export function TrashRow() {
   if (!info) return null;
   const empty = info.entries === 0 && info.bytes === 0;
   const kept = info.kept ?? [];
-  const openFolder = () =>
-    void systemOpenProjectsDir().catch((failure: unknown) =>
+  const openFolder = (path: string) =>
+    void openKeptFolder(path).catch((failure: unknown) =>
       setResult({ text: errorText(failure, T.openFailed), bad: true }),
     );
   const keptList =
@@ -48,19 +47,24 @@ export function TrashRow() {
       <div className="trash-kept">
         <p>{T.kept(kept.length)}</p>
         <ul>
-          {kept.map((folder) => (
-            <li key={folder.path} title={folder.path}>
-              {T.keptRow(
-                folder.path.split(/[\\/]/).filter(Boolean).pop() ?? folder.path,
-                folder.reason,
-              )}
-            </li>
-          ))}
+          {kept.map((folder) => {
+            const name = folder.path.split(/[\\/]/).filter(Boolean).pop() ?? folder.path;
+            return (
+              <li key={folder.path} title={folder.path}>
+                {T.keptRow(name, folder.reason)}{" "}
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  aria-label={T.openKept(name)}
+                  onClick={() => openFolder(folder.path)}
+                >
+                  {T.openFolder}
+                </Button>
+              </li>
+            );
+          })}
         </ul>
         <p className="muted">{T.keptNote}</p>
-        <Button size="sm" variant="ghost" onClick={openFolder}>
-          {T.openFolder}
-        </Button>
       </div>
     ) : null;
 
