@@ -93,6 +93,23 @@ const GUIDE = zip({
     '<a:theme xmlns:a="a"><a:themeElements><a:clrScheme name="Acme"><a:dk1><a:srgbClr val="000000"/></a:dk1><a:lt1><a:srgbClr val="FFFFFF"/></a:lt1><a:accent1><a:srgbClr val="7C3AED"/></a:accent1><a:accent2><a:srgbClr val="DB2777"/></a:accent2></a:clrScheme><a:fontScheme name="f"><a:majorFont><a:latin typeface="Poppins"/></a:majorFont><a:minorFont><a:latin typeface="Sarabun"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>',
 });
 
+// A Word brandbook as people write one: a heading per colour role, a colour's own name beside
+// its code, and a line of description under a heading that mentions the other role.
+const paragraph = (text) => `<w:p><w:r><w:t>${text}</w:t></w:r></w:p>`;
+const COLOUR_GUIDE = zip({
+  "[Content_Types].xml": "<Types/>",
+  "word/document.xml": `<?xml version="1.0"?><w:document xmlns:w="w"><w:body>${[
+    "สีของแบรนด์",
+    "สีหลัก",
+    "Ocean Blue #1E40AF",
+    "สีรอง",
+    "ใช้คู่กับสีหลักในปุ่มและไอคอน",
+    "#F59E0B",
+  ]
+    .map(paragraph)
+    .join("")}</w:body></w:document>`,
+});
+
 // The brand's page: a theme colour, a style sheet, a declared logo, and an inline logo in the
 // header whose script and onload would mark the page if they ever ran.
 const PAGE = `<!doctype html>
@@ -347,5 +364,25 @@ test("a Word guide picked in the file dialog is read by the back end: its theme 
   await review.getByRole("button", { name: "ยกเลิก" }).click();
   await review.waitFor({ state: "detached" });
   assert.deepEqual(await page.evaluate(() => window.__violations), []);
+  assert.deepEqual(problems, []);
+});
+
+test("a Word brandbook's headings give its colours their roles", async () => {
+  const guide = join(folder, "Acme Colours.docx");
+  await writeFile(guide, COLOUR_GUIDE);
+  await testhost.answerDialog("open", [guide]);
+  await panel().getByRole("button", { name: "เพิ่มไฟล์ CI" }).click();
+  await panel().getByRole("region", { name: "ผลการเพิ่มไฟล์ 1 ไฟล์" }).waitFor();
+  // The guide of the test before goes, so that only this document is read.
+  await panel().getByRole("button", { name: "ลบ Acme Guide.docx" }).click();
+
+  await panel().getByRole("button", { name: "ดึงจากไฟล์อีกครั้ง" }).click();
+  const review = panel().getByRole("region", { name: "ตรวจสิ่งที่ดึงได้" });
+  await review.waitFor({ timeout: 30_000 });
+  const role = (hex) => review.getByRole("combobox", { name: `บทบาทของสี ${hex}` }).inputValue();
+  assert.equal(await role("#1E40AF"), "primary");
+  assert.equal(await role("#F59E0B"), "secondary");
+  await review.getByRole("button", { name: "ยกเลิก" }).click();
+  await review.waitFor({ state: "detached" });
   assert.deepEqual(problems, []);
 });
