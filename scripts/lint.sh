@@ -283,6 +283,18 @@ check speech-audio "spoken lines made only by the speech door (use voice::wav_sp
   'SpokenAudio(\{| [a-z_]+ ?[;={])|mp3_duration\(' \
   src/voice/speech_audio.cpp src/voice/speech_audio.hpp 'tests/*'
 
+# The desktop opener (`xdg-open`) is handed only what its caller checked: a folder the back end
+# holds itself (the projects root, a folder of the clean-up's own kept list), a cover file inside
+# the command's project, an address in the opener's scope or one the back end made (sign-in,
+# OAuth). A path the page names never reaches it unchecked, so each new caller is listed here.
+check desktop-open "open through a checked door (storage::open_folder_with_system for a folder the back end holds)" \
+  '(^|[^_[:alnum:]])(open_with_desktop|open_folder_with_system)[[:space:]]*\(' \
+  src/core/desktop_open.cpp src/core/desktop_open.hpp \
+  src/storage/open_projects_dir.cpp src/storage/open_projects_dir.hpp \
+  src/store/kept_folder.cpp src/store/kept_folder.hpp src/cover/cover_files.cpp \
+  src/shell/opener_plugin.cpp src/shell/web_window.cpp src/rorov/sign_in.cpp \
+  src/social/client/social_client.cpp 'tests/*'
+
 # check_within FOLDER RULE HINT PATTERN ALLOWED... : as `check`, over the files of FOLDER only.
 check_within() {
   local folder="$1"
