@@ -311,6 +311,28 @@ test("the storage row moves every project to a chosen folder, following the move
     done.getByRole("button", { name: "ตกลง" }).click(),
   ]);
   await page.getByText(target, { exact: true }).first().waitFor();
+
+  // The way back: the original folder is gone, so no folder dialog could pick it; the row's
+  // "ย้ายกลับที่เดิม" moves the projects into it, not into a "Zorvik" folder beside it.
+  await page.locator("#set-gen").getByRole("button", { name: "ย้ายกลับที่เดิม" }).click();
+  const back = page.getByRole("dialog", { name: "ย้ายที่เก็บงาน?" });
+  await back.getByText(oldRoot, { exact: true }).waitFor();
+  await back.getByText(`ที่เดิม: ${target}`).waitFor();
+  await back.getByRole("button", { name: "ย้ายที่เก็บ" }).click();
+  const home = page.getByRole("dialog", { name: "ย้ายที่เก็บงานเสร็จแล้ว" });
+  await home.getByText(new RegExp(`^ย้ายงาน ${before.length} โปรเจกต์ .* แล้ว งานทั้งหมดอยู่ที่`)).waitFor();
+  const returned = (await readdir(oldRoot)).filter((name) => !name.startsWith("."));
+  assert.deepEqual(returned.sort(), before.sort());
+  await assert.rejects(readdir(target));
+  await Promise.all([
+    page.waitForEvent("load"),
+    home.getByRole("button", { name: "ตกลง" }).click(),
+  ]);
+  await page.getByText(oldRoot, { exact: true }).first().waitFor();
+  assert.equal(
+    await page.locator("#set-gen").getByRole("button", { name: "ย้ายกลับที่เดิม" }).count(),
+    0,
+  );
   assert.deepEqual(problems, []);
   await page.close();
 });
