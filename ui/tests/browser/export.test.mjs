@@ -17,7 +17,7 @@ import { recordDialogs } from "./testhost_process.mjs";
 import { createFootageProject, openPage, waitFor } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 import { probeMedia } from "./harness/media.mjs";
-import { saidTranscript, scenePlan } from "./harness/records.mjs";
+import { saidTranscript, scenePlan, transcribedFootage } from "./harness/records.mjs";
 
 const run = promisify(execFile);
 
@@ -110,27 +110,7 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   const data = {
     ...stored,
     lastFootageNo: 1,
-    footage: [
-      {
-        id: "f1",
-        name: "talk.mp4",
-        duration: "0:06",
-        note: "",
-        beatTag: { text: "", tone: "plain" },
-        media: {
-          path: video,
-          hash: HASH,
-          width: 360,
-          height: 640,
-          durationSec: 6,
-          fps: 30,
-          hasAudio: true,
-        },
-        transcriptStatus: "done",
-        transcriptModel: "scribe_v2",
-        sourceState: "ok",
-      },
-    ],
+    footage: [transcribedFootage(video, HASH)],
     clips: [clipRecord(rendered)],
   };
   await harness.page.evaluate(
@@ -262,28 +242,6 @@ async function readProject(projectDir, done) {
       (found) => done(found?.data),
     )
   ).data;
-}
-
-function footageItem(video) {
-  return {
-    id: "f1",
-    name: "talk.mp4",
-    duration: "0:06",
-    note: "",
-    beatTag: { text: "", tone: "plain" },
-    media: {
-      path: video,
-      hash: HASH,
-      width: 360,
-      height: 640,
-      durationSec: 6,
-      fps: 30,
-      hasAudio: true,
-    },
-    transcriptStatus: "done",
-    transcriptModel: "scribe_v2",
-    sourceState: "ok",
-  };
 }
 
 /** The storyboard's fingerprint as the page takes it: its ranges, measured and hashed. */
@@ -432,7 +390,7 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   await writeProject(id, {
     ...data,
     lastFootageNo: 1,
-    footage: [footageItem(video)],
+    footage: [transcribedFootage(video, HASH)],
     clips: [clip],
   });
 
@@ -524,7 +482,7 @@ test("export: the cover block bakes the cover still into the opening of a copy",
   };
   const video = join(projectDir, "talk.mp4");
   await makeVideo(video, 6, 440);
-  await writeProject(id, { ...data, footage: [footageItem(video)], clips: [clip] });
+  await writeProject(id, { ...data, footage: [transcribedFootage(video, HASH)], clips: [clip] });
 
   const { page, problems } = await open(
     `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=clip-a`,
@@ -602,7 +560,7 @@ test("export: a footage clip's editor files carry its hook, logo, pop-up and cap
     hookText: "กาแฟร้านลับ 3 นาที",
     keywords: [{ id: "k1", sceneId: "s2", offsetSec: 0.3, word: "ร้าน", text: "ร้านลับ" }],
   };
-  await writeProject(id, { ...data, footage: [footageItem(video)], clips: [clip] });
+  await writeProject(id, { ...data, footage: [transcribedFootage(video, HASH)], clips: [clip] });
 
   const handed = join(folder, "handed-finish");
   await mkdir(handed, { recursive: true });

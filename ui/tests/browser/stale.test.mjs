@@ -13,7 +13,7 @@ import { test } from "node:test";
 import { promisify } from "node:util";
 import { createFootageProject, openPage, waitFor } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
-import { saidTranscript, scenePlan } from "./harness/records.mjs";
+import { saidTranscript, scenePlan, transcribedFootage } from "./harness/records.mjs";
 
 const run = promisify(execFile);
 
@@ -58,27 +58,7 @@ async function footageProject(title) {
     title,
     step: 5,
     lastFootageNo: 1,
-    footage: [
-      {
-        id: "f1",
-        name: "talk.mp4",
-        duration: "0:06",
-        note: "",
-        beatTag: { text: "", tone: "plain" },
-        media: {
-          path: video,
-          hash: HASH,
-          width: 360,
-          height: 640,
-          durationSec: 6,
-          fps: 30,
-          hasAudio: true,
-        },
-        transcriptStatus: "done",
-        transcriptModel: "scribe_v2",
-        sourceState: "ok",
-      },
-    ],
+    footage: [transcribedFootage(video, HASH)],
     clips: [
       {
         id: "clip-1",

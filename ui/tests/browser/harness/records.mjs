@@ -37,3 +37,29 @@ export function scenePlan(sceneId, beat, outStart, ranges) {
     brollSlots: [],
   };
 }
+
+/**
+ * Footage item "f1" as an import and a finished transcription leave it: `video`, a six-second
+ * 360×640 clip at 30 frames a second with sound, stored under `hash`.
+ */
+export function transcribedFootage(video, hash) {
+  return {
+    id: "f1",
+    name: "talk.mp4",
+    duration: "0:06",
+    note: "",
+    beatTag: { text: "", tone: "plain" },
+    media: {
+      path: video,
+      hash,
+      width: 360,
+      height: 640,
+      durationSec: 6,
+      fps: 30,
+      hasAudio: true,
+    },
+    transcriptStatus: "done",
+    transcriptModel: "scribe_v2",
+    sourceState: "ok",
+  };
+}
