@@ -150,3 +150,13 @@ export function raisedStep(
   // A damaged `step` counts as nothing reached, so opening a step repairs it.
   return reached > recordedStep(project.step) ? reached : null;
 }
+
+/** The project with its `step` raised as opening `step` raises it (`raisedStep`), or as it was. */
+export function withRaisedStep<P extends GateProject & Pick<Project, "step">>(
+  project: P,
+  step: WizardStep,
+  clipId?: string | null,
+): P {
+  const next = raisedStep(project, step, clipId);
+  return next === null ? project : { ...project, step: next };
+}

@@ -5,8 +5,6 @@ import { useEffect, useSyncExternalStore } from "react";
 import { useFlowHost } from "./flow";
 import { normalizeError } from "../bridge/errors";
 import { AnimationJobs, type AnimationJob, type JobHost, TOAST_MS } from "../lib/animation/jobs";
-import type { SavedStyle } from "../lib/animation/styles";
-import type { StoreApi } from "../store";
 import { showToast } from "../ui";
 
 const toast: JobHost["toast"] = (text, tone) =>
@@ -41,18 +39,4 @@ export function useAnimationJobTracking(): void {
 export function useSceneAnimation(key: string): AnimationJob | undefined {
   useSyncExternalStore(sceneAnimations.subscribe, sceneAnimations.version);
   return sceneAnimations.get(key);
-}
-
-/** Keeps a style saved from the dialog on the channel, newest first, twelve at most. */
-export function saveAnimationStyle(store: StoreApi, channelId: string, style: SavedStyle): void {
-  store.updateChannel(channelId, (ch) => ({
-    ...ch,
-    style: {
-      ...ch.style,
-      animationStyles: [
-        style,
-        ...(Array.isArray(ch.style.animationStyles) ? ch.style.animationStyles : []),
-      ].slice(0, 12),
-    },
-  }));
 }

@@ -2,7 +2,7 @@
 // cancelled, the abort handle of each job's AI request, and `track` for work that runs outside
 // the flow's own operations. Every flow step asks `throwIfCancelled` between its awaits; the
 // back-end command a job runs is followed through `follow`, which hears a cancel again at the
-// command's first report.
+// command's first report; `runJob` ends a flow job by what its body answers or throws.
 import { jobCancelledError, normalizeError } from "../bridge/errors";
 import { newJobId, type ProgressEvent } from "../bridge/jobs";
 import { trackJobs } from "../lib/errors/crashReports";
@@ -205,5 +205,21 @@ export class JobBoard {
       progress: (pct, message) => this.progress(id, { pct, message }),
       finish: (error) => (error === undefined ? this.succeed(id) : this.fail(id, error)),
     };
+  }
+}
+
+/** Runs one job: its summary ends it, a thrown value fails it (cancellation included). */
+export async function runJob<T>(
+  board: JobBoard,
+  jobId: string,
+  body: () => Promise<{ value: T; message?: string }>,
+): Promise<T | undefined> {
+  try {
+    const { value, message } = await body();
+    board.succeed(jobId, message);
+    return value;
+  } catch (thrown) {
+    board.fail(jobId, thrown);
+    return undefined;
   }
 }

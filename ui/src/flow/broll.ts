@@ -15,7 +15,7 @@ import type { BrollFinder, BrollFindResult } from "../lib/visuals/finder";
 import { ownClipsFromFootage } from "../lib/visuals/ownClips";
 import { orientationOf } from "../lib/visuals/scoring";
 import { autoBrollInputs, channelBrollLook } from "../lib/visuals/slots";
-import { runJob } from "./footage";
+import { runJob } from "./board";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
 

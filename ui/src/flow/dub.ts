@@ -56,7 +56,7 @@ import {
 import type { Clip, Ratio, Transcript } from "../lib/project/types";
 import { markCutWordsAsSpacing } from "../lib/review";
 import { captionLook } from "../lib/style";
-import { runJob } from "./footage";
+import { runJob } from "./board";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { shownPhase } from "./render";
 import { renderedFile, startRenderJob, type RenderPending } from "./renderJob";

@@ -11,7 +11,7 @@ import { thFlow } from "../i18n/thFlow";
 import { linkSourceLabel } from "../lib/dub/link";
 import { addFootage, highestFootageNo } from "../lib/project/ids";
 import type { FootageItem, Project } from "../lib/project/types";
-import type { JobBoard } from "./board";
+import { type JobBoard, runJob } from "./board";
 import { changeProject, type FlowHost, latestProject, projectFolder } from "./host";
 import type { TranscriptionQueue } from "./transcription";
 import { runningJobs } from "./backendJobs";
@@ -105,22 +105,6 @@ export function footageItemFrom(entry: SourceEntry, pickedPath: string): Omit<Fo
     note: picture ? f.picture : f.silent,
     beatTag: { text: picture ? f.pictureTag : f.silentTag, tone: "plain" },
   };
-}
-
-/** Runs one job: its summary ends it, a thrown value fails it (cancellation included). */
-export async function runJob<T>(
-  board: JobBoard,
-  jobId: string,
-  body: () => Promise<{ value: T; message?: string }>,
-): Promise<T | undefined> {
-  try {
-    const { value, message } = await body();
-    board.succeed(jobId, message);
-    return value;
-  } catch (thrown) {
-    board.fail(jobId, thrown);
-    return undefined;
-  }
 }
 
 /** Forwards a back-end job's progress events to the board while `body` runs. */

@@ -14,7 +14,7 @@ import type { Channel, Project } from "../lib/project/types";
 import { highlightOptions, mergeHighlights } from "../lib/story/storyStep";
 import type { Phrase } from "../lib/thai/types";
 import { buildPhrases } from "../lib/thai/phrases";
-import { runJob } from "./footage";
+import { runJob } from "./board";
 import { changeProject, channelOf, type FlowHost, latestProject } from "./host";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";

@@ -10,7 +10,7 @@ import {
   mergeLook,
   visualFromTranscript,
 } from "../lib/story/footageLook";
-import { runJob } from "./footage";
+import { runJob } from "./board";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import type { CachedTranscript, TranscriptionQueue } from "./transcription";
 

@@ -15,7 +15,7 @@ import { type HookStyleId } from "../lib/story/hookStyles";
 import { rewriteBeat, withBeatLength } from "../lib/story/stepTasks";
 import { scriptPreview } from "../lib/writing/partialJson";
 import { type ScriptRequest, writeScript as writeScriptStep } from "../lib/writing/script";
-import { runJob } from "./footage";
+import { runJob } from "./board";
 import { changeProject, channelOf, type FlowHost, latestProject } from "./host";
 import { streamedMessage, streamedProgress, throttle } from "./timing";
 

@@ -4,7 +4,7 @@ import { track } from "../lib/analytics/analytics";
 import { thFlow } from "../i18n/thFlow";
 import { applyProposal, type ProposePhase, proposeStories } from "../lib/story/propose";
 import { projectStoryMode } from "../lib/story/storyStep";
-import { runJob } from "./footage";
+import { runJob } from "./board";
 import { changeProject, channelOf, type FlowHost, latestProject, projectFolder } from "./host";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";

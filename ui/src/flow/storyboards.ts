@@ -26,7 +26,7 @@ import {
   type StoryboardRequest,
 } from "../lib/writing/storyboard";
 import { demoClipScenes } from "../lib/board/demoStories";
-import { runJob } from "./footage";
+import { runJob } from "./board";
 import { changeProject, channelOf, type FlowHost, latestProject } from "./host";
 import { runningJobOf } from "./tracker";
 import type { CachedTranscript } from "./transcription";

@@ -26,6 +26,7 @@ import type { Channel, Project, WizardStep } from "../lib/project/types";
 import { useRouteTracking } from "../lib/errors/useRouteTracking";
 import { useProMode } from "../app/proMode";
 import { OnboardingKeeper } from "../screens/onboarding/OnboardingKeeper";
+import { useProjectEdits } from "../screens/shared/useProjectEdits";
 import { loadShippedFontFaces } from "../lib/fonts/load";
 import { useStore } from "../store";
 import { ErrorBoundary } from "../app/ErrorBoundary";
@@ -230,7 +231,7 @@ function ProjectRedirect() {
 
 function ProjectStep({ step }: { step: WizardStep }) {
   const { project, channel } = useOutletContext<ProjectContext>();
-  const { updateProject } = useStore();
+  const { reachStep } = useProjectEdits(project.id);
   const [params] = useSearchParams();
   const clip = params.get("clip");
   const gate = stepGate(project, step);
@@ -238,17 +239,8 @@ function ProjectStep({ step }: { step: WizardStep }) {
   const [chatOn] = useProMode();
 
   useEffect(() => {
-    if (reach === null) return;
-    // Worked out again on the newest document, so a late effect never lowers the step.
-    updateProject(
-      project.id,
-      (current) => {
-        const next = raisedStep(current, step, clip);
-        return next === null ? current : { ...current, step: next };
-      },
-      { history: false },
-    );
-  }, [reach, project.id, step, clip, updateProject]);
+    if (reach !== null) reachStep(step, clip);
+  }, [reach, project.id, step, clip]);
 
   if (!gate.open) return <GateScreen project={project} reason={gate.reason} fix={gate.fix} />;
   const Screen = chatOn ? ChatPanelScreen : stepScreen(step);

@@ -4,17 +4,15 @@
 // a 4:5 and a wide frame; and a scene page that a (fake) model writes is made by the toolkit and
 // rendered by the real `animation_render` of `zorvik-testhost` into a video that ffprobe reads.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { stat } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { promisify } from "node:util";
 import { openAiTextReply } from "./fake_provider.mjs";
 import { collectProblems, openPage } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
+import { probeMedia } from "./harness/media.mjs";
 
-const run = promisify(execFile);
 const here = fileURLToPath(new URL(".", import.meta.url));
 
 const {
@@ -342,18 +340,10 @@ describe("a scene animation made by the toolkit and rendered by the back end", (
     assert.match(made.stored, /data-zv-concept/);
     assert.equal(asked.length, 1);
     assert.match(asked[0], /Narration line of THIS scene \(animate this\): คนไทย 73/);
-    const { stdout } = await run("ffprobe", [
-      ...["-v", "error", "-select_streams", "v:0"],
-      ...["-show_entries", "stream=width,height,codec_name:format=duration", "-of", "json"],
-      made.video.path,
-    ]);
-    const probe = JSON.parse(stdout);
-    assert.equal(probe.streams[0].width, 1080);
-    assert.equal(probe.streams[0].height, 1920);
-    assert.ok(
-      Math.abs(Number(probe.format.duration) - 1.5) < 0.1,
-      `duration ${probe.format.duration}`,
-    );
+    const probe = await probeMedia(made.video.path);
+    assert.equal(probe.width, 1080);
+    assert.equal(probe.height, 1920);
+    assert.ok(Math.abs(probe.duration - 1.5) < 0.1, `duration ${probe.duration}`);
     assert.equal(made.video.size, (await stat(made.video.path)).size);
     assert.deepEqual(problems, []);
     await page.close();

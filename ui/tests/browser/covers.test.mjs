@@ -10,29 +10,10 @@ import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { openPage } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
+import { probeMedia } from "./harness/media.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 const run = promisify(execFile);
-
-async function probe(path) {
-  const { stdout } = await run("ffprobe", [
-    "-v",
-    "error",
-    "-select_streams",
-    "v:0",
-    "-show_entries",
-    "stream=width,height:format=duration",
-    "-of",
-    "json",
-    path,
-  ]);
-  const info = JSON.parse(stdout);
-  return {
-    width: info.streams[0].width,
-    height: info.streams[0].height,
-    duration: Number(info.format.duration),
-  };
-}
 
 let projectDir;
 let opened;
@@ -277,13 +258,17 @@ describe("a render opening on its cover", () => {
     assert.equal(result.frames[1][0], 0.5);
     assert.equal(result.frames[1][2], "string", "a missing file answers with its error");
     assert.equal(result.baked.path, join(clipDir, "clip-2_9x16_cover.mp4"));
-    const before = await probe(video);
-    const after = await probe(result.baked.path);
+    const before = await probeMedia(video);
+    const after = await probeMedia(result.baked.path);
     assert.deepEqual([after.width, after.height], [270, 480]);
     assert.ok(
       after.duration >= before.duration - 0.1,
       `${after.duration} s after ${before.duration} s`,
     );
-    assert.equal((await probe(video)).duration, before.duration, "the render itself is unchanged");
+    assert.equal(
+      (await probeMedia(video)).duration,
+      before.duration,
+      "the render itself is unchanged",
+    );
   });
 });

@@ -14,8 +14,10 @@ import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { recordDialogs } from "./testhost_process.mjs";
-import { openPage, waitFor } from "./harness/app.mjs";
+import { createFootageProject, openPage, waitFor } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
+import { probeMedia } from "./harness/media.mjs";
+import { saidTranscript, scenePlan, transcribedFootage } from "./harness/records.mjs";
 
 const run = promisify(execFile);
 
@@ -41,33 +43,11 @@ const storedProject = (projectDir) =>
     .catch(() => undefined);
 
 const HASH = "fedcba9876543210fedcba9876543210";
-const SAID = ["วันนี้", "มา", "ชิม", "กาแฟ", "ร้าน", "ใหม่", "กัน", "ครับ"];
-
-function transcript() {
-  const words = SAID.map((text, i) => ({
-    text,
-    start: 0.3 + i * 0.6,
-    end: 0.3 + i * 0.6 + 0.5,
-    type: "word",
-    speaker: null,
-  }));
-  return { words, language: "th", duration: 6, text: SAID.join(""), model: "scribe_v2", chunks: 1 };
-}
-
-function planOf(sceneId, beat, start, end, outStart) {
-  return {
-    sceneId,
-    beat,
-    ranges: [{ source: "f1", start, end }],
-    outStart,
-    outEnd: outStart + (end - start),
-    highlights: [],
-    brollSlots: [],
-  };
-}
-
 function clipRecord(render) {
-  const plans = [planOf("s1", "HOOK", 0.2, 2.6, 0), planOf("s2", "POINT", 2.8, 5.2, 2.4)];
+  const plans = [
+    scenePlan("s1", "HOOK", 0, [[0.2, 2.6]]),
+    scenePlan("s2", "POINT", 2.4, [[2.8, 5.2]]),
+  ];
   return {
     id: "clip-a",
     storyOptionId: "a",
@@ -113,22 +93,7 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   // A speech-service key lets the stored transcript be read back through the transcription command.
   await harness.page.evaluate(() => window.zorvikBridge.secretSet("key.elevenlabs", "el-export-1"));
 
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  await first.page.close();
-
-  const projectDir = join(testhost.dataDir, "projects", id);
-  const saved = await waitFor(
-    () => storedProject(projectDir),
-    (found) => found?.data?.id === id,
-  );
+  const { id, projectDir, data: stored } = await newProject();
   const video = join(projectDir, "talk.mp4");
   await run("ffmpeg", [
     ...["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=360x640:rate=30:duration=6"],
@@ -141,31 +106,11 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   await run("ffmpeg", ["-v", "error", "-y", "-i", video, "-t", "4.8", "-c", "copy", rendered]);
   const mediaDir = join(projectDir, "media", HASH);
   await mkdir(mediaDir, { recursive: true });
-  await writeFile(join(mediaDir, "transcript.json"), JSON.stringify(transcript()));
+  await writeFile(join(mediaDir, "transcript.json"), JSON.stringify(saidTranscript()));
   const data = {
-    ...saved.data,
+    ...stored,
     lastFootageNo: 1,
-    footage: [
-      {
-        id: "f1",
-        name: "talk.mp4",
-        duration: "0:06",
-        note: "",
-        beatTag: { text: "", tone: "plain" },
-        media: {
-          path: video,
-          hash: HASH,
-          width: 360,
-          height: 640,
-          durationSec: 6,
-          fps: 30,
-          hasAudio: true,
-        },
-        transcriptStatus: "done",
-        transcriptModel: "scribe_v2",
-        sourceState: "ok",
-      },
-    ],
+    footage: [transcribedFootage(video, HASH)],
     clips: [clipRecord(rendered)],
   };
   await harness.page.evaluate(
@@ -261,16 +206,7 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
 // What a new project needs before a test writes its clip: made through the page, then its
 // document read back with its folder.
 async function newProject() {
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  await first.page.close();
+  const id = await createFootageProject(open, `${appServer.url}/?testhost=/#/`);
   const projectDir = join(testhost.dataDir, "projects", id);
   const saved = await waitFor(
     () => storedProject(projectDir),
@@ -308,28 +244,6 @@ async function readProject(projectDir, done) {
   ).data;
 }
 
-function footageItem(video) {
-  return {
-    id: "f1",
-    name: "talk.mp4",
-    duration: "0:06",
-    note: "",
-    beatTag: { text: "", tone: "plain" },
-    media: {
-      path: video,
-      hash: HASH,
-      width: 360,
-      height: 640,
-      durationSec: 6,
-      fps: 30,
-      hasAudio: true,
-    },
-    transcriptStatus: "done",
-    transcriptModel: "scribe_v2",
-    sourceState: "ok",
-  };
-}
-
 /** The storyboard's fingerprint as the page takes it: its ranges, measured and hashed. */
 function fingerprint(plans) {
   const text = plans
@@ -356,21 +270,6 @@ async function makeVideo(path, seconds, tone) {
     ...["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"],
     ...["-shortest", path],
   ]);
-}
-
-async function probe(path) {
-  const { stdout } = await run("ffprobe", [
-    ...["-v", "error", "-show_entries", "stream=codec_type,width,height:format=duration"],
-    ...["-of", "json", path],
-  ]);
-  const info = JSON.parse(stdout);
-  const video = info.streams.find((s) => s.codec_type === "video");
-  return {
-    width: video?.width,
-    height: video?.height,
-    audio: info.streams.some((s) => s.codec_type === "audio"),
-    duration: Number(info.format.duration),
-  };
 }
 
 /** The mean loudness (dB) of a stretch of a file's sound. */
@@ -449,7 +348,10 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
         : { status: 404, body: "" },
   );
 
-  const plans = [planOf("s1", "HOOK", 0.2, 2.6, 0), planOf("s2", "POINT", 2.8, 5.2, 2.4)];
+  const plans = [
+    scenePlan("s1", "HOOK", 0, [[0.2, 2.6]]),
+    scenePlan("s2", "POINT", 2.4, [[2.8, 5.2]]),
+  ];
   const rendered = join(projectDir, "render", "clip-a", "clip-a_9x16.mp4");
   await mkdir(dirname(rendered), { recursive: true });
   await run("ffmpeg", ["-v", "error", "-y", "-i", video, "-t", "4.8", "-c", "copy", rendered]);
@@ -488,7 +390,7 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   await writeProject(id, {
     ...data,
     lastFootageNo: 1,
-    footage: [footageItem(video)],
+    footage: [transcribedFootage(video, HASH)],
     clips: [clip],
   });
 
@@ -548,7 +450,7 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   assert.equal(dub.renders["9:16"].savedTo, savedTo);
   assert.equal((await stat(savedTo)).size, (await stat(out)).size);
 
-  const facts = await probe(out);
+  const facts = await probeMedia(out);
   assert.ok(Math.abs(facts.duration - 4.8) <= 0.05, `length ${facts.duration} s, board 4.8 s`);
   assert.deepEqual([facts.width, facts.height], [720, 1280]);
   assert.equal(facts.audio, true);
@@ -580,7 +482,7 @@ test("export: the cover block bakes the cover still into the opening of a copy",
   };
   const video = join(projectDir, "talk.mp4");
   await makeVideo(video, 6, 440);
-  await writeProject(id, { ...data, footage: [footageItem(video)], clips: [clip] });
+  await writeProject(id, { ...data, footage: [transcribedFootage(video, HASH)], clips: [clip] });
 
   const { page, problems } = await open(
     `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/export?clip=clip-a`,
@@ -597,7 +499,7 @@ test("export: the cover block bakes the cover still into the opening of a copy",
   const baked = join(projectDir, "render", "clip-a", "clip-a_9x16_cover.mp4");
   assert.equal(text, `ได้คลิปที่เฟรมแรกเป็นปกแล้ว: ${baked}`);
 
-  const facts = await probe(baked);
+  const facts = await probeMedia(baked);
   assert.deepEqual([facts.width, facts.height], [360, 640]);
   assert.ok(Math.abs(facts.duration - 2) <= 0.1, `length ${facts.duration} s`);
   // The opening shows the cover (red); later frames are the clip again.
@@ -606,7 +508,7 @@ test("export: the cover block bakes the cover still into the opening of a copy",
   const later = await frameColour(baked, 1);
   assert.ok(!(later[0] > 200 && later[1] < 60 && later[2] < 60), `frame at 1 s ${later}`);
   // The render itself is unchanged.
-  assert.ok(Math.abs((await probe(rendered)).duration - 2) <= 0.1);
+  assert.ok(Math.abs((await probeMedia(rendered)).duration - 2) <= 0.1);
   assert.deepEqual(problems, []);
   await page.close();
 });
@@ -620,7 +522,7 @@ test("export: a footage clip's editor files carry its hook, logo, pop-up and cap
   await run("ffmpeg", ["-v", "error", "-y", "-i", video, "-t", "4.8", "-c", "copy", rendered]);
   const mediaDir = join(projectDir, "media", HASH);
   await mkdir(mediaDir, { recursive: true });
-  await writeFile(join(mediaDir, "transcript.json"), JSON.stringify(transcript()));
+  await writeFile(join(mediaDir, "transcript.json"), JSON.stringify(saidTranscript()));
   const logo = join(folder, "logo.png");
   await run("ffmpeg", [
     ...["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:size=64x64", "-frames:v", "1"],
@@ -658,7 +560,7 @@ test("export: a footage clip's editor files carry its hook, logo, pop-up and cap
     hookText: "กาแฟร้านลับ 3 นาที",
     keywords: [{ id: "k1", sceneId: "s2", offsetSec: 0.3, word: "ร้าน", text: "ร้านลับ" }],
   };
-  await writeProject(id, { ...data, footage: [footageItem(video)], clips: [clip] });
+  await writeProject(id, { ...data, footage: [transcribedFootage(video, HASH)], clips: [clip] });
 
   const handed = join(folder, "handed-finish");
   await mkdir(handed, { recursive: true });

@@ -11,8 +11,15 @@ import { access, readdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
-import { openPage, projectFile as projectFileIn, waitFor } from "./harness/app.mjs";
+import {
+  newFootageProject,
+  openPage,
+  projectFile as projectFileIn,
+  waitFor,
+} from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
+import { probeMedia } from "./harness/media.mjs";
+import { saidTranscript, scenePlan } from "./harness/records.mjs";
 
 const run = promisify(execFile);
 
@@ -29,16 +36,7 @@ const projectFile = (id) => projectFileIn(folder, id);
 
 /** Two scenes over one file: 0.5–2 s and 3–5 s, so 3.5 s in all. */
 function boardedClip() {
-  const plan = (sceneId, outStart, start, end, beat) => ({
-    sceneId,
-    beat,
-    ranges: [{ source: "f1", start, end }],
-    outStart,
-    outEnd: outStart + end - start,
-    highlights: [],
-    brollSlots: [],
-  });
-  const plans = [plan("s1", 0, 0.5, 2, "HOOK"), plan("s2", 1.5, 3, 5, "POINT")];
+  const plans = [scenePlan("s1", "HOOK", 0, [[0.5, 2]]), scenePlan("s2", "POINT", 1.5, [[3, 5]])];
   return {
     id: "c1",
     storyOptionId: "s",
@@ -73,24 +71,13 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
   ]); // prettier-ignore
 
   // A project made through the page.
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟเปิดใหม่");
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  assert.deepEqual(first.problems, []);
-  await first.page.close();
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === "ร้านกาแฟเปิดใหม่",
-    { tries: 600, every: 100 },
+  const { id, saved } = await newFootageProject(
+    open,
+    `${appServer.url}/?testhost=/#/`,
+    folder,
+    "ร้านกาแฟเปิดใหม่",
+    { clean: true, wait: { tries: 600, every: 100 } },
   );
-  assert.ok(saved, "project.json was not written");
 
   // The file imported into it, and a storyboarded clip over that file.
   const harness = await open(`${harnessServer.url}/?testhost=/`);
@@ -160,33 +147,18 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
   assert.equal(rendered.envelope.data.status.text, "พร้อมส่งออก");
   // The file is as long as the board (nothing adds to it) and has the output's frame: 720 on
   // the short side of 9:16.
-  const { stdout } = await run("ffprobe", [
-    "-v", "error", "-select_streams", "v:0",
-    "-show_entries", "stream=width,height:format=duration", "-of", "json", record.outPath,
-  ]); // prettier-ignore
-  const probed = JSON.parse(stdout);
-  const seconds = Number(probed.format.duration);
+  const probed = await probeMedia(record.outPath);
+  const seconds = probed.duration;
   assert.ok(Math.abs(seconds - 3.5) <= 0.05, `rendered ${seconds} s, not 3.5 s`);
-  assert.deepEqual([probed.streams[0].width, probed.streams[0].height], [720, 1280]);
+  assert.deepEqual([probed.width, probed.height], [720, 1280]);
   assert.deepEqual([record.width, record.height], [720, 1280]);
   assert.deepEqual(finish.problems, []);
   await finish.page.close();
 });
 
-const SAID = ["วันนี้", "มา", "ชิม", "กาแฟ", "ร้าน", "ใหม่", "กัน", "ครับ"];
-
 /** Words over both scenes of the board (source times). */
-function transcript() {
-  const at = [0.6, 1.0, 1.4, 3.1, 3.5, 3.9, 4.3, 4.6];
-  const words = SAID.map((text, i) => ({
-    text,
-    start: at[i],
-    end: at[i] + 0.35,
-    type: "word",
-    speaker: null,
-  }));
-  return { words, language: "th", duration: 6, text: SAID.join(""), model: "scribe_v2", chunks: 1 };
-}
+const transcript = () =>
+  saidTranscript({ starts: [0.6, 1.0, 1.4, 3.1, 3.5, 3.9, 4.3, 4.6], wordSec: 0.35 });
 
 test("finish: a decorated clip (captions, music, a sound, a transition, a look, a logo, a card) renders with all of it", async () => {
   const video = join(folder, "talk2.mp4");
@@ -214,23 +186,13 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
       for (let r = 0; r < 2; r++) corners.push(`${r ? 1 : 0.1} ${g} ${b ? 0.8 : 0}`);
   await writeFile(cube, `TITLE "warm"\nLUT_3D_SIZE 2\n${corners.join("\n")}\n`);
 
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill("กาแฟแต่งครบ");
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  await first.page.close();
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === "กาแฟแต่งครบ",
-    { tries: 600, every: 100 },
+  const { id, saved } = await newFootageProject(
+    open,
+    `${appServer.url}/?testhost=/#/`,
+    folder,
+    "กาแฟแต่งครบ",
+    { wait: { tries: 600, every: 100 } },
   );
-  assert.ok(saved, "project.json was not written");
 
   const clip = boardedClip();
   clip.id = "c2";
@@ -389,14 +351,10 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
     await access(join(projectDir.projectDir, o.file));
 
   // The file: as long as the board (nothing here adds to it) at the output's frame.
-  const { stdout } = await run("ffprobe", [
-    "-v", "error", "-select_streams", "v:0",
-    "-show_entries", "stream=width,height:format=duration", "-of", "json", record.outPath,
-  ]); // prettier-ignore
-  const probed = JSON.parse(stdout);
-  const seconds = Number(probed.format.duration);
+  const probed = await probeMedia(record.outPath);
+  const seconds = probed.duration;
   assert.ok(Math.abs(seconds - 3.5) <= 0.05, `rendered ${seconds} s, not 3.5 s`);
-  assert.deepEqual([probed.streams[0].width, probed.streams[0].height], [720, 1280]);
+  assert.deepEqual([probed.width, probed.height], [720, 1280]);
 
   // The record keeps the music it was made with and its credit, and the caption count.
   assert.deepEqual(record.music, { path: bed, file: "bed.m4a" });

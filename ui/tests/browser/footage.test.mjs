@@ -8,7 +8,11 @@ import { readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { before, test } from "node:test";
 import { promisify } from "node:util";
-import { collectProblems, projectFile as projectFileIn } from "./harness/app.mjs";
+import {
+  beginFootageProject,
+  collectProblems,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -52,12 +56,7 @@ async function newProject() {
   const page = await context.newPage();
   const problems = collectProblems(page);
   await page.goto(`${app.server.url}/?testhost=/#/`);
-  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  await beginFootageProject(page);
   await page.getByText("ลากไฟล์มาวางตรงนี้").waitFor();
   const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
   return { page, id, problems };

@@ -3,7 +3,7 @@
 // tooltip with the term's text inside the window; Escape closes the tooltip first, then the menu.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { openPage, hasFocus } from "./harness/app.mjs";
+import { beginFootageProject, hasFocus, openPage } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const { server: appServer, context } = await openApp("help");
@@ -17,13 +17,7 @@ test("the story step's help menu explains Hook in an info tooltip kept inside th
   const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
   await page.addLocatorHandler(consent, () => consent.click());
 
-  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+  const id = await beginFootageProject(page);
   await page.goto(`${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/story`);
 
   const help = page.getByRole("button", { name: "ช่วยเหลือขั้นนี้" });

@@ -8,7 +8,7 @@ import { mkdir, readdir, readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { promisify } from "node:util";
-import { collectProblems } from "./harness/app.mjs";
+import { beginFootageProject, collectProblems } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -106,12 +106,7 @@ describe("with the page-local mocks", () => {
   test("the footage step adds chosen library files to the project", async () => {
     const { page, problems } = await openLibrary(false);
     await page.evaluate(() => (location.hash = "#/"));
-    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-    await page
-      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-      .getByRole("button", { name: "สร้าง" })
-      .click();
-    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+    await beginFootageProject(page);
     await page.getByRole("button", { name: "จากคลังสื่อ" }).click();
     const dialog = page.getByRole("dialog", { name: "เพิ่มจากคลังสื่อ" });
     await dialog.getByText("แตะการ์ดเพื่อเลือก เลือกได้หลายไฟล์").waitFor();

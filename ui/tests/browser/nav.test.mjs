@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { mkdir, readFile, rm, stat } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { hasFocus, openPage, projectFile, waitFor } from "./harness/app.mjs";
+import { beginFootageProject, hasFocus, openPage, projectFile, waitFor } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const {
@@ -55,13 +55,7 @@ async function newChannel(page, name) {
 /** A titled footage project of the active channel, once its file holds the title. */
 async function newProject(page, title) {
   await page.evaluate(() => (location.hash = "#/"));
-  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+  const id = await beginFootageProject(page);
   // A titled project is kept (an untouched new one is thrown away on leaving).
   await page.getByLabel("ชื่อโปรเจกต์").fill(title);
   const saved = await waitFor(

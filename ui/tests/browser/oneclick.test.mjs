@@ -11,8 +11,9 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply } from "./fake_provider.mjs";
-import { collectProblems } from "./harness/app.mjs";
+import { beginFootageProject, collectProblems } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
+import { probeMedia } from "./harness/media.mjs";
 
 const run = promisify(execFile);
 
@@ -145,13 +146,6 @@ function answer(request) {
   }
 }
 
-async function probe(path) {
-  const { stdout } = await run("ffprobe", [
-    ...["-v", "error", "-show_entries", "format=duration", "-of", "json", path],
-  ]);
-  return Number(JSON.parse(stdout).format.duration);
-}
-
 const tasksAsked = () =>
   provider.requests.filter((request) => request.url === "/v1/responses").map(taskOf);
 
@@ -182,13 +176,7 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   const page = await context.newPage();
   const problems = collectProblems(page);
   await page.goto(`${appServer.url}/?testhost=/#/`);
-  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+  const id = await beginFootageProject(page);
   await page.getByText("ลากไฟล์มาวางตรงนี้").waitFor();
   await testhost.emit("zorvik://drag-drop", { paths: [clip], position: { x: 10, y: 10 } });
 
@@ -259,7 +247,7 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   assert.ok(made?.board, "the clip has no board");
   const record = made.renders["9:16"];
   await access(record.outPath);
-  const length = await probe(record.outPath);
+  const length = (await probeMedia(record.outPath)).duration;
   assert.ok(
     Math.abs(length - record.durationSec) <= 0.05,
     `${length} s vs ${record.durationSec} s`,

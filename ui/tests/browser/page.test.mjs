@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { distDir, collectProblems, hasFocus } from "./harness/app.mjs";
+import { beginFootageProject, collectProblems, distDir, hasFocus } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const {
@@ -143,13 +143,7 @@ describe("projects saved through the page", () => {
 
   test("a new project's title reaches project.json by itself and at once before closing", async () => {
     const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
-    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-    await page
-      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-      .getByRole("button", { name: "สร้าง" })
-      .click();
-    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
-    const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+    const id = await beginFootageProject(page);
     const title = page.getByLabel("ชื่อโปรเจกต์");
 
     await title.fill("คลิปทดสอบจากเบราว์เซอร์");
@@ -169,13 +163,7 @@ describe("projects saved through the page", () => {
   });
   test("a long Thai title is cut between whole characters, and Ctrl+Z in the field undoes typing", async () => {
     const { page, problems } = await open(`${appServer.url}/?testhost=/#/`);
-    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-    await page
-      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-      .getByRole("button", { name: "สร้าง" })
-      .click();
-    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
-    const id = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+    const id = await beginFootageProject(page);
     const title = page.getByLabel("ชื่อโปรเจกต์");
 
     // 104 characters whose 80th is the consonant of "ทั้": a cut by characters left it bare.
@@ -223,12 +211,7 @@ describe("projects saved through the page", () => {
         body: JSON.stringify({ ok: false, error: "ลบโปรเจกต์ไม่ได้" }),
       }),
     );
-    await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-    await page
-      .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-      .getByRole("button", { name: "สร้าง" })
-      .click();
-    await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+    await beginFootageProject(page);
     const path = new URL(page.url()).hash;
     const id = decodeURIComponent(path.split("/")[2]);
     await page.getByLabel("ชื่อโปรเจกต์").fill("ชื่อแรก");

@@ -11,7 +11,13 @@ import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { startFakeTikTok } from "./fake_social.mjs";
 import { skipOnboarding } from "./first_start.mjs";
-import { collectProblems, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import {
+  collectProblems,
+  newFootageProject,
+  openPage,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -106,23 +112,12 @@ function clip(id, durationSec, outPath, posts = []) {
 async function exportStepOf(clipsOf, clipId) {
   const context = await browser.newContext();
   await skipOnboarding(context);
-  const first = await context.newPage();
-  await first.goto(`${appServer.url}/?testhost=/&posting=1#/`);
-  await first.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.url()).hash.split("/")[2]);
-  await first.getByLabel("ชื่อโปรเจกต์").fill("โพสต์ตรง");
-  await first.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  await first.close();
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === "โพสต์ตรง",
+  const { id, saved, projectDir } = await newFootageProject(
+    (url) => openPage(context, url),
+    `${appServer.url}/?testhost=/&posting=1#/`,
+    folder,
+    "โพสต์ตรง",
   );
-  const projectDir = dirname(saved.file);
   const renderPath = async (name) => {
     const path = join(projectDir, "render", name, `${name}_9x16.mp4`);
     await mkdir(dirname(path), { recursive: true });

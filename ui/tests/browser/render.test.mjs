@@ -12,8 +12,15 @@ import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { writeTinyOnnxModel } from "./tiny_onnx.mjs";
-import { openPage, projectFile as projectFileIn, waitFor } from "./harness/app.mjs";
+import {
+  newFootageProject,
+  openPage,
+  projectFile as projectFileIn,
+  waitFor,
+} from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
+import { probeMedia } from "./harness/media.mjs";
+import { scenePlan } from "./harness/records.mjs";
 
 const run = promisify(execFile);
 
@@ -41,26 +48,6 @@ async function renderedOrFailed(page, text) {
   if (await failed.isVisible()) assert.fail(`render failed: ${await failed.innerText()}`);
 }
 
-async function probe(path) {
-  const { stdout } = await run("ffprobe", [
-    "-v",
-    "error",
-    "-select_streams",
-    "v:0",
-    "-show_entries",
-    "stream=width,height:format=duration",
-    "-of",
-    "json",
-    path,
-  ]);
-  const info = JSON.parse(stdout);
-  return {
-    width: info.streams[0].width,
-    height: info.streams[0].height,
-    duration: Number(info.format.duration),
-  };
-}
-
 const HASH = "fedcba9876543210fedcba9876543210";
 
 function scene(id) {
@@ -79,39 +66,14 @@ function scene(id) {
   };
 }
 
-function plan(sceneId, outStart, ranges) {
-  const list = ranges.map(([start, end]) => ({ source: "f1", start, end }));
-  const length = list.reduce((sum, r) => sum + r.end - r.start, 0);
-  return {
-    sceneId,
-    beat: "POINT",
-    ranges: list,
-    outStart,
-    outEnd: outStart + length,
-    highlights: [],
-    brollSlots: [],
-  };
-}
-
 test("render: a clip renders from its step to the board's length and the set frame size, and again into a version", async () => {
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟ");
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  assert.deepEqual(first.problems, []);
-  await first.page.close();
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === "ร้านกาแฟ",
+  const { id, saved, projectDir } = await newFootageProject(
+    open,
+    `${appServer.url}/?testhost=/#/`,
+    folder,
+    "ร้านกาแฟ",
+    { clean: true },
   );
-  assert.ok(saved, "project.json was not written");
-  const projectDir = dirname(saved.file);
 
   // Six seconds of picture and tone, cut into two scenes of 1.7 s and 2.1 s.
   const source = join(projectDir, "talk.mp4");
@@ -138,8 +100,8 @@ test("render: a clip renders from its step to the board's length and the set fra
     source,
   ]);
   const plans = [
-    plan("s1", 0, [[0.5, 2.2]]),
-    plan("s2", 1.7, [
+    scenePlan("s1", "POINT", 0, [[0.5, 2.2]]),
+    scenePlan("s2", "POINT", 1.7, [
       [3, 4.2],
       [4.6, 5.5],
     ]),
@@ -222,7 +184,7 @@ test("render: a clip renders from its step to the board's length and the set fra
   const doc = rendered.envelope.data;
   assert.equal(doc.status.text, "พร้อมส่งออก");
   const record = doc.clips[0].renders["9:16"];
-  const facts = await probe(record.outPath);
+  const facts = await probeMedia(record.outPath);
   assert.ok(
     Math.abs(facts.duration - totalSec) <= 0.05,
     `length ${facts.duration} s, board ${totalSec} s`,
@@ -250,22 +212,12 @@ test("render: a clip renders from its step to the board's length and the set fra
 });
 
 test("render: a sixth kept version drops the oldest, deleting its file unless a dub still uses it", async () => {
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill("เวอร์ชัน");
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  await first.page.close();
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === "เวอร์ชัน",
+  const { id, saved, projectDir } = await newFootageProject(
+    open,
+    `${appServer.url}/?testhost=/#/`,
+    folder,
+    "เวอร์ชัน",
   );
-  const projectDir = dirname(saved.file);
   const source = join(projectDir, "talk.mp4");
   await run("ffmpeg", [
     ...["-v", "error", "-f", "lavfi", "-i", "testsrc2=size=360x640:rate=30:duration=3"],
@@ -292,7 +244,7 @@ test("render: a sixth kept version drops the oldest, deleting its file unless a 
     await mkdir(dirname(fileOf(n)), { recursive: true });
     await copyFile(source, fileOf(n));
   }
-  const plans = [plan("s1", 0, [[0.2, 2.2]])];
+  const plans = [scenePlan("s1", "POINT", 0, [[0.2, 2.2]])];
   const clip = {
     id: "clip-v",
     storyOptionId: "o1",
@@ -406,22 +358,12 @@ test("render: a sixth kept version drops the oldest, deleting its file unless a 
 });
 
 test("render: a speaker cut out in front of a b-roll is made first, then found by the render and by the next one", async () => {
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ตัดคนออก");
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  await first.page.close();
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === "ตัดคนออก",
+  const { id, saved, projectDir } = await newFootageProject(
+    open,
+    `${appServer.url}/?testhost=/#/`,
+    folder,
+    "ตัดคนออก",
   );
-  const projectDir = dirname(saved.file);
   const source = join(projectDir, "talk.mp4");
   await run("ffmpeg", [
     ...["-v", "error", "-f", "lavfi", "-i", "testsrc2=size=360x640:rate=30:duration=4"],
@@ -435,7 +377,7 @@ test("render: a speaker cut out in front of a b-roll is made first, then found b
     ...["-v", "error", "-f", "lavfi", "-i", "color=c=green:s=360x640:rate=30:duration=3"],
     ...["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", picture],
   ]);
-  const plans = [plan("s1", 0, [[0.5, 3.5]])];
+  const plans = [scenePlan("s1", "POINT", 0, [[0.5, 3.5]])];
   const clip = {
     id: "clip-m",
     storyOptionId: "o1",
@@ -530,7 +472,7 @@ test("render: a speaker cut out in front of a b-roll is made first, then found b
     () => projectFile(id),
     (found) => found?.envelope?.data?.clips?.[0]?.renders?.["9:16"]?.outPath,
   );
-  const facts = await probe(rendered.envelope.data.clips[0].renders["9:16"].outPath);
+  const facts = await probeMedia(rendered.envelope.data.clips[0].renders["9:16"].outPath);
   assert.ok(Math.abs(facts.duration - 3) <= 0.05, `length ${facts.duration} s, board 3 s`);
 
   // Rendering again finds the cut-out made before.

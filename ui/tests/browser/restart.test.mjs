@@ -6,10 +6,15 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { access, readdir } from "node:fs/promises";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
-import { openPage, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import {
+  newFootageProject,
+  openPage,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -54,24 +59,13 @@ async function workFolders(projectDir) {
  * render to be caught midway: its id and folder.
  */
 async function projectWithClip(title, seconds) {
-  const first = await open(`${app.server.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill(title);
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  assert.deepEqual(first.problems, []);
-  await first.page.close();
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === title,
+  const { id, saved, projectDir } = await newFootageProject(
+    open,
+    `${app.server.url}/?testhost=/#/`,
+    folder,
+    title,
+    { clean: true },
   );
-  assert.ok(saved, "project.json was not written");
-  const projectDir = dirname(saved.file);
   const source = join(projectDir, "talk.mp4");
   await run("ffmpeg", [
     ...["-v", "error", "-f", "lavfi", "-i", `testsrc2=size=720x1280:rate=30:duration=${seconds}`],

@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { openPage } from "./harness/app.mjs";
+import { openPage, startFootageProject } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -154,14 +154,7 @@ test("re-voicing a line from the render step: a refused voice keeps the old text
     await bridge.aiSetMode("custom");
   }, KEY);
 
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  const { first, id } = await startFootageProject(open, `${appServer.url}/?testhost=/#/`);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("กาแฟเช้า");
   const created = await savedWhen(first.page, id, (d) => d.title === "กาแฟเช้า", "new project");
   await first.page.close();

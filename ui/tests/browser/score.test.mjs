@@ -6,11 +6,16 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { readdir, readFile, stat } from "node:fs/promises";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply } from "./fake_provider.mjs";
-import { openPage, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import {
+  newFootageProject,
+  openPage,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -78,23 +83,12 @@ test("score: the render's frames go to the AI as pictures from the project's fil
     await bridge.aiSetMode("custom");
   });
 
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟ");
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  await first.page.close();
-  const saved = await waitFor(
-    () => projectFileIn(folder, id),
-    (found) => found?.envelope?.data?.title === "ร้านกาแฟ",
+  const { id, saved, projectDir } = await newFootageProject(
+    open,
+    `${appServer.url}/?testhost=/#/`,
+    folder,
+    "ร้านกาแฟ",
   );
-  assert.ok(saved, "project.json was not written");
-  const projectDir = dirname(saved.file);
 
   const source = join(projectDir, "talk.mp4");
   await run("ffmpeg", [

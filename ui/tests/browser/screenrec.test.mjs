@@ -9,7 +9,7 @@ import http from "node:http";
 import { join } from "node:path";
 import { before, test } from "node:test";
 import { openAiTextReply } from "./fake_provider.mjs";
-import { collectProblems, hasFocus } from "./harness/app.mjs";
+import { beginFootageProject, collectProblems, hasFocus } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const SITE_HOST = "shop.example";
@@ -102,13 +102,7 @@ before(async () => {
 
   // The AI source: the user's own OpenAI key.
   await page.goto(`${appServer.url}/?testhost=/#/`);
-  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  projectId = decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+  projectId = await beginFootageProject(page);
   await testhost.invoke("secret_set", { name: "key.openai", value: "sk-screenrec-0123" });
   await testhost.invoke("ai_set_brain", { provider: "openai" });
   await testhost.invoke("ai_set_mode", { mode: "custom" });

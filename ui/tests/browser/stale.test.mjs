@@ -11,8 +11,9 @@ import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
-import { openPage, waitFor } from "./harness/app.mjs";
+import { createFootageProject, openPage, waitFor } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
+import { saidTranscript, scenePlan, transcribedFootage } from "./harness/records.mjs";
 
 const run = promisify(execFile);
 
@@ -26,48 +27,13 @@ const { folder, context } = app;
 
 const open = (url) => openPage(context, url, { consoleErrors: true });
 const HASH = "5a1e5a1e5a1e5a1e5a1e5a1e5a1e5a1e";
-const SAID = ["วันนี้", "มา", "ชิม", "กาแฟ", "ร้าน", "ใหม่", "กัน", "ครับ"];
-
-function transcript() {
-  const words = SAID.map((text, i) => ({
-    text,
-    start: 0.3 + i * 0.6,
-    end: 0.3 + i * 0.6 + 0.5,
-    type: "word",
-    speaker: null,
-  }));
-  return { words, language: "th", duration: 6, text: SAID.join(""), model: "scribe_v2", chunks: 1 };
-}
-
-function planOf(sceneId, beat, start, end, outStart) {
-  return {
-    sceneId,
-    beat,
-    ranges: [{ source: "f1", start, end }],
-    outStart,
-    outEnd: outStart + (end - start),
-    highlights: [],
-    brollSlots: [],
-  };
-}
-
 /** A project made through the page, its footage clip cut from a generated video with a transcript. */
 async function footageProject(title) {
   const harness = await openPage(context, `${app.harnessServer.url}/?testhost=/`, { ready: true });
   // A speech-service key lets the stored transcript be read back through the transcription command.
   await harness.page.evaluate(() => window.zorvikBridge.secretSet("key.elevenlabs", "el-stale-1"));
 
-  const first = await open(`${app.server.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  assert.deepEqual(first.problems, []);
-  await first.page.close();
+  const id = await createFootageProject(open, `${app.server.url}/?testhost=/#/`, { clean: true });
 
   const projectDir = join(app.testhost.dataDir, "projects", id);
   const saved = await waitFor(
@@ -82,34 +48,17 @@ async function footageProject(title) {
   ]);
   const mediaDir = join(projectDir, "media", HASH);
   await mkdir(mediaDir, { recursive: true });
-  await writeFile(join(mediaDir, "transcript.json"), JSON.stringify(transcript()));
-  const plans = [planOf("s1", "HOOK", 0.2, 2.6, 0), planOf("s2", "POINT", 2.8, 5.2, 2.4)];
+  await writeFile(join(mediaDir, "transcript.json"), JSON.stringify(saidTranscript()));
+  const plans = [
+    scenePlan("s1", "HOOK", 0, [[0.2, 2.6]]),
+    scenePlan("s2", "POINT", 2.4, [[2.8, 5.2]]),
+  ];
   const data = {
     ...saved.data,
     title,
     step: 5,
     lastFootageNo: 1,
-    footage: [
-      {
-        id: "f1",
-        name: "talk.mp4",
-        duration: "0:06",
-        note: "",
-        beatTag: { text: "", tone: "plain" },
-        media: {
-          path: video,
-          hash: HASH,
-          width: 360,
-          height: 640,
-          durationSec: 6,
-          fps: 30,
-          hasAudio: true,
-        },
-        transcriptStatus: "done",
-        transcriptModel: "scribe_v2",
-        sourceState: "ok",
-      },
-    ],
+    footage: [transcribedFootage(video, HASH)],
     clips: [
       {
         id: "clip-1",

@@ -6,11 +6,16 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdir, writeFile } from "node:fs/promises";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply } from "./fake_provider.mjs";
-import { openPage, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import {
+  newFootageProject,
+  openPage,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -99,25 +104,13 @@ test("stories: three options, two more on request; two stories in three sizes be
   });
 
   // A project made through the page, then given a transcribed clip.
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟเปิดใหม่");
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  assert.deepEqual(first.problems, []);
-  await first.page.close();
-
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === "ร้านกาแฟเปิดใหม่",
+  const { id, saved, projectDir } = await newFootageProject(
+    open,
+    `${appServer.url}/?testhost=/#/`,
+    folder,
+    "ร้านกาแฟเปิดใหม่",
+    { clean: true },
   );
-  assert.ok(saved, "project.json was not written");
-  const projectDir = dirname(saved.file);
   const { words, duration } = transcriptWords();
   // A real clip behind the footage item: the story cards' shot tiles show its frames.
   await run("ffmpeg", [

@@ -5,9 +5,14 @@
 // keyboard is then taken back from the undo notice.
 import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { test } from "node:test";
-import { openPage, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
+import {
+  newFootageProject,
+  openPage,
+  waitFor,
+  projectFile as projectFileIn,
+} from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const {
@@ -65,25 +70,13 @@ test("storyboard: a never-cut board is recut, then two words lifted to open the 
     window.zorvikBridge.secretSet("key.elevenlabs", "el-board-0123"),
   );
 
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
-  await first.page.getByLabel("ชื่อโปรเจกต์").fill("ร้านกาแฟ");
-  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
-  assert.deepEqual(first.problems, []);
-  await first.page.close();
-
-  const saved = await waitFor(
-    () => projectFile(id),
-    (found) => found?.envelope?.data?.title === "ร้านกาแฟ",
+  const { id, saved, projectDir } = await newFootageProject(
+    open,
+    `${appServer.url}/?testhost=/#/`,
+    folder,
+    "ร้านกาแฟ",
+    { clean: true },
   );
-  assert.ok(saved, "project.json was not written");
-  const projectDir = dirname(saved.file);
   const { words, duration } = transcriptWords();
   await mkdir(join(projectDir, "media", HASH), { recursive: true });
   await writeFile(

@@ -16,8 +16,9 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { openPage } from "./harness/app.mjs";
+import { openPage, startFootageProject } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
+import { probeMedia } from "./harness/media.mjs";
 
 const run = promisify(execFile);
 const VOICE_ID = "EXAVITQu4vr4xnSDxMaL";
@@ -127,13 +128,6 @@ async function savedWhen(page, id, done, what) {
   assert.fail(`${what}: not saved`);
 }
 
-async function duration(path) {
-  const { stdout } = await run("ffprobe", [
-    ...["-v", "error", "-show_entries", "format=duration", "-of", "json", path],
-  ]);
-  return Number(JSON.parse(stdout).format.duration);
-}
-
 /** The board's timing of voiced lines, as the voice-over edit list lays them out. */
 function boardLength(board) {
   let at = 0;
@@ -154,14 +148,7 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
     await window.zorvikBridge.aiSetMode("custom");
   }, KEY);
 
-  const first = await open(`${appServer.url}/?testhost=/#/`);
-  await first.page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
-  await first.page
-    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
-    .getByRole("button", { name: "สร้าง" })
-    .click();
-  await first.page.waitForURL(/#\/project\/[^/]+\/footage$/);
-  const id = decodeURIComponent(new URL(first.page.url()).hash.split("/")[2]);
+  const { first, id } = await startFootageProject(open, `${appServer.url}/?testhost=/#/`);
   await first.page.getByLabel("ชื่อโปรเจกต์").fill("กาแฟเช้า");
   const created = await savedWhen(first.page, id, (d) => d.title === "กาแฟเช้า", "new project");
   await first.page.close();
@@ -352,7 +339,7 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
     /^stat-.+\.mp4$/.test(f),
   );
   assert.equal(cardVideos.length, 1, `${cardVideos}`);
-  assert.ok((await duration(join(projectDir, "cards", cardVideos[0]))) >= 2.9);
+  assert.ok((await probeMedia(join(projectDir, "cards", cardVideos[0]))).duration >= 2.9);
   await access(join(projectDir, "render", "clip-vo-1", "frames", "720x1280", "p4.png"));
   assert.match(step.page.url(), /render/);
   const summary = await step.page.getByText(/ใส่กรอบจออัด 1 ฉาก/).first();
@@ -360,7 +347,7 @@ test("voice-over: a clip is voiced from its storyboard and renders to the board'
   assert.match(await summary.innerText(), /การ์ดกราฟิก 1 ใบ/);
   assert.match(await summary.innerText(), /ภาพหยุด 1 จุด/);
   const expected = boardLength(rendered.clips[0].voiceover) + (record.introSec ?? 0);
-  const length = await duration(record.outPath);
+  const length = (await probeMedia(record.outPath)).duration;
   assert.ok(Math.abs(length - expected) <= 0.1, `length ${length} s, board ${expected} s`);
   assert.ok(record.captions > 0, "the narration got captions");
   assert.deepEqual([record.width, record.height], [720, 1280]);
@@ -577,7 +564,7 @@ test("voice-over: a new script project goes from the script step's button to a r
   const record = Object.values(rendered.clips[0].renders).find((r) => r?.outPath);
   await access(record.outPath);
   const expected = boardLength(rendered.clips[0].voiceover) + (record.introSec ?? 0);
-  const length = await duration(record.outPath);
+  const length = (await probeMedia(record.outPath)).duration;
   assert.ok(Math.abs(length - expected) <= 0.1, `length ${length} s, board ${expected} s`);
   assert.ok(record.captions > 0, "the narration got captions");
   // The render step's own way on: the export step of this clip.

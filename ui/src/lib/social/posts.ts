@@ -73,6 +73,14 @@ export function withConnection(channel: Channel, account: SocialAccount): Channe
   return { ...channel, social: { ...social, connections } } as Channel;
 }
 
+/** The channel without the account of that id; the rest of its posting settings stay. */
+export function withoutConnection(channel: Channel, id: string): Channel {
+  const stored = (channel as { social?: unknown }).social;
+  const social = isJsonRecord(stored) ? stored : {};
+  const connections = channelConnections(channel).filter((a) => a.id !== id);
+  return { ...channel, social: { ...social, connections } } as Channel;
+}
+
 /** The project with one post of one clip changed. */
 export function changePost(
   project: Project,

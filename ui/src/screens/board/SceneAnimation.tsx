@@ -8,13 +8,9 @@ import { DEFAULT_BROLL_ZOOM, normalizeEntry, type BrollEntry } from "../../lib/b
 import type { AnimationJob, AnimationResult, UseResult } from "../../lib/animation/jobs";
 import { brollAnimationSec, sceneChip } from "../../lib/animation/jobs";
 import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { Button, Pill } from "../../ui";
-import {
-  saveAnimationStyle,
-  useAnimationJobTracking,
-  useSceneAnimation,
-} from "../../app/sceneAnimations";
+import { useAnimationJobTracking, useSceneAnimation } from "../../app/sceneAnimations";
 import "./animation.css";
 
 const AnimationDialog = lazyChunk(() =>
@@ -123,7 +119,7 @@ export function SceneAnimation(props: {
   onSlots(change: (entries: BrollEntry[]) => BrollEntry[], label: string): void;
 }) {
   const { project, clip, scene } = props;
-  const store = useStore();
+  const channelEdits = useChannelEdits();
   const key = `${project.id}:${clip.id}:${scene.id}:broll`;
   const job = useSceneAnimation(key);
   const [dialog, setDialog] = useState<{ slotId: string | null } | null>(null);
@@ -209,7 +205,7 @@ export function SceneAnimation(props: {
             {...(previous ? { previous } : {})}
             {...(totalSec > 0 ? { clip: { startSec: props.sceneStart, totalSec } } : {})}
             motionLead={props.index}
-            onSaveStyle={(style) => saveAnimationStyle(store, props.channel.id, style)}
+            onSaveStyle={(style) => channelEdits.saveAnimationStyle(props.channel.id, style)}
             onUse={onUse}
           />
         </Suspense>

@@ -6,11 +6,10 @@ import { thBoard } from "../../i18n/thBoard";
 import type { BrollEntry } from "../../lib/broll/layers";
 import type { PlanSpeech, ScenePlan } from "../../lib/cut/types";
 import type { Channel, Clip, DisplayScene, Project, Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { Button } from "../../ui";
 import { SceneLines } from "./SceneLines";
 import { ZoomSection } from "./ZoomSection";
-import { rememberWord } from "../../lib/board/sceneLines";
 import { SceneSettings } from "./SceneSettings";
 import { aiScenesOf } from "./storyboardRules";
 import { useBoardEdits } from "./useBoardEdits";
@@ -44,7 +43,7 @@ export function SettingsColumn(props: {
   const { project, channel, clip, scene, index, slots, plan, plans, speech, busy, whole } = props;
   const { clockAt, setScene, arrange, ratio } = props;
   const navigate = useNavigate();
-  const store = useStore();
+  const channelEdits = useChannelEdits();
   const edits = useBoardEdits(project.id, clip.id);
   return (
     <div className="sb-col sb-col--settings">
@@ -89,9 +88,7 @@ export function SettingsColumn(props: {
               disabled={busy}
               arrange={arrange}
               onClip={edits.changeClip}
-              onVocabulary={(word) =>
-                store.updateChannel(channel.id, (ch) => rememberWord(ch, word))
-              }
+              onVocabulary={(word) => channelEdits.rememberWord(channel.id, word)}
               onSelectScene={props.onSelect}
             />
           ) : null

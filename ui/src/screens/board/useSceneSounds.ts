@@ -17,8 +17,8 @@ import {
   type Placement,
   type PlanSpan,
 } from "../../lib/sound/pacing";
-import { newPlacementId, withChannelAudio, withPlacements } from "../../flow/boardEdits";
-import { useStore } from "../../store";
+import { newPlacementId, withPlacements } from "../../flow/boardEdits";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import type { AddedSound } from "../pickers/AddSoundDialog";
 import { soundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
 import { asChannelSound, librarySounds, sharedSoundLibrary } from "../pickers/soundSources";
@@ -60,7 +60,7 @@ export function useSceneSounds(props: SceneSoundsInput) {
   const [message, setMessage] = useState<string | null>(null);
   const [drafts, setDrafts] = useState<Draft[] | null>(null);
   const [adding, setAdding] = useState(false);
-  const { updateChannel } = useStore();
+  const channelEdits = useChannelEdits();
   const player = soundPlayer();
   const playing = useSoundPlayer(player);
   const audio = channelAudio(props.channel);
@@ -114,7 +114,7 @@ export function useSceneSounds(props: SceneSoundsInput) {
   };
 
   const onAudio = (change: Partial<ChannelAudio>) =>
-    updateChannel(props.channel.id, (c) => withChannelAudio(c, change));
+    channelEdits.setAudio(props.channel.id, change);
 
   const addByHand = (sound: AddedSound) => {
     const added: Placement = {

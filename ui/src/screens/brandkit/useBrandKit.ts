@@ -34,6 +34,7 @@ import { titleTemplate } from "../../lib/cover/templates";
 import type { Channel, ChannelStyle } from "../../lib/project/types";
 import { makeId } from "../../lib/project/ids";
 import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { thBrand } from "../../i18n/thBrand";
 import { useTransientStatus } from "../../ui";
 import { brandFontOptions } from "../../lib/fonts/brandFonts";
@@ -404,6 +405,7 @@ function useKitReading(ctx: KitContext, kit: BrandKit, fonts: NamedBrandFont[]) 
 export function useBrandKit(props: BrandKitPanelProps) {
   const { channel } = props;
   const store = useStore();
+  const channelEdits = useChannelEdits();
   const inShell = isInShell();
   const kit = useMemo(() => kitOf(channel.style), [channel.style]);
   const fonts = useMemo(() => storedFonts(channel.style), [channel.style]);
@@ -421,9 +423,7 @@ export function useBrandKit(props: BrandKitPanelProps) {
     showToast,
     latestStyle: () => store.channelById(channel.id)?.style ?? channel.style,
     setStyle: (change) =>
-      props.onStyle
-        ? props.onStyle(change)
-        : store.updateChannel(channel.id, (c) => ({ ...c, style: change(c.style) })),
+      props.onStyle ? props.onStyle(change) : channelEdits.setStyle(channel.id, change),
   };
   const files = useKitFiles(ctx);
   const drop = useKitDrop(ctx, section, files.add);

@@ -12,7 +12,7 @@ import { effectiveExportSettings, type ExportSettings } from "../../lib/output";
 import { freezeSettings } from "../../lib/popups/freezes";
 import type { ChannelStyle, SubtitleStyle } from "../../lib/project/types";
 import { STYLE_THEMES, styleTheme } from "../../lib/style/themes";
-import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { ColorSwatches, Pill } from "../../ui";
 import { brandFontOptions, channelBrandFonts } from "../../lib/fonts/brandFonts";
 import { ChannelCoverPanel } from "../cover/ChannelCoverPanel";
@@ -561,7 +561,7 @@ export function BumpersCard(props: LookProps & { onShow: (slot: BumperSlot) => v
 }
 
 export function KeywordCard({ channel, onStyle }: LookProps) {
-  const { updateChannel } = useStore();
+  const channelEdits = useChannelEdits();
   const style = channel.style;
   const subtitle = subtitleOf(style);
   const accent =
@@ -593,15 +593,7 @@ export function KeywordCard({ channel, onStyle }: LookProps) {
             },
           }))
         }
-        onAudio={(change: Partial<ChannelAudio>) =>
-          updateChannel(channel.id, (c) => ({
-            ...c,
-            audio: {
-              ...(c.audio && typeof c.audio === "object" ? (c.audio as object) : {}),
-              ...change,
-            },
-          }))
-        }
+        onAudio={(change: Partial<ChannelAudio>) => channelEdits.setAudio(channel.id, change)}
       />
     </>
   );

@@ -14,8 +14,7 @@ import {
   styleSectionFor,
 } from "../../app/channelStyleIndex";
 import { thChannelStyle } from "../../i18n/thChannelStyle";
-import type { Channel, ChannelStyle } from "../../lib/project/types";
-import { useStore } from "../../store";
+import type { Channel } from "../../lib/project/types";
 import { Button, buttonClass, PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import { ChannelIdentityCard } from "../manage/ChannelIdentityCard";
@@ -43,7 +42,8 @@ import {
   BrandKitCard,
   type ChannelCardProps,
 } from "./seams";
-import { differsFrom, restoreSnapshot, takeSnapshot, type ChannelSnapshot } from "./snapshot";
+import { differsFrom, takeSnapshot, type ChannelSnapshot } from "./snapshot";
+import { useStyleEdits } from "./useStyleEdits";
 import { StyleSearch } from "./StyleSearch";
 import "./channel.css";
 
@@ -104,7 +104,7 @@ function useOpeningSnapshot(channel: Channel): ChannelSnapshot {
 export function ChannelStyleScreen({ channel }: { channel: Channel }) {
   const [params] = useSearchParams();
   const navigate = useNavigate();
-  const { updateChannel } = useStore();
+  const edits = useStyleEdits(channel.id);
   const section = styleSectionFor({ section: params.get("section"), card: params.get("card") });
   const cardId = styleCard(params.get("card"))?.id ?? null;
   const [notice, setNotice] = useTransientStatus();
@@ -113,8 +113,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
   const profile = useProfileCards(channel, setNotice);
   useScrollToCard(section, cardId);
 
-  const onStyle = (change: (style: ChannelStyle) => ChannelStyle) =>
-    updateChannel(channel.id, (c) => ({ ...c, style: change(c.style) }));
+  const onStyle = edits.setStyle;
   const look: LookProps = { channel, onStyle, notice: setNotice };
 
   const content: Record<string, ReactNode> = {
@@ -161,7 +160,7 @@ export function ChannelStyleScreen({ channel }: { channel: Channel }) {
                 size="sm"
                 icon={<Undo2 size={14} aria-hidden="true" />}
                 onClick={() => {
-                  updateChannel(channel.id, (c) => restoreSnapshot(c, snapshot));
+                  edits.restore(snapshot);
                   setNotice(T.reverted);
                 }}
               >

@@ -21,6 +21,7 @@ import { brandFontOptions, channelBrandFonts } from "../../lib/fonts/brandFonts"
 import { thCover } from "../../i18n/thCover";
 import { useStore } from "../../store";
 import type { SavedEntry } from "./CoverDesigner";
+import { useChannelCoverEdits } from "./useCoverEdits";
 import { brandPictures } from "./pictures";
 import {
   SAMPLE_LINES,
@@ -50,6 +51,7 @@ export interface ChannelCoverOptions {
 
 export function useChannelCover(channel: Channel, options: ChannelCoverOptions) {
   const store = useStore();
+  const edits = useChannelCoverEdits();
   const template = channelCoverTemplate(channel);
   const [galleryOpen, setGalleryOpen] = useState(false);
   const [design, setDesign] = useState<DesignStart | null>(null);
@@ -80,14 +82,12 @@ export function useChannelCover(channel: Channel, options: ChannelCoverOptions) 
   }, [logoSource]);
 
   const say = (text: string) => (options.flash ? options.flash(text) : setNote(text));
-  const setCover = (next: TitleTemplate) =>
-    store.updateChannel(channel.id, (c) => ({ ...c, style: { ...c.style, cover: next } }));
+  const setCover = (next: TitleTemplate) => edits.setCover(channel.id, next);
   const patch = (change: Partial<TitleTemplate>) =>
     template && setCover({ ...template, ...change });
   const latestTemplates = () =>
     readSavedTemplates(store.channelById(channel.id)?.style.coverTemplates ?? templates);
-  const setTemplates = (list: SavedCoverTemplate[]) =>
-    store.updateChannel(channel.id, (c) => ({ ...c, style: { ...c.style, coverTemplates: list } }));
+  const setTemplates = (list: SavedCoverTemplate[]) => edits.setSavedTemplates(channel.id, list);
 
   const pickPreset = (key: PresetKey) => {
     setGalleryOpen(false);

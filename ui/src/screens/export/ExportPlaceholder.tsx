@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { stepLabel } from "../../app/steps";
 import type { Channel, Clip, Project } from "../../lib/project/types";
-import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { Button, PageHeader } from "../../ui";
 import { thExport as T } from "../../i18n/thExport";
 import { fpsText } from "./postText";
@@ -20,21 +20,10 @@ export function ExportPlaceholder({
 }) {
   const [flash, setFlash] = useFlash();
   const P = T.placeholder;
-  const store = useStore();
+  const channelEdits = useChannelEdits();
   const [learned, setLearned] = useState(false);
   const learn = () => {
-    store.updateChannel(channel.id, (c) => {
-      const have = new Set(c.learnedRules.map((rule) => rule.text));
-      const added = P.rules
-        .filter((text) => !have.has(text))
-        .map((text, i) => ({
-          id: `rule-${Date.now().toString(36)}-${i}`,
-          text,
-          detail: P.ruleDetail(project.title),
-          enabled: true,
-        }));
-      return { ...c, learnedRules: [...c.learnedRules, ...added] };
-    });
+    channelEdits.learnRules(channel.id, P.rules, P.ruleDetail(project.title));
     setLearned(true);
   };
   const caption = clip?.postCaption?.caption ?? P.postText;

@@ -23,11 +23,9 @@ import {
   setLook,
   sliderText,
   withColor,
-  withLut,
-  withoutLut,
   type ClipColor,
 } from "../../lib/finish/color";
-import { useChannelUpdate } from "./panels/useClipFinish";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { useFinishEdits } from "./useFinishEdits";
 import "./panels/panels.css";
 
@@ -35,7 +33,7 @@ const T = thFinish.color;
 
 export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
   const update = useFinishEdits(project.id, clip.id).step;
-  const updateChannel = useChannelUpdate(channel);
+  const channelEdits = useChannelEdits();
   const color = clipColor(clip.color);
   const luts = channelLuts(channel);
   const [busy, setBusy] = useState<"auto" | "import" | null>(null);
@@ -80,7 +78,7 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
     setBusy("import");
     try {
       const lut = await colorLutImport(path);
-      updateChannel((ch) => withLut(ch, lut));
+      channelEdits.addLut(channel.id, lut);
       save(setLook(color, `lut:${lut.id}`), T.importEdit);
     } catch (error) {
       setMessage(errorText(error, T.importFailed));
@@ -90,7 +88,7 @@ export function ColorPanel({ project, channel, clip }: FinishPanelProps) {
   };
 
   const deleteLut = (id: string) => {
-    updateChannel((ch) => withoutLut(ch, id));
+    channelEdits.removeLut(channel.id, id);
     if (color.look === `lut:${id}`) save(setLook(color, undefined), T.deleteEdit);
   };
 

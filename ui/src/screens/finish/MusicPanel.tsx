@@ -5,14 +5,13 @@ import { lazyChunk } from "../../ui/lazyChunk";
 import type { RenderRecord } from "../../lib/project/types";
 import { channelAudio, type ChannelAudio } from "../../lib/finish";
 import { musicDiffers, musicStatus, trackLabel } from "../../lib/music";
-import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { Button, Pill } from "../../ui";
 import { PlayButton, RowError } from "../pickers/parts";
 import { SoundPlayer, useSoundPlayer } from "../pickers/soundPlayer";
 import { PICKER_TEXTS } from "../pickers/texts";
 import { clipMusic, toggleNoMusic, withMusic, type ClipMusic } from "../music/choice";
 import { thMusic } from "../../i18n/thMusic";
-import { withChannelAudio } from "../../flow/boardEdits";
 import type { FinishPanelProps } from "./panelProps";
 import { useFinishEdits } from "./useFinishEdits";
 
@@ -51,7 +50,7 @@ function moodFromAddress(): string | undefined {
 
 export function MusicPanel(props: FinishPanelProps & { mood?: string }) {
   const { project, channel, clip } = props;
-  const { updateChannel } = useStore();
+  const channelEdits = useChannelEdits();
   const setClip = useFinishEdits(project.id, clip.id).change;
   const mood = useRef(props.mood ?? moodFromAddress()).current;
   const [open, setOpen] = useState(() => Boolean(mood));
@@ -72,8 +71,7 @@ export function MusicPanel(props: FinishPanelProps & { mood?: string }) {
   const credit = (track?.credit ?? undefined) as
     { licenseLabel?: string; licenseUrl?: string; shareAlike?: boolean } | undefined;
 
-  const setAudio = (change: Partial<ChannelAudio>) =>
-    updateChannel(channel.id, (c) => withChannelAudio(c, change));
+  const setAudio = (change: Partial<ChannelAudio>) => channelEdits.setAudio(channel.id, change);
 
   const used = renderMusic(clip.renders?.[props.ratio]);
   const stale = used !== undefined && musicDiffers(channel, clip, used);

@@ -20,10 +20,9 @@ import {
   type LibraryEntry,
   lengthText,
   libraryOf,
-  patchEntry,
   sizeText,
-  withLibrary,
 } from "./libraryRules";
+import type { LibraryEdits } from "./useLibraryEdits";
 import "./library.css";
 
 const KIND_ICONS = { video: Film, image: ImageIcon, audio: Music } as const;
@@ -175,10 +174,7 @@ export function LibraryCard(props: LibraryCardProps) {
  * While a library is shown: its folder is made loadable, and missing thumbnails are asked for
  * one at a time (an item whose thumbnail cannot be made is not asked again this session).
  */
-export function useLibraryUpkeep(
-  channel: Channel,
-  updateChannel: (id: string, change: (channel: Channel) => Channel) => void,
-): void {
+export function useLibraryUpkeep(channel: Channel, edits: LibraryEdits): void {
   const channelId = channel.id;
   const [, setTick] = useState(0);
   useEffect(() => {
@@ -190,7 +186,7 @@ export function useLibraryUpkeep(
     if (!waiting) return;
     let live = true;
     void fetchThumb(waiting).then((thumb) => {
-      if (thumb) updateChannel(channelId, (c) => withLibrary(c, patchEntry(waiting.id, { thumb })));
+      if (thumb) edits.patch(channelId, waiting.id, { thumb });
       // A failure is remembered by the session; the next item's turn comes with the next draw.
       else if (live) setTick((n) => n + 1);
     });

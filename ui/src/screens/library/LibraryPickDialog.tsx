@@ -3,11 +3,11 @@
 import { useMemo, useState } from "react";
 import { thLibrary as T } from "../../i18n/thLibrary";
 import type { Channel } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
 import { LibraryCard, LibraryFilters, useLibraryUpkeep } from "./LibraryCards";
 import { libraryAudio } from "./libraryAudio";
 import { kindCounts, type KindFilter, libraryOf, visibleEntries } from "./libraryRules";
+import { useLibraryEdits } from "./useLibraryEdits";
 
 export interface LibraryPickDialogProps {
   channel: Channel;
@@ -17,12 +17,12 @@ export interface LibraryPickDialogProps {
 }
 
 export default function LibraryPickDialog({ channel, onClose, onAdd }: LibraryPickDialogProps) {
-  const { updateChannel } = useStore();
+  const edits = useLibraryEdits();
   const entries = useMemo(() => libraryOf(channel), [channel]);
   const [kind, setKind] = useState<KindFilter>("all");
   const [query, setQuery] = useState("");
   const [picked, setPicked] = useState<ReadonlySet<string>>(new Set());
-  useLibraryUpkeep(channel, updateChannel);
+  useLibraryUpkeep(channel, edits);
 
   const shown = visibleEntries(entries, kind, query, "new");
   const counts = kindCounts(entries);

@@ -10,7 +10,7 @@ import { CopyDialog, RemoveDialog } from "./LibraryDialogs";
 import { AddStatus, EmptyLibrary, LibraryMusic, SelectionBar } from "./LibraryParts";
 import { LibraryViewer } from "./LibraryViewer";
 import { libraryAudio } from "./libraryAudio";
-import { LIBRARY_SORTS, type LibrarySort, patchEntry, sizeText, withLibrary } from "./libraryRules";
+import { LIBRARY_SORTS, type LibrarySort, sizeText } from "./libraryRules";
 import { useLibrary, type LibraryState } from "./useLibrary";
 
 /** The filters, the picked cards' bar and the cards themselves. */
@@ -113,9 +113,7 @@ export function LibraryScreen({ channel }: { channel: Channel }) {
           renaming={viewer?.rename ?? false}
           onMove={(id) => dialogs.setViewer({ id, rename: false })}
           onClose={() => dialogs.setViewer(null)}
-          onChange={(patch) =>
-            library.updateChannel(channel.id, (c) => withLibrary(c, patchEntry(viewed.id, patch)))
-          }
+          onChange={(patch) => library.edits.patch(channel.id, viewed.id, patch)}
           onCopy={others.length > 0 ? () => dialogs.askCopy([viewed.id]) : undefined}
           onRemove={() => dialogs.askRemove([viewed.id])}
         />

@@ -6,6 +6,7 @@ import { thLibrary as T } from "../../i18n/thLibrary";
 import type { Channel } from "../../lib/project/types";
 import { useStore } from "../../store";
 import { useLibraryUpkeep } from "./LibraryCards";
+import { type LibraryEdits, useLibraryEdits } from "./useLibraryEdits";
 import { libraryAudio } from "./libraryAudio";
 import { addLibraryFiles, copyLibraryEntries, removeLibraryEntries } from "./libraryOps";
 import {
@@ -17,18 +18,15 @@ import {
   libraryOf,
   viewerAfterRemoval,
   visibleEntries,
-  withLibrary,
-  withoutEntries,
 } from "./libraryRules";
 
 export type Pending = { ids: string[]; busy: boolean; failures: string[] };
 export type CopyState = Pending & { target: string; done: string | null };
-type UpdateChannel = ReturnType<typeof useStore>["updateChannel"];
 
 export type LibraryAdding = ReturnType<typeof useLibraryAdd>;
 
 /** Adding files: by the system dialog in the app, the page's file input outside it, or a drop. */
-function useLibraryAdd(channel: Channel, updateChannel: UpdateChannel) {
+function useLibraryAdd(channel: Channel, edits: LibraryEdits) {
   const [progress, setProgress] = useState<string | null>(null);
   const [addFailures, setAddFailures] = useState<string[]>([]);
   const [dragging, setDragging] = useState(false);
@@ -45,7 +43,7 @@ function useLibraryAdd(channel: Channel, updateChannel: UpdateChannel) {
     setProgress("");
     try {
       const report = await addLibraryFiles(channelRef.current.id, paths, {
-        append: (entry) => updateChannel(channel.id, (c) => withLibrary(c, (l) => [...l, entry])),
+        append: (entry) => edits.append(channel.id, [entry]),
         onProgress: setProgress,
       });
       setAddFailures(report.failures);
@@ -126,7 +124,7 @@ function useLibraryDialogs(
   channels: readonly Channel[],
   entries: readonly LibraryEntry[],
   shown: readonly LibraryEntry[],
-  updateChannel: UpdateChannel,
+  edits: LibraryEdits,
 ) {
   const others = channels.filter((c) => c.id !== channel.id);
   const [viewer, setViewer] = useState<{ id: string; rename: boolean } | null>(null);
@@ -141,7 +139,7 @@ function useLibraryDialogs(
     libraryAudio().stop();
     const report = await removeLibraryEntries(targets);
     if (report.removed.size > 0) {
-      updateChannel(channel.id, (c) => withLibrary(c, withoutEntries(report.removed)));
+      edits.remove(channel.id, report.removed);
       setViewer((open) => {
         if (!open) return open;
         const next = viewerAfterRemoval(shown, open.id, report.removed);
@@ -166,7 +164,7 @@ function useLibraryDialogs(
     setCopying({ ...copying, busy: true, failures: [], done: null });
     const report = await copyLibraryEntries(byId(copying.ids), targetId);
     if (report.copies.length > 0) {
-      updateChannel(targetId, (c) => withLibrary(c, (list) => [...list, ...report.copies]));
+      edits.append(targetId, report.copies);
     }
     setCopying({
       ...copying,
@@ -201,13 +199,14 @@ function useLibraryDialogs(
 export type LibraryState = ReturnType<typeof useLibrary>;
 
 export function useLibrary(channel: Channel) {
-  const { state, updateChannel } = useStore();
+  const { state } = useStore();
+  const edits = useLibraryEdits();
   const entries = useMemo(() => libraryOf(channel), [channel]);
   const [kind, setKind] = useState<KindFilter>("all");
   const [query, setQuery] = useState("");
   const [sort, setSort] = useState<LibrarySort>("new");
   const [picked, setPicked] = useState<ReadonlySet<string>>(new Set());
-  useLibraryUpkeep(channel, updateChannel);
+  useLibraryUpkeep(channel, edits);
 
   const shown = useMemo(
     () => visibleEntries(entries, kind, query, sort),
@@ -215,8 +214,8 @@ export function useLibrary(channel: Channel) {
   );
   const known = new Set(entries.map((e) => e.id));
   const selected = new Set([...picked].filter((id) => known.has(id)));
-  const adding = useLibraryAdd(channel, updateChannel);
-  const dialogs = useLibraryDialogs(channel, state.channels, entries, shown, updateChannel);
+  const adding = useLibraryAdd(channel, edits);
+  const dialogs = useLibraryDialogs(channel, state.channels, entries, shown, edits);
 
   useEffect(() => {
     if (dialogs.open || selected.size === 0) return;
@@ -239,7 +238,7 @@ export function useLibrary(channel: Channel) {
     });
 
   return {
-    updateChannel,
+    edits,
     entries,
     shown,
     counts: kindCounts(entries),

@@ -5,6 +5,7 @@ import { thManage } from "../../i18n/thManage";
 import { MAX_CHANNEL_NAME, normalizeChannelName } from "../../lib/project/channels";
 import type { Channel } from "../../lib/project/types";
 import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { Button } from "../../ui/Button";
 import { InitialsAvatar } from "../../ui/marks";
 import { ChannelColors } from "./ChannelColors";
@@ -14,7 +15,8 @@ import { limitField } from "../../lib/thai/graphemes";
 const T = thManage.channel;
 
 export function ChannelIdentityCard({ channel }: { channel: Channel }) {
-  const { state, renameChannel, updateChannel } = useStore();
+  const { state, renameChannel } = useStore();
+  const channelEdits = useChannelEdits();
   const [name, setName] = useState(channel.name);
   const [deleting, setDeleting] = useState(false);
   useEffect(() => setName(channel.name), [channel.name]);
@@ -51,7 +53,7 @@ export function ChannelIdentityCard({ channel }: { channel: Channel }) {
       </div>
       <ChannelColors
         value={channel.color}
-        onChange={(color) => updateChannel(channel.id, (c) => ({ ...c, color }))}
+        onChange={(color) => channelEdits.setColor(channel.id, color)}
       />
       <div>
         <Button

@@ -7,7 +7,6 @@ import { lazyChunk } from "../../ui/lazyChunk";
 import { aiStatus, errorText, type AiStatus } from "../../bridge";
 import { thOnboarding } from "../../i18n/thOnboarding";
 import {
-  applyForm,
   BRAND_SWATCHES,
   defaultForm,
   formFromChannel,
@@ -32,7 +31,7 @@ import { Button, ToggleChip } from "../../ui";
 import { AI_SETUP_EVENT } from "../shared/aiFacts";
 import { SUGGESTED_TONES } from "../channel/profile/rules";
 import { chooseChannelLogo } from "../style/LogoControl";
-import { withChannelVoice } from "../voiceover/VoiceDialog";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { ChapterFrame } from "./ChapterFrame";
 import { ChannelPreview } from "./ChannelPreview";
 import { limitField } from "../../lib/thai/graphemes";
@@ -52,6 +51,7 @@ const POPUPS: readonly PopupChoice[] = ["pop", "pop-emoji", "off"];
 
 export function ChapterChannel({ flow }: { flow: OnboardingFlow }) {
   const store = useStore();
+  const channelEdits = useChannelEdits();
   const { channels, activeChannelId } = store.state;
   const [opened] = useState(() => {
     const target = targetChannel(channels, activeChannelId, flow);
@@ -84,7 +84,7 @@ export function ChapterChannel({ flow }: { flow: OnboardingFlow }) {
       if (id) store.renameChannel(id, form.name);
       else id = store.addChannel({ name: form.name });
       const channelId = id;
-      store.updateChannel(channelId, (channel) => applyForm(channel, form));
+      channelEdits.applyForm(channelId, form);
       store.setActiveChannel(channelId);
       updateFlow((current) => ({ ...current, channelId, speaker: form.speaker }));
     } catch (failure) {
@@ -285,6 +285,7 @@ function useVoiceKey(): boolean | undefined {
 
 function ShapePage({ form, change, channelId }: PageProps & { channelId?: string }) {
   const store = useStore();
+  const channelEdits = useChannelEdits();
   const hasKey = useVoiceKey();
   const channel = channelId ? store.channelById(channelId) : undefined;
   const aiNote = hasKey === undefined ? C.checking : hasKey ? C.aiNoteVoices : C.aiNoteNeedsKey;
@@ -307,9 +308,7 @@ function ShapePage({ form, change, channelId }: PageProps & { channelId?: string
             <VoicePicker
               value={channel.voice.provider === "elevenlabs" ? channel.voice.voiceId : null}
               provider="elevenlabs"
-              onChange={(voiceId, voice) =>
-                store.updateChannel(channel.id, (c) => withChannelVoice(c, voiceId, voice.name))
-              }
+              onChange={(voiceId, voice) => channelEdits.setVoice(channel.id, voiceId, voice.name)}
             />
           </Suspense>
         ) : null}

@@ -11,15 +11,11 @@ import {
 import { thPublish } from "../../i18n/thPublish";
 import type { Channel } from "../../lib/project/types";
 import { storedPerformance } from "../../lib/social/performance";
-import {
-  channelConnections,
-  clipPosts,
-  SOCIAL_REFRESH_EVENT,
-  withConnection,
-} from "../../lib/social/posts";
+import { channelConnections, clipPosts, SOCIAL_REFRESH_EVENT } from "../../lib/social/posts";
 import { refreshStatus } from "../../lib/social/refresh";
 import { useStore } from "../../store";
 import { Button } from "../../ui";
+import { usePublishEdits } from "./usePublishEdits";
 import "./publish.css";
 
 const T = thPublish.channel;
@@ -34,6 +30,7 @@ const when = (ms: number) =>
 
 export default function ChannelPostingPanel({ channel }: { channel: Channel }) {
   const store = useStore();
+  const edits = usePublishEdits();
   const [connecting, setConnecting] = useState<SocialPlatform | null>(null);
   const [asking, setAsking] = useState<string | null>(null);
   const [note, setNote] = useState<string | null>(null);
@@ -52,7 +49,7 @@ export default function ChannelPostingPanel({ channel }: { channel: Channel }) {
     setNote(null);
     try {
       const account = await socialConnect(platform);
-      store.updateChannel(channel.id, (c) => withConnection(c, account));
+      edits.addAccount(channel.id, account);
       setNote(T.connected(LABEL[platform], account.name, channel.name));
     } catch (failure) {
       const error = socialError(failure);
@@ -67,34 +64,14 @@ export default function ChannelPostingPanel({ channel }: { channel: Channel }) {
     setAsking(null);
     // The tokens go with the back end's disconnect; its failure leaves nothing to show.
     void socialDisconnect(id).catch(() => undefined);
-    store.updateChannel(channel.id, (c) => {
-      const social = ((c as { social?: unknown }).social ?? {}) as Record<string, unknown>;
-      const connections = channelConnections(c).filter((a) => a.id !== id);
-      return { ...c, social: { ...social, connections } } as Channel;
-    });
+    edits.removeAccount(channel.id, id);
     if (account) setNote(T.disconnected(LABEL[account.platform], account.name));
   };
 
-  const setEnabled = (enabled: boolean) =>
-    store.updateChannel(channel.id, (c) => {
-      const stored = storedPerformance(c);
-      return stored ? ({ ...c, performance: { ...stored, enabled } } as Channel) : c;
-    });
+  const setEnabled = (enabled: boolean) => edits.setPerformanceOn(channel.id, enabled);
 
   const clear = () => {
-    store.updateChannel(
-      channel.id,
-      (c) =>
-        ({
-          ...c,
-          performance: {
-            lines: [],
-            at: Date.now(),
-            posts: 0,
-            enabled: storedPerformance(c)?.enabled ?? true,
-          },
-        }) as Channel,
-    );
+    edits.clearPerformance(channel.id);
     setNote(T.cleared);
   };
 

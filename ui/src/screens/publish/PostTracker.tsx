@@ -56,7 +56,7 @@ export function PostTracker() {
         for (const channel of state.channels) {
           if (channelId && channel.id !== channelId) continue;
           const performance = nextPerformance(channel, after, Date.now());
-          if (performance) latest.current.updateChannel(channel.id, (c) => ({ ...c, performance }));
+          if (performance) latestEdits.current.setPerformance(channel.id, performance);
         }
         refreshStatus.set({ busy: false, error: errors.join(" · ") || null, at: Date.now() });
       } catch (failure) {

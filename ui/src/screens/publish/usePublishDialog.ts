@@ -12,7 +12,7 @@ import {
   type SocialPlatform,
 } from "../../bridge/social";
 import type { Channel, Clip, Project } from "../../lib/project/types";
-import { channelConnections, withConnection } from "../../lib/social/posts";
+import { channelConnections } from "../../lib/social/posts";
 import {
   blockingReason,
   brandedContentRules,
@@ -20,7 +20,6 @@ import {
   youtubeDescription,
   youtubeTitle,
 } from "../../lib/social/publish";
-import { useStore } from "../../store";
 import { thPublish as T } from "../../i18n/thPublish";
 import {
   NO_ALLOW,
@@ -86,7 +85,6 @@ export function usePublishDialog({
   postText,
   onClose,
 }: PublishDialogProps) {
-  const store = useStore();
   const edits = usePublishEdits();
   const render = clip.renders?.["9:16"];
   const accounts = channelConnections(channel).filter((a) => a.platform === platform);
@@ -136,7 +134,7 @@ export function usePublishDialog({
     setError(null);
     try {
       const added = await socialConnect(platform);
-      store.updateChannel(channel.id, (c) => withConnection(c, added));
+      edits.addAccount(channel.id, added);
       setAccountId(added.id);
     } catch (failure) {
       const e = socialError(failure);

@@ -4,19 +4,16 @@
 import { useState } from "react";
 import { thReference as T } from "../../i18n/thReference";
 import type { Channel } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { ReferenceDialog } from "./ReferenceDialog";
-import { applyReferences, referencesOf, withReferences } from "./referenceRules";
+import { referencesOf } from "./referenceRules";
+import { useReferenceEdits } from "./useReferenceEdits";
 
 export function ReferenceCard({ channel }: { channel: Channel }) {
-  const { updateChannel } = useStore();
+  const edits = useReferenceEdits(channel.id);
   const [open, setOpen] = useState(false);
   const references = referencesOf(channel);
   const analysed = references.filter((e) => e.analysis).length;
-  const id = channel.id;
-  const edit = (change: Parameters<typeof withReferences>[1]) =>
-    updateChannel(id, (c) => withReferences(c, change));
 
   return (
     <div className="ref-card">
@@ -29,10 +26,10 @@ export function ReferenceCard({ channel }: { channel: Channel }) {
         onClose={() => setOpen(false)}
         channel={channel}
         references={Array.isArray(channel.style.references) ? channel.style.references : []}
-        onAdd={(entry) => edit((list) => [...list, entry])}
-        onRemove={(entryId) => edit((list) => list.filter((e) => e.id !== entryId))}
-        onUpdate={(entry) => edit((list) => list.map((e) => (e.id === entry.id ? entry : e)))}
-        onApply={(chosen) => updateChannel(id, (c) => applyReferences(c, chosen))}
+        onAdd={edits.add}
+        onRemove={edits.remove}
+        onUpdate={edits.update}
+        onApply={edits.apply}
       />
     </div>
   );

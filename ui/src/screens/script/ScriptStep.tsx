@@ -31,6 +31,7 @@ import {
 } from "../../lib/writing/scriptParse";
 import type { SourceModels } from "../../bridge/commands.gen";
 import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { PageHeader } from "../../ui";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import {
@@ -92,7 +93,7 @@ function scriptWritingEstimate(
 
 export function ScriptStep({ project, channel }: StepScreenProps) {
   const flow = useFlow();
-  const { updateChannel } = useStore();
+  const channelEdits = useChannelEdits();
   const edits = useScriptEdits(project.id);
   const navigate = useNavigate();
   const [flash, showFlash] = useTransientStatus();
@@ -165,14 +166,12 @@ export function ScriptStep({ project, channel }: StepScreenProps) {
     const name = T.templateName(project.title);
     const existing = channel.structureTemplates.find((entry) => entry.name === name);
     const id = existing?.id ?? makeId("tpl");
-    updateChannel(channel.id, (c) => ({
-      ...c,
-      structureTemplates: existing
-        ? c.structureTemplates.map((entry) =>
-            entry.id === id ? { ...entry, beats: project.beats, approxSec: total } : entry,
-          )
-        : [...c.structureTemplates, { id, name, approxSec: total, beats: project.beats }],
-    }));
+    channelEdits.saveStructureTemplate(channel.id, {
+      id,
+      name,
+      approxSec: total,
+      beats: project.beats,
+    });
     edits.setTemplateId(id);
     showLongFlash(existing ? T.templateUpdated(name) : T.templateSaved(name));
   };

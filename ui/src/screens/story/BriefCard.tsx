@@ -8,7 +8,8 @@ import { briefHeadline, briefText, suggestLength } from "../../lib/board/story";
 import { clock } from "../../lib/cut/replan";
 import type { Channel, LengthPreset, Project } from "../../lib/project/types";
 import { cutToLimit, limitField } from "../../lib/thai/graphemes";
-import { useStore } from "../../store";
+import { channelKinds } from "../../flow/channelEdits";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { currentVoiceMode } from "../footage/footageRules";
 import { Button, ToggleChip } from "../../ui";
 import { useBriefEdits } from "./useBriefEdits";
@@ -16,18 +17,6 @@ import { useBriefEdits } from "./useBriefEdits";
 const T = thBoard.brief;
 const BUILT_IN_KINDS = ["howto", "story", "review", "news", "fun"] as const;
 const LENGTHS: LengthPreset[] = [15, 30, 60, 90, "custom", "auto"];
-
-interface ClipKind {
-  id: string;
-  label: string;
-}
-
-function channelKinds(channel: Channel): ClipKind[] {
-  const list = (channel as { clipKinds?: unknown }).clipKinds;
-  return Array.isArray(list)
-    ? list.filter((k): k is ClipKind => typeof k?.id === "string" && typeof k?.label === "string")
-    : [];
-}
 
 export function BriefCard(props: {
   project: Project;
@@ -38,7 +27,7 @@ export function BriefCard(props: {
   proposing?: boolean;
 }) {
   const { project, channel } = props;
-  const { updateChannel } = useStore();
+  const channelEdits = useChannelEdits();
   const edits = useBriefEdits(project.id);
   const navigate = useNavigate();
   const [adding, setAdding] = useState<string | null>(null);
@@ -70,7 +59,7 @@ export function BriefCard(props: {
     if (!found) {
       found = { id: `ck${Date.now().toString(36)}`, label };
       const added = found;
-      updateChannel(channel.id, (c) => ({ ...c, clipKinds: [...channelKinds(c), added] }));
+      channelEdits.addClipKind(channel.id, added);
     }
     edits.setKind(`custom:${found.id}`, found.label);
   };
@@ -174,12 +163,7 @@ export function BriefCard(props: {
               type="button"
               className="brief-card__remove"
               aria-label={T.removeKind(k.label)}
-              onClick={() =>
-                updateChannel(channel.id, (c) => ({
-                  ...c,
-                  clipKinds: channelKinds(c).filter((x) => x.id !== k.id),
-                }))
-              }
+              onClick={() => channelEdits.removeClipKind(channel.id, k.id)}
             >
               ×
             </button>

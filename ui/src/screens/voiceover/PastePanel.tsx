@@ -22,12 +22,11 @@ import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { stepModelRequest } from "../../lib/writing/common";
 import { parseScriptText, scriptPartsToBeats } from "../../lib/writing/scriptParse";
 import { annotateVoiceoverStep, polishVoiceover } from "../../lib/writing/voiceover";
-import { useStore } from "../../store";
 import { Button } from "../../ui";
 import { requestEstimate, useAiCost } from "../shared/cost";
 import { CostLine, ErrorBox } from "../shared/StatusWidgets";
 import { clock, pasteCheck } from "./boardRules";
-import { withChannelVoice } from "./VoiceDialog";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { PasteSettings, PasteVoices, PolishedDiff } from "./PasteParts";
 import { usePasteEdits } from "./usePasteEdits";
 
@@ -61,7 +60,7 @@ export function PastePanel(props: {
   const { project, channel, clip, voice, busy } = props;
   const flow = useFlow();
   const navigate = useNavigate();
-  const { updateChannel } = useStore();
+  const channelEdits = useChannelEdits();
   const edits = usePasteEdits(project.id);
   const [text, setText] = useState(project.pastedScript ?? "");
   const otherVo = project.clips.some((c) => c.voiceover && c.id !== clip?.id);
@@ -269,9 +268,7 @@ export function PastePanel(props: {
           channel={channel}
           open={voices}
           onOpen={setVoices}
-          onVoice={(voiceId, name) =>
-            updateChannel(channel.id, (c) => withChannelVoice(c, voiceId, name))
-          }
+          onVoice={(voiceId, name) => channelEdits.setVoice(channel.id, voiceId, name)}
         />
       )}
       <div className="vo-paste__actions">

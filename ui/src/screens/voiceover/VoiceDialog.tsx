@@ -5,20 +5,12 @@ import { lazyChunk } from "../../ui/lazyChunk";
 import { Link } from "react-router";
 import { thVoBoard as T } from "../../i18n/thVoBoard";
 import type { Channel } from "../../lib/project/types";
-import { useStore } from "../../store";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { Button, OverlayPanel } from "../../ui";
 
 const VoicePicker = lazyChunk(() => import("../voice").then((m) => ({ default: m.VoicePicker })));
 
 const D = T.voiceDialog;
-
-/** The channel with an ElevenLabs voice as its narration voice. */
-export function withChannelVoice(channel: Channel, voiceId: string, name: string): Channel {
-  return {
-    ...channel,
-    voice: { ...channel.voice, provider: "elevenlabs", voiceId, voiceName: name },
-  };
-}
 
 export function VoiceDialog(props: {
   channel: Channel;
@@ -27,7 +19,7 @@ export function VoiceDialog(props: {
   onClose(): void;
 }) {
   const { channel } = props;
-  const { updateChannel } = useStore();
+  const channelEdits = useChannelEdits();
   const current =
     typeof channel.voice.voiceName === "string" && channel.voice.voiceName
       ? channel.voice.voiceName
@@ -52,7 +44,7 @@ export function VoiceDialog(props: {
             <Button
               variant="primary"
               onClick={() => {
-                updateChannel(channel.id, (c) => withChannelVoice(c, picked.id, picked.name));
+                channelEdits.setVoice(channel.id, picked.id, picked.name);
                 props.onClose();
               }}
             >

@@ -18,9 +18,9 @@ import {
 import { neighbourConcepts } from "../../lib/animation/scenes";
 import type { SceneTiming } from "../../lib/edl/voiceover";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
-import { useStore } from "../../store";
 import { Button, OverlayPanel } from "../../ui";
-import { saveAnimationStyle, sceneAnimations } from "../../app/sceneAnimations";
+import { sceneAnimations } from "../../app/sceneAnimations";
+import { useChannelEdits } from "../shared/useChannelEdits";
 import { isJsonRecord, type JsonRecord } from "../../lib/json/record";
 
 const AnimationDialog = lazyChunk(() =>
@@ -217,7 +217,7 @@ export function SceneAnimationDialog(props: {
   onUse: UseResult;
 }) {
   const { ctx } = props;
-  const store = useStore();
+  const channelEdits = useChannelEdits();
   const index = ctx.scenes.findIndex((s) => String(s.id) === props.sceneId);
   useEffect(() => {
     if (index < 0) props.onClose();
@@ -253,7 +253,7 @@ export function SceneAnimationDialog(props: {
         {...(request.neighbours ? { neighbours: request.neighbours } : {})}
         {...(request.clip ? { clip: request.clip } : {})}
         motionLead={index}
-        onSaveStyle={(style) => saveAnimationStyle(store, ctx.channel.id, style)}
+        onSaveStyle={(style) => channelEdits.saveAnimationStyle(ctx.channel.id, style)}
         onUse={props.onUse}
       />
     </Suspense>

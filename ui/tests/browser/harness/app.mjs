@@ -1,10 +1,11 @@
 // The one set-up every browser test file shares: Debian's Chromium started with the same flags
 // and every test-host reply checked against its command's generated validator (replies.mjs),
 // pages opened with their errors collected (a test asserts the list empty, so an error on the
-// page fails it), the built page's folder, the bridge-only harness page built for a file, and
-// the project envelopes the back end writes.
+// page fails it), the built page's folder, the bridge-only harness page built for a file, the
+// project envelopes the back end writes, and a footage project made through the home screen.
+import assert from "node:assert/strict";
 import { readdir, readFile } from "node:fs/promises";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { build } from "vite";
@@ -141,4 +142,55 @@ export function hasFocus(locator) {
     () => locator.evaluate((element) => document.activeElement === element),
     (has) => has,
   );
+}
+
+/**
+ * A footage project begun as a creator begins one, on `page` showing the home screen:
+ * "มีฟุตเทจแล้ว", then "สร้าง" in the new-project dialog. Answers the project's id once the page
+ * shows its footage step.
+ */
+export async function beginFootageProject(page) {
+  await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
+  await page
+    .getByRole("dialog", { name: "โปรเจกต์ใหม่" })
+    .getByRole("button", { name: "สร้าง" })
+    .click();
+  await page.waitForURL(/#\/project\/[^/]+\/footage$/);
+  return decodeURIComponent(new URL(page.url()).hash.split("/")[2]);
+}
+
+/** `beginFootageProject` on the page `open(url)` opens: that page (`open`'s answer) and the id. */
+export async function startFootageProject(open, url) {
+  const first = await open(url);
+  return { first, id: await beginFootageProject(first.page) };
+}
+
+/**
+ * `startFootageProject`, the title typed when one is named, and the page closed once its close
+ * handler has written everything; `clean` asserts the page reported no problem. Answers the new
+ * project's id.
+ */
+export async function createFootageProject(open, url, { title, clean = false } = {}) {
+  const { first, id } = await startFootageProject(open, url);
+  if (title !== undefined) await first.page.getByLabel("ชื่อโปรเจกต์").fill(title);
+  await first.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
+  if (clean) assert.deepEqual(first.problems, []);
+  await first.page.close();
+  return id;
+}
+
+/**
+ * `createFootageProject` with `title`, then its project.json as the back end of `folder` wrote it
+ * with that title (`wait` as `waitFor`'s). Answers the id, the envelope read (`projectFile`) and
+ * the project's folder.
+ */
+export async function newFootageProject(open, url, folder, title, { clean = false, wait } = {}) {
+  const id = await createFootageProject(open, url, { title, clean });
+  const saved = await waitFor(
+    () => projectFile(folder, id),
+    (found) => found?.envelope?.data?.title === title,
+    wait,
+  );
+  assert.ok(saved, "project.json was not written");
+  return { id, saved, projectDir: dirname(saved.file) };
 }

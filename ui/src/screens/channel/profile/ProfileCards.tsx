@@ -1,7 +1,7 @@
 // The cards of a channel's AI profile: who the channel talks to, its hook style, master prompt,
 // cutting rules, transcription, vocabulary, music, voice, structure templates and the rules the
-// AI learned. Every change goes straight into the channel through the store; the screens lay
-// the cards out as they like (`useProfileCards`).
+// AI learned. Every change goes straight into the channel through the profile's edits
+// (`useProfileEdits`); the screens lay the cards out as they like (`useProfileCards`).
 import { type ReactNode, Suspense, useEffect, useState } from "react";
 import { lazyChunk } from "../../../ui/lazyChunk";
 import { thEdit } from "../../../i18n/thEdit";
@@ -9,15 +9,9 @@ import { thProfile } from "../../../i18n/thProfile";
 import { DUB_LANGUAGES } from "../../../lib/dub/languages";
 import { channelAudio, type ChannelAudio } from "../../../lib/finish";
 import { frameChoice, FRAME_CHOICES } from "../../../lib/finish/devices";
-import type {
-  Channel,
-  ChannelVoice,
-  EditingRules,
-  StructureTemplate,
-} from "../../../lib/project/types";
+import type { Channel, StructureTemplate } from "../../../lib/project/types";
 import { pairToCorrection, recognitionPrompt } from "../../../lib/review/vocabulary";
 import { postingOn } from "../../../lib/social/posting";
-import { useStore } from "../../../store";
 import { Button, Pill, ToggleChip } from "../../../ui";
 import { ChannelMusicCard } from "../../pickers/ChannelMusicCard";
 import { CardHead, Switch } from "../Card";
@@ -31,23 +25,18 @@ import {
   channelCutLevel,
   duplicateTemplate,
   newTemplate,
-  rulesAtLevel,
-  rulesWithTweaks,
   silenceOf,
   spellingPreview,
   storedTweaks,
   SUGGESTED_AUDIENCES,
   SUGGESTED_TONES,
   templateSummary,
-  translitFromText,
   translitOf,
   translitText,
-  vocabularyFromText,
   vocabularyOf,
-  withTemplateRemoved,
-  withTemplateSaved,
 } from "./rules";
 import { TemplateEditor } from "./TemplateEditor";
+import { type ProfileEdits, useProfileEdits } from "./useProfileEdits";
 import { VoiceReadinessNotice } from "../../settings/ai/VoiceReadiness";
 
 // The posting accounts load with the screen only where posting is offered.
@@ -67,16 +56,10 @@ export const PROFILE_CARDS = [
 ] as const;
 export type ProfileCardId = (typeof PROFILE_CARDS)[number];
 
-type Edit = (change: (channel: Channel) => Channel) => void;
 interface CardProps {
   channel: Channel;
-  edit: Edit;
+  edits: ProfileEdits;
   notice: (text: string) => void;
-}
-
-function useEdit(channel: Channel): Edit {
-  const { updateChannel } = useStore();
-  return (change) => updateChannel(channel.id, change);
 }
 
 const textList = (value: unknown): string[] =>
@@ -95,9 +78,6 @@ function profileOf(channel: Channel): Channel["profile"] {
     masterPrompt: text(p.masterPrompt),
   };
 }
-
-const editRules = (edit: Edit, change: (rules: EditingRules) => EditingRules) =>
-  edit((c) => ({ ...c, rules: change(c.rules) }));
 
 /** A text field that shows the stored text and writes on every change. */
 function TextField(props: {
@@ -171,11 +151,10 @@ function BlurField(props: {
 
 // ---------------------------------------------------------------------------------------------
 
-function ProfileCard({ channel, edit }: CardProps) {
+function ProfileCard({ channel, edits }: CardProps) {
   const P = thProfile.profile;
   const profile = profileOf(channel);
-  const setProfile = (change: Partial<Channel["profile"]>) =>
-    edit((c) => ({ ...c, profile: { ...c.profile, ...change } }));
+  const setProfile = edits.setProfile;
   const preview = spellingPreview(profile.bannedWords);
   return (
     <>
@@ -236,7 +215,7 @@ function ProfileCard({ channel, edit }: CardProps) {
   );
 }
 
-function HookTypeCard({ channel, edit }: CardProps) {
+function HookTypeCard({ channel, edits }: CardProps) {
   const H = thProfile.hookType;
   return (
     <>
@@ -244,20 +223,13 @@ function HookTypeCard({ channel, edit }: CardProps) {
       <HookStylePicker
         label={H.label}
         value={channel.profile.hookType}
-        onChange={(id) =>
-          edit((c) => {
-            const profile = { ...c.profile };
-            if (id === "auto") delete profile.hookType;
-            else profile.hookType = id;
-            return { ...c, profile };
-          })
-        }
+        onChange={edits.setHookType}
       />
     </>
   );
 }
 
-function MasterCard({ channel, edit, notice }: CardProps) {
+function MasterCard({ channel, edits, notice }: CardProps) {
   const M = thProfile.master;
   return (
     <>
@@ -267,10 +239,7 @@ function MasterCard({ channel, edit, notice }: CardProps) {
         rows={7}
         aria-label={M.title}
         value={profileOf(channel).masterPrompt}
-        onChange={(event) => {
-          const masterPrompt = event.target.value;
-          edit((c) => ({ ...c, profile: { ...c.profile, masterPrompt } }));
-        }}
+        onChange={(event) => edits.setProfile({ masterPrompt: event.target.value })}
       />
       <div className="ch-actions">
         <Button size="sm" onClick={() => notice(M.aiWriteNotice)}>
@@ -284,12 +253,12 @@ function MasterCard({ channel, edit, notice }: CardProps) {
   );
 }
 
-function CutCard({ channel, edit }: CardProps) {
+function CutCard({ channel, edits }: CardProps) {
   const C = thProfile.cut;
   const rules = channel.rules;
   const level = channelCutLevel(rules);
   const tweaks = storedTweaks(rules.cutTweaks);
-  const setRule = (change: Partial<EditingRules>) => editRules(edit, (r) => ({ ...r, ...change }));
+  const setRule = edits.setRules;
   const stabilize =
     rules.stabilize === "auto" || rules.stabilize === "on" ? rules.stabilize : "off";
   const frame = frameChoice(rules.screenFrame);
@@ -301,8 +270,8 @@ function CutCard({ channel, edit }: CardProps) {
         label={C.level}
         level={level}
         tweaks={tweaks}
-        onLevel={(next) => editRules(edit, (r) => rulesAtLevel(r, next))}
-        onTweaks={(next) => editRules(edit, (r) => rulesWithTweaks(r, next))}
+        onLevel={edits.setCutLevel}
+        onTweaks={edits.setCutTweaks}
       />
       <Switch
         label={C.fillers}
@@ -335,18 +304,7 @@ function CutCard({ channel, edit }: CardProps) {
         <span className="field__label">
           {C.stabilize} <Tip>{C.stabilizeTip}</Tip>
         </span>
-        <select
-          value={stabilize}
-          onChange={(event) => {
-            const value = event.target.value;
-            editRules(edit, (r) => {
-              const next = { ...r };
-              if (value === "off") delete next.stabilize;
-              else next.stabilize = value;
-              return next;
-            });
-          }}
-        >
+        <select value={stabilize} onChange={(event) => edits.setStabilize(event.target.value)}>
           {(["off", "auto", "on"] as const).map((v) => (
             <option key={v} value={v}>
               {C.stabilizeOptions[v]}
@@ -372,7 +330,7 @@ function CutCard({ channel, edit }: CardProps) {
 
 const STT_ENGINES = ["auto", "elevenlabs", "whisper"] as const;
 
-function SttCard({ channel, edit }: CardProps) {
+function SttCard({ channel, edits }: CardProps) {
   const S = thProfile.stt;
   const value =
     channel.sttEngine === "elevenlabs" || channel.sttEngine === "whisper"
@@ -388,15 +346,7 @@ function SttCard({ channel, edit }: CardProps) {
         <select
           value={value}
           title={S.options[value].note}
-          onChange={(event) => {
-            const engine = event.target.value;
-            edit((c) => {
-              const next = { ...c };
-              if (engine === "auto") delete next.sttEngine;
-              else next.sttEngine = engine;
-              return next;
-            });
-          }}
+          onChange={(event) => edits.setSttEngine(event.target.value)}
         >
           {STT_ENGINES.map((engine) => (
             <option key={engine} value={engine}>
@@ -409,7 +359,7 @@ function SttCard({ channel, edit }: CardProps) {
   );
 }
 
-function VocabCard({ channel, edit }: CardProps) {
+function VocabCard({ channel, edits }: CardProps) {
   const V = thProfile.vocab;
   const sentence = recognitionPrompt(channel);
   return (
@@ -420,9 +370,7 @@ function VocabCard({ channel, edit }: CardProps) {
         tip={V.wordsTip}
         placeholder={V.wordsPlaceholder}
         shown={vocabularyOf(channel.rules).join(", ")}
-        onCommit={(text) =>
-          editRules(edit, (r) => ({ ...r, vocabulary: vocabularyFromText(text) }))
-        }
+        onCommit={edits.setVocabulary}
       />
       <BlurField
         label={V.translit}
@@ -430,32 +378,24 @@ function VocabCard({ channel, edit }: CardProps) {
         rows={4}
         mono
         shown={translitText(translitOf(channel.rules))}
-        onCommit={(text) => editRules(edit, (r) => ({ ...r, translit: translitFromText(text) }))}
+        onCommit={edits.setTranslit}
       />
       <Switch
         label={V.whisper}
         tip={sentence === null ? V.whisperOff : V.whisperOn(sentence)}
         checked={channel.rules.whisperPrompt !== false}
-        onChange={(whisperPrompt) => editRules(edit, (r) => ({ ...r, whisperPrompt }))}
+        onChange={(whisperPrompt) => edits.setRules({ whisperPrompt })}
       />
     </>
   );
 }
 
-function MusicCard({ channel, edit, notice }: CardProps) {
+function MusicCard({ channel, edits, notice }: CardProps) {
   return (
     <ChannelMusicCard
       value={channelAudio(channel)}
       onError={notice}
-      onChange={(change: Partial<ChannelAudio>) =>
-        edit((c) => ({
-          ...c,
-          audio: {
-            ...(c.audio && typeof c.audio === "object" ? (c.audio as object) : {}),
-            ...change,
-          },
-        }))
-      }
+      onChange={(change: Partial<ChannelAudio>) => edits.setAudio(change)}
     />
   );
 }
@@ -469,11 +409,10 @@ const SAMPLE_VOICES: Readonly<Record<string, string>> = {
 
 const SPEEDS = ["slow", "normal", "fast"] as const;
 
-function VoiceCard({ channel, edit }: CardProps) {
+function VoiceCard({ channel, edits }: CardProps) {
   const V = thProfile.voice;
   const voice = channel.voice;
-  const setVoice = (change: Partial<ChannelVoice>) =>
-    edit((c) => ({ ...c, voice: { ...c.voice, ...change } }));
+  const setVoice = edits.setVoice;
   const name = typeof voice.voiceName === "string" && voice.voiceName ? voice.voiceName : undefined;
   const sample = !name && voice.voiceId ? SAMPLE_VOICES[voice.voiceId] : undefined;
   const dubs = Array.isArray(voice.dubLanguages) ? voice.dubLanguages : [];
@@ -579,7 +518,7 @@ function TemplatesCard({ channel, onOpen }: CardProps & { onOpen: (editing: Edit
   );
 }
 
-function LearnedCard({ channel, edit }: CardProps) {
+function LearnedCard({ channel, edits }: CardProps) {
   const R = thProfile.learned;
   const rules = channel.learnedRules;
   const enabled = rules.filter((r) => r.enabled).length;
@@ -592,14 +531,7 @@ function LearnedCard({ channel, edit }: CardProps) {
           <Switch
             label={R.use(rule.text)}
             checked={rule.enabled}
-            onChange={(on) =>
-              edit((c) => ({
-                ...c,
-                learnedRules: c.learnedRules.map((r) =>
-                  r.id === rule.id ? { ...r, enabled: on } : r,
-                ),
-              }))
-            }
+            onChange={(on) => edits.setLearnedRuleOn(rule.id, on)}
           />
           {rule.detail ? <p className="muted">{rule.detail}</p> : null}
         </div>
@@ -621,7 +553,7 @@ export interface ProfileCards {
 
 /** The cards of the channel's AI profile and the template editor while it is open. */
 export function useProfileCards(channel: Channel, notice: (text: string) => void): ProfileCards {
-  const edit = useEdit(channel);
+  const edits = useProfileEdits(channel.id);
   const [editing, setEditing] = useState<Editing | null>(null);
   // A template removed elsewhere (an undo, another window) closes its editor.
   useEffect(() => {
@@ -633,7 +565,7 @@ export function useProfileCards(channel: Channel, notice: (text: string) => void
       setEditing(null);
     }
   }, [channel.structureTemplates, editing]);
-  const props: CardProps = { channel, edit, notice };
+  const props: CardProps = { channel, edits, notice };
   const M = thProfile.templates;
 
   const dialog = editing ? (
@@ -645,19 +577,19 @@ export function useProfileCards(channel: Channel, notice: (text: string) => void
       lastOne={channel.structureTemplates.length <= 1}
       onClose={() => setEditing(null)}
       onSave={(draft, makeDefault) => {
-        edit((c) => withTemplateSaved(c, draft, makeDefault));
+        edits.saveTemplate(draft, makeDefault);
         notice(editing.isNew ? M.created(draft.name.trim()) : M.saved(draft.name.trim()));
         setEditing(null);
       }}
       onDuplicate={() => {
         const copy = duplicateTemplate(editing.template, channel.structureTemplates);
-        edit((c) => ({ ...c, structureTemplates: [...c.structureTemplates, copy] }));
+        edits.addTemplate(copy);
         notice(M.duplicated(copy.name));
         setEditing({ template: copy, isNew: false });
       }}
       onDelete={() => {
         const name = editing.template.name;
-        edit((c) => withTemplateRemoved(c, editing.template.id));
+        edits.removeTemplate(editing.template.id);
         notice(M.removed(name));
         setEditing(null);
       }}

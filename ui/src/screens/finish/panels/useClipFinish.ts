@@ -1,9 +1,8 @@
 // What the finish sections read of one clip: its scene plans on the output timeline, the words
-// spoken there (loaded from the stored transcripts), the finish plan with its sound and cut cues,
-// and one way to change the channel through the store (the clip's edits are `useFinishEdits`).
-import { useCallback, useEffect, useMemo, useState } from "react";
+// spoken there (loaded from the stored transcripts) and the finish plan with its sound and cut
+// cues (the clip's edits are `useFinishEdits`, the channel's `useChannelEdits`).
+import { useEffect, useMemo, useState } from "react";
 import { useFlow } from "../../../app/flow";
-import { useStore } from "../../../store";
 import { effectiveSettings } from "../../../lib/ai/effective";
 import { channelAudio } from "../../../lib/finish";
 import {
@@ -54,14 +53,6 @@ export function useClipFinish(
         effectiveSettings(channel, project, clip).subtitles.value !== false,
       ),
     [project, channel, clip, ratio, transcripts],
-  );
-}
-
-export function useChannelUpdate(channel: Channel) {
-  const store = useStore();
-  return useCallback(
-    (change: (channel: Channel) => Channel) => store.updateChannel(channel.id, change),
-    [store, channel.id],
   );
 }
 
