@@ -64,6 +64,7 @@ expect fails part-names src/matte/cut.cpp '  const std::string part_name = key +
 expect fails part-names src/stt/resume.cpp '  part += ".part";'
 expect fails part-names src/media/names.cpp '    return {"proxy.mp4", "proxy.json", "proxy.part.mp4"};'
 expect fails part-names src/broll/motion.cpp '  part.replace_extension("part.mp4");'
+expect fails part-names src/library/channel_library.cpp '      target, extension.empty() ? std::string("part") : extension.substr(1) + ".part",'
 expect fails project-folder src/cover/files.cpp '  auto folder = files::project_path_guard(*root, request.project_dir);'
 expect passes - src/files/resolve_in_project.cpp '  auto folder = project_path_guard(*root, project_dir);'
 expect fails percent-encoding src/feature/query.cpp "      out += '%';"

@@ -207,12 +207,12 @@ check map-by-name "serve local files from the scope's descriptor (g_mapped_file_
 # resumes): a ".part" name written by hand was shared by concurrent runs and written through
 # whatever lay there. Caught: a string outside a comment holding ".part" before a dot, a quote, a
 # dash or a brace, and a replaced extension that starts with "part". Allowed, each through core's
-# door with a suffix of its own: the channel library's copies, which end in ".part" so that the
-# library never lists a half-copied file, and a kind before the part ("raw.part.jpg",
-# "rgba.part") in the brand kit's and the cut-out's pictures.
-check part-names "temporary outputs named by core (use core::TempOutput / TempOutputAt / part_path)" \
+# door with a suffix of its own: a kind before the part ("raw.part.jpg", "rgba.part") in the brand
+# kit's and the cut-out's pictures. (The channel library's copies end in ".part", so that the
+# library never lists a half-copied file, through core's `part_suffix`.)
+check part-names "temporary outputs named by core (use core::TempOutput / TempOutputAt / part_path / part_suffix)" \
   '^[[:space:]]*([^/[:space:]].*)?"[^"]*\.part[-".{]|replace_extension\("\.?part' \
-  'src/core/*' src/library/channel_library.cpp src/brandkit/brand_folder.cpp \
+  'src/core/*' src/brandkit/brand_folder.cpp \
   src/animation/cutout/cutout_image.cpp 'tests/*' 'tools/*' 'bench/*'
 
 # A project folder the page names is resolved by one resolver (files/resolve_in_project.cpp:

@@ -87,10 +87,8 @@ std::error_code place_file(const fs::path& source, const core::CheckedFile* open
   if (!error || error == std::errc::file_exists) {
     return error;
   }
-  const std::string extension = target.extension().string();
-  auto part = core::TempOutput::create(
-      target, extension.empty() ? std::string("part") : extension.substr(1) + ".part",
-      core::TempNaming::fixed, 0644);
+  auto part =
+      core::TempOutput::create(target, core::part_suffix(target), core::TempNaming::fixed, 0644);
   if (!part) {
     return part.error();
   }
