@@ -308,6 +308,50 @@ check_within src/social social-cancel "the posting job's requests take the job's
   src/social/tiktok/creator_info.cpp src/social/tiktok/tiktok_stats.cpp \
   src/social/youtube/youtube_stats.cpp src/social/posts.cpp src/social/tiktok/publish_status.cpp
 
+# A failure passed up unchanged goes through TRY (core/try.hpp): `auto x = f(); if (!x) { return
+# std::unexpected(x.error()); }` is `auto x = TRY(f());`, and the value is then used as itself,
+# never through a `*x` that a later edit can leave pointing at an expected. Caught in the folders
+# that carry their failures up through it: an `if` that checks one expected (`!x`, alone or after
+# an init-statement) and holds nothing but the return of that expected's own error. A failure
+# that goes up after a step of its own (a removal, a roll-back) or under a further condition is
+# still written out, and so is one that is changed on its way (TRY passes it as it is).
+try_folders=(src/files src/store src/animation src/storage src/media src/sample src/library
+  src/cover src/cards)
+check_try() {
+  local rule=try hint="a failure passed up unchanged through TRY (use core/try.hpp)" folder hits
+  for folder in "${try_folders[@]}"; do
+    [ -d "$folder" ] || continue
+    hits="$(find "$folder" -name '*.cpp' -o -name '*.hpp' | sort | xargs -r awk '
+      FNR == 1 { before = ""; check = ""; check_line = 0 }
+      {
+        line = $0
+        if (check != "" &&
+            match(line, /^[[:space:]]*return std::unexpected\((std::move\()?[A-Za-z_][A-Za-z0-9_]*(\)?\.error\(\)\)?)\);$/)) {
+          name = line
+          sub(/^[[:space:]]*return std::unexpected\((std::move\()?/, "", name)
+          sub(/[^A-Za-z0-9_].*$/, "", name)
+          if (name == check) {
+            print FILENAME ":" check_line ":" check_text
+          }
+        }
+        check = ""
+        if (match(line, /(^[[:space:]]*|[(]|; )![A-Za-z_][A-Za-z0-9_]*\)( \{)?$/)) {
+          check = substr(line, RSTART, RLENGTH)
+          sub(/^.*!/, "", check)
+          sub(/\).*$/, "", check)
+          check_line = FNR
+          check_text = line
+        }
+      }' || true)"
+    while IFS= read -r line; do
+      [ -n "$line" ] || continue
+      echo "lint: [$rule] $hint: $line"
+      failed=1
+    done <<<"$hits"
+  done
+}
+check_try
+
 # Layers. Every folder of src/ stands on one of three tiers; an include names its own folder, a
 # lower tier, or a pair of features listed below:
 # - the floors, libraries any feature may build on. Each includes only the floors listed beside
