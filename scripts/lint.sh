@@ -311,12 +311,13 @@ check_within src/social social-cancel "the posting job's requests take the job's
 # A failure passed up unchanged goes through TRY (core/try.hpp): `auto x = f(); if (!x) { return
 # std::unexpected(x.error()); }` is `auto x = TRY(f());`, and the value is then used as itself,
 # never through a `*x` that a later edit can leave pointing at an expected. Caught in the folders
-# that carry their failures up through it: an `if` that checks one expected (`!x`, alone or after
-# an init-statement) and holds nothing but the return of that expected's own error. A failure
-# that goes up after a step of its own (a removal, a roll-back) or under a further condition is
-# still written out, and so is one that is changed on its way (TRY passes it as it is).
+# that carry their failures up through it (those swept to it, and those that never wrote the
+# three lines): an `if` that checks one expected (`!x`, alone or after an init-statement) and
+# holds nothing but the return of that expected's own error. A failure that goes up after a step
+# of its own (a removal, a roll-back) or under a further condition is still written out, and so
+# is one that is changed on its way (TRY passes it as it is).
 try_folders=(src/files src/store src/animation src/storage src/media src/sample src/library
-  src/cover src/cards)
+  src/cover src/cards src/analytics src/linkimport src/main src/secrets src/webassets)
 check_try() {
   local rule=try hint="a failure passed up unchanged through TRY (use core/try.hpp)" folder hits
   for folder in "${try_folders[@]}"; do
