@@ -126,17 +126,15 @@ core::Result<RunOutcome> render_sandbox(const RenderPlan& plan, const fs::path& 
                                         const core::JobContext& job,
                                         const core::CancelFlag& abort) {
   const RenderParams& params = plan.params;
-  auto opened = open_page_session({.browser_path = plan.browser_path,
-                                   .profile_dir = profile,
-                                   .temp_dir = temp,
-                                   .width = params.width,
-                                   .height = params.height,
-                                   .document = params.document,
-                                   .abort = abort});
-  if (!opened) {
-    return std::unexpected(sandbox_error_to_app(opened.error()));
-  }
-  SandboxSession& session = **opened;
+  auto opened = TRY_MAP(open_page_session({.browser_path = plan.browser_path,
+                                           .profile_dir = profile,
+                                           .temp_dir = temp,
+                                           .width = params.width,
+                                           .height = params.height,
+                                           .document = params.document,
+                                           .abort = abort}),
+                        sandbox_error_to_app);
+  SandboxSession& session = *opened;
 
   auto tail = std::make_shared<media::StderrTail>(kEncoderStderrKeep);
   core::SubprocessOptions options;

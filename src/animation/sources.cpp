@@ -185,11 +185,8 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
 core::Result<std::string> read_animation_source(std::string_view project_dir,
                                                 std::string_view rel_path) {
   auto project = TRY(files::require_project_in_use(project_dir));
-  auto rel = files::validate_rel_path(rel_path);
-  if (!rel) {
-    return std::unexpected(refused(rel.error()));
-  }
-  const auto key = animation_file_key(*rel, "html");
+  auto rel = TRY_MAP(files::validate_rel_path(rel_path), refused);
+  const auto key = animation_file_key(rel, "html");
   if (!key) {
     return std::unexpected(refused(texts::kOnlyAnimationDocuments));
   }
@@ -221,11 +218,8 @@ core::Result<std::vector<std::string>> animation_snapshots(std::string_view proj
                                                            std::string_view rel_path,
                                                            const std::vector<double>& times) {
   auto project = TRY(files::require_project_in_use(project_dir));
-  auto rel = files::validate_rel_path(rel_path);
-  if (!rel) {
-    return std::unexpected(refused(rel.error()));
-  }
-  const auto key = animation_file_key(*rel, "mp4");
+  auto rel = TRY_MAP(files::validate_rel_path(rel_path), refused);
+  const auto key = animation_file_key(rel, "mp4");
   if (!key) {
     return std::unexpected(refused(texts::kOnlyAnimationVideos));
   }

@@ -151,36 +151,23 @@ TextResult<SavedFile> cover_save(std::string_view project_dir, std::string_view 
 }
 
 core::Result<SavedFile> cover_bake(const BakeRequest& request) {
-  auto project = files::resolve_in_project(request.project_dir);
-  if (!project) {
-    return std::unexpected(invalid(std::move(project.error())));
-  }
-  auto video = resolve_project_file(project->folder, request.video);
-  if (!video) {
-    return std::unexpected(invalid(std::move(video.error())));
-  }
-  auto picture = resolve_project_file(project->folder, request.cover);
-  if (!picture) {
-    return std::unexpected(invalid(std::move(picture.error())));
-  }
-  auto rel = validate_cover_rel(request.out_rel, {"mp4"});
-  if (!rel) {
-    return std::unexpected(invalid(std::move(rel.error())));
-  }
+  auto project = TRY_MAP(files::resolve_in_project(request.project_dir), invalid);
+  auto video = TRY_MAP(resolve_project_file(project.folder, request.video), invalid);
+  auto picture = TRY_MAP(resolve_project_file(project.folder, request.cover), invalid);
+  auto rel = TRY_MAP(validate_cover_rel(request.out_rel, {"mp4"}), invalid);
   // A bake writes "<stem>.part.mp4" until it is done, as the render does beside its outputs: an
   // output of that form would, once finished, take another run's temporary file.
-  if (core::is_fixed_part_name(*rel)) {
+  if (core::is_fixed_part_name(rel)) {
     return std::unexpected(invalid(std::string(kTempLikeName)));
   }
-  if (project->folder / *rel == video->path) {
+  if (project.folder / rel == video.path) {
     return std::unexpected(invalid("ไฟล์ปลายทางต้องไม่ใช่คลิปเดิม"));
   }
   auto folder =
-      TRY(files::checked_folder_beneath(project->folder, rel->parent_path(), true, "สร้างโฟลเดอร์"));
-  const fs::path output = folder / rel->filename();
+      TRY(files::checked_folder_beneath(project.folder, rel.parent_path(), true, "สร้างโฟลเดอร์"));
+  const fs::path output = folder / rel.filename();
   if (struct stat there{}; ::stat(output.c_str(), &there) == 0 &&
-                           there.st_dev == video->info.st_dev &&
-                           there.st_ino == video->info.st_ino) {
+                           there.st_dev == video.info.st_dev && there.st_ino == video.info.st_ino) {
     return std::unexpected(invalid("ไฟล์ปลายทางต้องไม่ใช่คลิปเดิม"));
   }
   const auto ffmpeg = TRY(media::ffmpeg_path());
@@ -197,8 +184,8 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   // The cover is converted into the clip's own colour space: platforms often show these first
   // frames as the thumbnail, and a cover in another matrix would shift every colour of it.
   // Both are read through the descriptors opened when they were checked.
-  const auto video_file = media::InputFile::opened(video->fd.get());
-  const auto picture_file = media::InputFile::opened(picture->fd.get());
+  const auto video_file = media::InputFile::opened(video.fd.get());
+  const auto picture_file = media::InputFile::opened(picture.fd.get());
   const ClipColour colour = clip_colour(ffprobe, video_file);
   std::vector<std::string> args = media::ffmpeg_base_args();
   const auto video_input = media::media_input(video_file);

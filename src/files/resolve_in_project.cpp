@@ -25,13 +25,10 @@ core::Result<std::filesystem::path> require_project_dir(std::string_view project
   if (!std::filesystem::is_directory(trimmed, ec)) {
     return std::unexpected(file_missing_error(project_dir));
   }
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(invalid_request_error(root.error()));
-  }
+  auto root = TRY_MAP(storage::projects_root(), invalid_request_error);
   // The folder exists, so whatever else the guard refuses (a root not made yet included) lies
   // outside every project; a project folder that is a link is named as the store names it.
-  auto project = project_path_guard(*root, trimmed);
+  auto project = project_path_guard(root, trimmed);
   if (!project) {
     const bool outside = project.error() == kDataFolderMissing ||
                          project.error() == kOnlyInProject ||
