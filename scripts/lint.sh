@@ -207,12 +207,12 @@ check map-by-name "serve local files from the scope's descriptor (g_mapped_file_
 # resumes): a ".part" name written by hand was shared by concurrent runs and written through
 # whatever lay there. Caught: a string outside a comment holding ".part" before a dot, a quote, a
 # dash or a brace, and a replaced extension that starts with "part". Allowed, each through core's
-# door with a suffix of its own: the channel library's copies, which end in ".part" so that the
-# library never lists a half-copied file, and a kind before the part ("raw.part.jpg",
-# "rgba.part") in the brand kit's and the cut-out's pictures.
-check part-names "temporary outputs named by core (use core::TempOutput / TempOutputAt / part_path)" \
+# door with a suffix of its own: a kind before the part ("raw.part.jpg", "rgba.part") in the brand
+# kit's and the cut-out's pictures. (The channel library's copies end in ".part", so that the
+# library never lists a half-copied file, through core's `part_suffix`.)
+check part-names "temporary outputs named by core (use core::TempOutput / TempOutputAt / part_path / part_suffix)" \
   '^[[:space:]]*([^/[:space:]].*)?"[^"]*\.part[-".{]|replace_extension\("\.?part' \
-  'src/core/*' src/library/channel_library.cpp src/brandkit/brand_folder.cpp \
+  'src/core/*' src/brandkit/brand_folder.cpp \
   src/animation/cutout/cutout_image.cpp 'tests/*' 'tools/*' 'bench/*'
 
 # A project folder the page names is resolved by one resolver (files/resolve_in_project.cpp:
@@ -319,6 +319,51 @@ check_within src/social social-cancel "the posting job's requests take the job's
   src/social/client/social_http.hpp src/social/accounts.cpp src/social/oauth/connect.cpp \
   src/social/tiktok/creator_info.cpp src/social/tiktok/tiktok_stats.cpp \
   src/social/youtube/youtube_stats.cpp src/social/posts.cpp src/social/tiktok/publish_status.cpp
+
+# A failure passed up unchanged goes through TRY (core/try.hpp): `auto x = f(); if (!x) { return
+# std::unexpected(x.error()); }` is `auto x = TRY(f());`, and the value is then used as itself,
+# never through a `*x` that a later edit can leave pointing at an expected. Caught in the folders
+# that carry their failures up through it (those swept to it, and those that never wrote the
+# three lines): an `if` that checks one expected (`!x`, alone or after an init-statement) and
+# holds nothing but the return of that expected's own error. A failure that goes up after a step
+# of its own (a removal, a roll-back) or under a further condition is still written out, and so
+# is one that is changed on its way (TRY passes it as it is).
+try_folders=(src/files src/store src/animation src/storage src/media src/sample src/library
+  src/cover src/cards src/analytics src/linkimport src/main src/secrets src/webassets)
+check_try() {
+  local rule=try hint="a failure passed up unchanged through TRY (use core/try.hpp)" folder hits
+  for folder in "${try_folders[@]}"; do
+    [ -d "$folder" ] || continue
+    hits="$(find "$folder" -name '*.cpp' -o -name '*.hpp' | sort | xargs -r awk '
+      FNR == 1 { before = ""; check = ""; check_line = 0 }
+      {
+        line = $0
+        if (check != "" &&
+            match(line, /^[[:space:]]*return std::unexpected\((std::move\()?[A-Za-z_][A-Za-z0-9_]*(\)?\.error\(\)\)?)\);$/)) {
+          name = line
+          sub(/^[[:space:]]*return std::unexpected\((std::move\()?/, "", name)
+          sub(/[^A-Za-z0-9_].*$/, "", name)
+          if (name == check) {
+            print FILENAME ":" check_line ":" check_text
+          }
+        }
+        check = ""
+        if (match(line, /(^[[:space:]]*|[(]|; )![A-Za-z_][A-Za-z0-9_]*\)( \{)?$/)) {
+          check = substr(line, RSTART, RLENGTH)
+          sub(/^.*!/, "", check)
+          sub(/\).*$/, "", check)
+          check_line = FNR
+          check_text = line
+        }
+      }' || true)"
+    while IFS= read -r line; do
+      [ -n "$line" ] || continue
+      echo "lint: [$rule] $hint: $line"
+      failed=1
+    done <<<"$hits"
+  done
+}
+check_try
 
 # Layers. Every folder of src/ stands on one of three tiers; an include names its own folder, a
 # lower tier, or a pair of features listed below:

@@ -6,6 +6,7 @@
 #include "core/atomic_file.hpp"
 #include "core/subprocess.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "media/colour_space.hpp"
 #include "media/ffmpeg_error.hpp"
@@ -125,17 +126,15 @@ core::Result<RunOutcome> render_sandbox(const RenderPlan& plan, const fs::path& 
                                         const core::JobContext& job,
                                         const core::CancelFlag& abort) {
   const RenderParams& params = plan.params;
-  auto opened = open_page_session({.browser_path = plan.browser_path,
-                                   .profile_dir = profile,
-                                   .temp_dir = temp,
-                                   .width = params.width,
-                                   .height = params.height,
-                                   .document = params.document,
-                                   .abort = abort});
-  if (!opened) {
-    return std::unexpected(sandbox_error_to_app(opened.error()));
-  }
-  SandboxSession& session = **opened;
+  auto opened = TRY_MAP(open_page_session({.browser_path = plan.browser_path,
+                                           .profile_dir = profile,
+                                           .temp_dir = temp,
+                                           .width = params.width,
+                                           .height = params.height,
+                                           .document = params.document,
+                                           .abort = abort}),
+                        sandbox_error_to_app);
+  SandboxSession& session = *opened;
 
   auto tail = std::make_shared<media::StderrTail>(kEncoderStderrKeep);
   core::SubprocessOptions options;
@@ -243,15 +242,10 @@ core::Result<fs::path> animation_profile_root() {
 
 core::Result<std::variant<RenderResult, RenderPlan>> prepare_animation_render(
     std::string_view project_dir, RenderParams params) {
-  auto project = files::require_project_in_use(project_dir);
-  if (!project) {
-    return std::unexpected(std::move(project.error()));
-  }
-  if (auto checked = check_render_request(params); !checked) {
-    return std::unexpected(std::move(checked.error()));
-  }
+  auto project = TRY(files::require_project_in_use(project_dir));
+  TRY(check_render_request(params));
   RenderPlan plan;
-  plan.project = project->folder;
+  plan.project = project.folder;
   plan.frames = frame_count(params.fps, params.duration_sec);
   auto folder = files::open_folder_beneath(plan.project, kAnimations, true);
   if (!folder) {
@@ -289,18 +283,10 @@ core::Result<std::variant<RenderResult, RenderPlan>> prepare_animation_render(
     return std::unexpected(core::app_error_new("no_browser", std::string(texts::kNoBrowser)));
   }
   plan.browser_path = browser->path;
-  auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(std::move(ffmpeg.error()));
-  }
-  plan.ffmpeg = std::move(*ffmpeg);
-  auto profiles = animation_profile_root();
-  if (!profiles) {
-    return std::unexpected(std::move(profiles.error()));
-  }
-  plan.profile_root = std::move(*profiles);
+  plan.ffmpeg = TRY(media::ffmpeg_path());
+  plan.profile_root = TRY(animation_profile_root());
   plan.params = std::move(params);
-  plan.hold.emplace(std::move(*project));
+  plan.hold.emplace(std::move(project));
   return plan;
 }
 
@@ -336,14 +322,12 @@ core::Result<RenderResult> run_animation_render(const RenderPlan& plan,
         "timeout", fmt::format(texts::kRenderTooLong, static_cast<std::uint64_t>(limit_secs))));
   }
   remove_profile(profile);
-  if (!run) {
-    return std::unexpected(std::move(run.error()));
-  }
+  const RunOutcome outcome = TRY(run);
   if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveAnimation, moved));
   }
   RenderResult reply = reply_for(plan);
-  reply.blocked = run->blocked;
+  reply.blocked = outcome.blocked;
   reply.size = file_size_or_zero(video);
   reply.elapsed_ms =
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -8,6 +8,7 @@
 #include "core/read_file.hpp"
 #include "core/record.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
@@ -75,24 +76,18 @@ media::FfmpegRun still_pass(const fs::path& program, std::string_view step,
 // failure, never an empty still.
 core::Result<void> grab_still(const fs::path& program, const fs::path& video, const fs::path& out,
                               double time) {
-  auto ran = media::run_ffmpeg(still_pass(
+  TRY(media::run_ffmpeg(still_pass(
       program, kSnapshotStep, {"-ss", fmt::format("{:.3f}", std::clamp(time, 0.0, kLatestSeek))},
       media::media_input(video),
       {"-frames:v", "1", "-vf", std::string(kStillScale), "-q:v", "3", "-update", "1", "-f",
-       "image2", media::ffmpeg_file_arg(out)}));
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+       "image2", media::ffmpeg_file_arg(out)})));
   if (core::is_non_empty_file(out)) {
     return {};
   }
-  ran = media::run_ffmpeg(still_pass(
-      program, kSnapshotStep, {"-sseof", std::string(kLastFrameSeek)}, media::media_input(video),
-      {"-vf", std::string(kStillScale), "-q:v", "3", "-update", "1", "-f", "image2",
-       media::ffmpeg_file_arg(out)}));
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+  TRY(media::run_ffmpeg(still_pass(program, kSnapshotStep, {"-sseof", std::string(kLastFrameSeek)},
+                                   media::media_input(video),
+                                   {"-vf", std::string(kStillScale), "-q:v", "3", "-update", "1",
+                                    "-f", "image2", media::ffmpeg_file_arg(out)})));
   if (!core::is_non_empty_file(out)) {
     return std::unexpected(media::ffmpeg_failed_error(kSnapshotStep, "no frame at this time"));
   }
@@ -140,10 +135,7 @@ std::optional<std::string> animation_file_key(const fs::path& rel, std::string_v
 }
 
 core::Result<ReferenceImport> import_reference(std::string_view project_dir, std::string_view src) {
-  auto project = files::require_project_in_use(project_dir);
-  if (!project) {
-    return std::unexpected(std::move(project.error()));
-  }
+  auto project = TRY(files::require_project_in_use(project_dir));
   const std::string source = core::trim_unicode(src);
   const std::string ext = files::path_ext_lower(source);
   if (ext != "png" && ext != "jpg" && ext != "jpeg" && ext != "webp") {
@@ -163,57 +155,42 @@ core::Result<ReferenceImport> import_reference(std::string_view project_dir, std
   const std::string id = hash->substr(0, 16);
   ReferenceImport reply;
   reply.rel_path = fmt::format("{}/{}.jpg", kRefsFolder, id);
-  const fs::path& folder = project->folder;
+  const fs::path& folder = project.folder;
   reply.path = (folder / reply.rel_path).string();
 
-  auto refs = files::checked_folder_beneath(folder, kRefsFolder, true, texts::kMakeRefsFolder);
-  if (!refs) {
-    return std::unexpected(std::move(refs.error()));
-  }
-  const fs::path output = *refs / (id + ".jpg");
+  auto refs = TRY(files::checked_folder_beneath(folder, kRefsFolder, true, texts::kMakeRefsFolder));
+  const fs::path output = refs / (id + ".jpg");
   std::error_code exists_error;
   if (!fs::exists(fs::symlink_status(output, exists_error))) {
-    auto program = media::ffmpeg_path();
-    if (!program) {
-      return std::unexpected(std::move(program.error()));
-    }
+    auto program = TRY(media::ffmpeg_path());
     // A name unique to this call, made afresh: two imports of one picture never share it.
     auto part = core::TempOutput::create(output, "part.jpg", core::TempNaming::fixed);
     if (!part) {
       return std::unexpected(core::app_error_io(texts::kSaveReference, part.error()));
     }
-    auto ran = media::run_ffmpeg(still_pass(
-        *program, "reference", {}, media::media_input(source),
+    TRY(media::run_ffmpeg(still_pass(
+        program, "reference", {}, media::media_input(source),
         {"-frames:v", "1", "-map_metadata", "-1", "-vf",
          media::jpeg_frame_filter(
              "scale='min(1280,iw)':'min(1280,ih)':force_original_aspect_ratio=decrease"),
-         "-q:v", "3", "-update", "1", "-f", "image2", media::ffmpeg_file_arg(part->path())}));
-    if (!ran) {
-      return std::unexpected(std::move(ran.error()));
-    }
+         "-q:v", "3", "-update", "1", "-f", "image2", media::ffmpeg_file_arg(part->path())})));
     if (const auto moved = part->commit()) {
       return std::unexpected(core::app_error_io(texts::kSaveReference, moved));
     }
   }
-  allow_asset_folder(*refs);
+  allow_asset_folder(refs);
   return reply;
 }
 
 core::Result<std::string> read_animation_source(std::string_view project_dir,
                                                 std::string_view rel_path) {
-  auto project = files::require_project_in_use(project_dir);
-  if (!project) {
-    return std::unexpected(std::move(project.error()));
-  }
-  auto rel = files::validate_rel_path(rel_path);
-  if (!rel) {
-    return std::unexpected(refused(rel.error()));
-  }
-  const auto key = animation_file_key(*rel, "html");
+  auto project = TRY(files::require_project_in_use(project_dir));
+  auto rel = TRY_MAP(files::validate_rel_path(rel_path), refused);
+  const auto key = animation_file_key(rel, "html");
   if (!key) {
     return std::unexpected(refused(texts::kOnlyAnimationDocuments));
   }
-  auto folder = files::open_folder_beneath(project->folder, kAnimationsFolder, false);
+  auto folder = files::open_folder_beneath(project.folder, kAnimationsFolder, false);
   if (!folder) {
     if (folder.error() == std::errc::cross_device_link) {
       return std::unexpected(files::folder_beneath_error(folder.error(), texts::kReadDocument));
@@ -240,31 +217,22 @@ core::Result<std::string> read_animation_source(std::string_view project_dir,
 core::Result<std::vector<std::string>> animation_snapshots(std::string_view project_dir,
                                                            std::string_view rel_path,
                                                            const std::vector<double>& times) {
-  auto project = files::require_project_in_use(project_dir);
-  if (!project) {
-    return std::unexpected(std::move(project.error()));
-  }
-  auto rel = files::validate_rel_path(rel_path);
-  if (!rel) {
-    return std::unexpected(refused(rel.error()));
-  }
-  const auto key = animation_file_key(*rel, "mp4");
+  auto project = TRY(files::require_project_in_use(project_dir));
+  auto rel = TRY_MAP(files::validate_rel_path(rel_path), refused);
+  const auto key = animation_file_key(rel, "mp4");
   if (!key) {
     return std::unexpected(refused(texts::kOnlyAnimationVideos));
   }
-  auto folder = files::open_folder_beneath(project->folder, kAnimationsFolder, false);
+  auto folder = files::open_folder_beneath(project.folder, kAnimationsFolder, false);
   if (!folder || !files::is_regular_file_in(*folder, *key + ".mp4")) {
     if (!folder && folder.error() == std::errc::cross_device_link) {
       return std::unexpected(files::folder_beneath_error(folder.error(), texts::kReadVideo));
     }
     return std::unexpected(files::file_missing_error(rel_path));
   }
-  const fs::path animations = project->folder / kAnimationsFolder;
+  const fs::path animations = project.folder / kAnimationsFolder;
   const fs::path video = animations / (*key + ".mp4");
-  auto program = media::ffmpeg_path();
-  if (!program) {
-    return std::unexpected(std::move(program.error()));
-  }
+  auto program = TRY(media::ffmpeg_path());
   std::vector<std::string> written;
   int number = 0;
   for (const double time : times) {
@@ -281,10 +249,7 @@ core::Result<std::vector<std::string>> animation_snapshots(std::string_view proj
     if (!part) {
       return std::unexpected(core::app_error_io(texts::kSaveStill, part.error()));
     }
-    auto still = grab_still(*program, video, part->path(), time);
-    if (!still) {
-      return std::unexpected(std::move(still.error()));
-    }
+    TRY(grab_still(program, video, part->path(), time));
     if (const auto moved = part->commit()) {
       return std::unexpected(core::app_error_io(texts::kSaveStill, moved));
     }

@@ -6,6 +6,7 @@
 #include "core/atomic_file.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "core/write_target.hpp"
 #include "media/tool_location.hpp"
@@ -48,9 +49,7 @@ storage::TextStatus animation_style_export(std::string_view path, std::string_vi
 
 storage::TextResult<std::string> animation_style_import(std::string_view path) {
   const std::string trimmed = core::trim_unicode(path);
-  if (auto ext = animation_style_check_ext(trimmed); !ext) {
-    return std::unexpected(std::move(ext.error()));
-  }
+  TRY(animation_style_check_ext(trimmed));
   struct stat info {};
   if (::stat(trimmed.c_str(), &info) != 0) {
     return std::unexpected(std::string(texts::kFileMissing));

@@ -5,6 +5,7 @@
 #include "core/clock.hpp"
 #include "core/subprocess.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "files/path_guard.hpp"
 #include "files/project_files.hpp"
@@ -87,15 +88,9 @@ std::vector<std::string> encoder_args(const CardEncodeRequest& state, const fs::
 TextResult<CardSessionState> card_start_encoder(const CardEncodeRequest& request,
                                                 const fs::path& ffmpeg, const fs::path& project,
                                                 const fs::path& rel, OutputClaim claim) {
-  if (auto checked = card_check_params(request.width, request.height, request.fps, request.frames);
-      !checked) {
-    return std::unexpected(std::move(checked.error()));
-  }
-  auto folder = files::folder_beneath_or_text(project, rel.parent_path(), true);
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
-  const fs::path output = folder->path() / rel.filename();
+  TRY(card_check_params(request.width, request.height, request.fps, request.frames));
+  auto folder = TRY(files::folder_beneath_or_text(project, rel.parent_path(), true));
+  const fs::path output = folder.path() / rel.filename();
   // Created afresh (never through a link, numbered when a file that is not ours holds the name)
   // and removed unless moved over the card.
   const std::string extension = rel.extension().string().substr(1);
@@ -240,24 +235,15 @@ std::string new_card_session_id() {
 }
 
 TextResult<CardEncodeStart> cards_encode_begin(const CardEncodeRequest& request) {
-  auto project = files::resolve_in_project(core::trim_unicode(request.project_dir));
-  if (!project) {
-    return std::unexpected(std::move(project.error()));
-  }
+  auto project = TRY(files::resolve_in_project(core::trim_unicode(request.project_dir)));
   const auto ffmpeg = media::ffmpeg_path();
   if (!ffmpeg) {
     return std::unexpected(ffmpeg.error().message);
   }
-  if (auto checked = card_check_params(request.width, request.height, request.fps, request.frames);
-      !checked) {
-    return std::unexpected(std::move(checked.error()));
-  }
-  auto rel = card_rel_path(request.rel_path, request.alpha);
-  if (!rel) {
-    return std::unexpected(std::move(rel.error()));
-  }
-  const fs::path output = project->folder / *rel;
-  if (!request.force && card_file_done(project->folder, *rel)) {
+  TRY(card_check_params(request.width, request.height, request.fps, request.frames));
+  auto rel = TRY(card_rel_path(request.rel_path, request.alpha));
+  const fs::path output = project.folder / rel;
+  if (!request.force && card_file_done(project.folder, rel)) {
     return CardEncodeStart{.session = std::nullopt, .path = output.string(), .cached = true};
   }
   // Two sessions writing one card would corrupt it: the second is refused before it starts.
@@ -265,12 +251,9 @@ TextResult<CardEncodeStart> cards_encode_begin(const CardEncodeRequest& request)
   if (!claim) {
     return std::unexpected(std::string(kOutputBusy));
   }
-  auto state = card_start_encoder(request, *ffmpeg, project->folder, *rel, std::move(*claim));
-  if (!state) {
-    return std::unexpected(std::move(state.error()));
-  }
+  auto state = TRY(card_start_encoder(request, *ffmpeg, project.folder, rel, std::move(*claim)));
   std::string id = new_card_session_id();
-  CardSessionRegistry::instance().add(id, std::make_shared<CardSession>(std::move(*state)));
+  CardSessionRegistry::instance().add(id, std::make_shared<CardSession>(std::move(state)));
   return CardEncodeStart{.session = std::move(id), .path = output.string(), .cached = false};
 }
 
@@ -294,28 +277,22 @@ TextResult<std::uint32_t> cards_encode_push(
     if (std::uint64_t{state.received} + *repeat > state.frames) {
       return std::unexpected(std::string(kTooManyFrames));
     }
-    if (auto written = card_write_frames(state, state.last_frame, *repeat); !written) {
-      return std::unexpected(std::move(written.error()));
-    }
+    TRY(card_write_frames(state, state.last_frame, *repeat));
     state.received += *repeat;
     return state.received;
   }
-  if (!body) {
-    return std::unexpected(body.error());
-  }
+  const std::string_view pixels = TRY(body);
   const std::uint64_t frame_bytes = std::uint64_t{state.width} * state.height * 4;
-  if (body->empty() || body->size() % frame_bytes != 0) {
+  if (pixels.empty() || pixels.size() % frame_bytes != 0) {
     return std::unexpected(
-        fmt::format("ขนาดข้อมูลภาพไม่ตรงกับเฟรม ({} ไบต์, เฟรมละ {})", body->size(), frame_bytes));
+        fmt::format("ขนาดข้อมูลภาพไม่ตรงกับเฟรม ({} ไบต์, เฟรมละ {})", pixels.size(), frame_bytes));
   }
-  const std::uint64_t count = body->size() / frame_bytes;
+  const std::uint64_t count = pixels.size() / frame_bytes;
   if (state.received + count > state.frames) {
     return std::unexpected(std::string(kTooManyFrames));
   }
-  if (auto written = card_write_frames(state, *body, 1); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
-  state.last_frame.assign(body->substr(body->size() - frame_bytes));
+  TRY(card_write_frames(state, pixels, 1));
+  state.last_frame.assign(pixels.substr(pixels.size() - frame_bytes));
   state.received += static_cast<std::uint32_t>(count);
   return state.received;
 }

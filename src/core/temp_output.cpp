@@ -56,6 +56,11 @@ fs::path part_path(const fs::path& target) {
   return part;
 }
 
+std::string part_suffix(const fs::path& target) {
+  const std::string extension = target.extension().string();
+  return extension.empty() ? std::string("part") : extension.substr(1) + ".part";
+}
+
 bool is_fixed_part_name(const fs::path& path) {
   std::string inner = path.filename().stem().extension().string();
   for (char& c : inner) {

@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -111,6 +112,12 @@ std::filesystem::path fixed_temp_path(const std::filesystem::path& target, std::
 // nor unique, on purpose: the verified download leaves an interrupted body under this name for
 // the next attempt to resume from, and whoever shows or removes that body finds it here.
 std::filesystem::path part_path(const std::filesystem::path& target);
+
+// The suffix whose first fixed name for `target` is `part_path(target)` ("mp4.part" for
+// "clip.mp4", "part" for a target without an extension), for a copy that takes the download's
+// "<target>.part" but made exclusively through `TempOutput`, numbered when that name is taken
+// ("clip.mp4-1.part").
+std::string part_suffix(const std::filesystem::path& target);
 
 // Whether the file name of `path` is one the fixed naming gives an output whose suffix is "part."
 // and its own extension ("clip.part.mp4", "clip.part-3.mp4"; ASCII case not counted). Where such

@@ -9,6 +9,9 @@
 //   use(*probe);
 //
 // with `use(TRY(probe_media(path)))`. The enclosing function must return a `std::expected`.
+// `TRY_MAP(expr, map)` is the same for a failure that changes on its way up: the error is handed
+// to `map` (a function, or a lambda, of the error; called only on failure) and what it gives is
+// returned, as in `auto root = TRY_MAP(projects_root(), invalid_request_error)`.
 // Written as a GNU statement expression (GCC and Clang), the one form that can both return from
 // the caller and yield a value; `__extension__` keeps it quiet under -Wpedantic.
 #pragma once
@@ -28,4 +31,15 @@
       return std::unexpected(std::move(result).error()); \
     }                                                    \
     *std::move(result);                                  \
+  })
+
+#define TRY_MAP(expression, ...) \
+  ZORVIK_TRY_MAP_NAMED_(expression, ZORVIK_TRY_CONCAT_(zorvik_try_, __COUNTER__), __VA_ARGS__)
+#define ZORVIK_TRY_MAP_NAMED_(expression, result, ...)                  \
+  __extension__({                                                       \
+    auto&& result = (expression);                                       \
+    if (!result) {                                                      \
+      return std::unexpected((__VA_ARGS__)(std::move(result).error())); \
+    }                                                                   \
+    *std::move(result);                                                 \
   })

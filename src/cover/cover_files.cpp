@@ -4,6 +4,7 @@
 #include "core/beneath.hpp"
 #include "core/desktop_open.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "cover/clip_colour.hpp"
 #include "cover/cover_frames.hpp"
 #include "files/beneath.hpp"
@@ -113,11 +114,8 @@ TextResult<fs::path> validate_cover_rel(std::string_view rel_path,
 TextResult<core::CheckedFile> resolve_project_file(const fs::path& project, std::string_view path) {
   fs::path file(path);
   if (!file.is_absolute()) {
-    auto rel = files::validate_rel_path(path);
-    if (!rel) {
-      return std::unexpected(std::move(rel.error()));
-    }
-    file = project / *rel;
+    auto rel = TRY(files::validate_rel_path(path));
+    file = project / rel;
   }
   auto opened = core::open_checked_file(project, file);
   if (!opened && opened.error() == core::CheckedFileRefusal::missing) {
@@ -131,14 +129,8 @@ TextResult<core::CheckedFile> resolve_project_file(const fs::path& project, std:
 
 TextResult<SavedFile> cover_save(std::string_view project_dir, std::string_view rel_path,
                                  std::string_view data_url) {
-  auto project = files::resolve_in_project(project_dir);
-  if (!project) {
-    return std::unexpected(std::move(project.error()));
-  }
-  auto rel = validate_cover_rel(rel_path, {"jpg", "jpeg", "png"});
-  if (!rel) {
-    return std::unexpected(std::move(rel.error()));
-  }
+  auto project = TRY(files::resolve_in_project(project_dir));
+  auto rel = TRY(validate_cover_rel(rel_path, {"jpg", "jpeg", "png"}));
   const auto bytes = core::base64_decode(data_url_payload(data_url));
   if (!bytes) {
     return std::unexpected(std::string("ข้อมูลรูปไม่ถูกต้อง (base64)"));
@@ -150,56 +142,35 @@ TextResult<SavedFile> cover_save(std::string_view project_dir, std::string_view 
   if (!kind) {
     return std::unexpected(std::string("ข้อมูลไม่ใช่รูป JPG / PNG"));
   }
-  if ((files::path_ext_lower(*rel) == "png") != (*kind == PictureKind::png)) {
+  if ((files::path_ext_lower(rel) == "png") != (*kind == PictureKind::png)) {
     return std::unexpected(std::string("นามสกุลไฟล์ไม่ตรงกับชนิดรูป"));
   }
   // Through a temporary file of this call's own beside the target, renamed over it.
-  if (auto written = files::write_file_beneath(project->folder, *rel, *bytes); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
-  return SavedFile{.path = (project->folder / *rel).string(), .size = bytes->size()};
+  TRY(files::write_file_beneath(project.folder, rel, *bytes));
+  return SavedFile{.path = (project.folder / rel).string(), .size = bytes->size()};
 }
 
 core::Result<SavedFile> cover_bake(const BakeRequest& request) {
-  auto project = files::resolve_in_project(request.project_dir);
-  if (!project) {
-    return std::unexpected(invalid(std::move(project.error())));
-  }
-  auto video = resolve_project_file(project->folder, request.video);
-  if (!video) {
-    return std::unexpected(invalid(std::move(video.error())));
-  }
-  auto picture = resolve_project_file(project->folder, request.cover);
-  if (!picture) {
-    return std::unexpected(invalid(std::move(picture.error())));
-  }
-  auto rel = validate_cover_rel(request.out_rel, {"mp4"});
-  if (!rel) {
-    return std::unexpected(invalid(std::move(rel.error())));
-  }
+  auto project = TRY_MAP(files::resolve_in_project(request.project_dir), invalid);
+  auto video = TRY_MAP(resolve_project_file(project.folder, request.video), invalid);
+  auto picture = TRY_MAP(resolve_project_file(project.folder, request.cover), invalid);
+  auto rel = TRY_MAP(validate_cover_rel(request.out_rel, {"mp4"}), invalid);
   // A bake writes "<stem>.part.mp4" until it is done, as the render does beside its outputs: an
   // output of that form would, once finished, take another run's temporary file.
-  if (core::is_fixed_part_name(*rel)) {
+  if (core::is_fixed_part_name(rel)) {
     return std::unexpected(invalid(std::string(kTempLikeName)));
   }
-  if (project->folder / *rel == video->path) {
+  if (project.folder / rel == video.path) {
     return std::unexpected(invalid("ไฟล์ปลายทางต้องไม่ใช่คลิปเดิม"));
   }
   auto folder =
-      files::checked_folder_beneath(project->folder, rel->parent_path(), true, "สร้างโฟลเดอร์");
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
-  const fs::path output = *folder / rel->filename();
+      TRY(files::checked_folder_beneath(project.folder, rel.parent_path(), true, "สร้างโฟลเดอร์"));
+  const fs::path output = folder / rel.filename();
   if (struct stat there{}; ::stat(output.c_str(), &there) == 0 &&
-                           there.st_dev == video->info.st_dev &&
-                           there.st_ino == video->info.st_ino) {
+                           there.st_dev == video.info.st_dev && there.st_ino == video.info.st_ino) {
     return std::unexpected(invalid("ไฟล์ปลายทางต้องไม่ใช่คลิปเดิม"));
   }
-  const auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(ffmpeg.error());
-  }
+  const auto ffmpeg = TRY(media::ffmpeg_path());
   // Exclusive, and numbered when another bake holds the name, so two bakes never share it.
   auto part = core::TempOutput::create(output, "part.mp4", core::TempNaming::fixed, 0644);
   if (!part) {
@@ -209,16 +180,13 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   const std::string x = fmt::format("{:.3f}", std::isnan(cover_seconds) ? 0.1 : cover_seconds);
   const std::uint32_t w = bake_side(request.width);
   const std::uint32_t h = bake_side(request.height);
-  const auto ffprobe = media::ffprobe_path();
-  if (!ffprobe) {
-    return std::unexpected(ffprobe.error());
-  }
+  const auto ffprobe = TRY(media::ffprobe_path());
   // The cover is converted into the clip's own colour space: platforms often show these first
   // frames as the thumbnail, and a cover in another matrix would shift every colour of it.
   // Both are read through the descriptors opened when they were checked.
-  const auto video_file = media::InputFile::opened(video->fd.get());
-  const auto picture_file = media::InputFile::opened(picture->fd.get());
-  const ClipColour colour = clip_colour(*ffprobe, video_file);
+  const auto video_file = media::InputFile::opened(video.fd.get());
+  const auto picture_file = media::InputFile::opened(picture.fd.get());
+  const ClipColour colour = clip_colour(ffprobe, video_file);
   std::vector<std::string> args = media::ffmpeg_base_args();
   const auto video_input = media::media_input(video_file);
   args.insert(args.end(), video_input.begin(), video_input.end());
@@ -253,11 +221,8 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
   std::vector<int> passed;
   video_file.pass_to(passed);
   picture_file.pass_to(passed);
-  if (auto ran = run_ffmpeg_with_timeout(std::chrono::seconds(120), kBakeStep, std::move(args),
-                                         *ffmpeg, kBakeStdoutLimit, std::move(passed));
-      !ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+  TRY(run_ffmpeg_with_timeout(std::chrono::seconds(120), kBakeStep, std::move(args), ffmpeg,
+                              kBakeStdoutLimit, std::move(passed)));
   if (const auto error = part->commit()) {
     return std::unexpected(core::app_error_io("บันทึกคลิปที่มีปก", error));
   }
@@ -265,16 +230,13 @@ core::Result<SavedFile> cover_bake(const BakeRequest& request) {
 }
 
 storage::TextStatus cover_reveal(std::string_view project_dir, std::string_view path) {
-  auto project = files::resolve_in_project(project_dir);
-  if (!project) {
-    return std::unexpected(std::move(project.error()));
-  }
+  auto project = TRY(files::resolve_in_project(project_dir));
   std::error_code ec;
   const auto resolved = fs::canonical(fs::path(path), ec);
   if (ec) {
     return std::unexpected(std::string("ไม่พบไฟล์"));
   }
-  if (!core::path_within(resolved, project->folder)) {
+  if (!core::path_within(resolved, project.folder)) {
     return std::unexpected(std::string("เปิดได้เฉพาะไฟล์ในโปรเจกต์"));
   }
   // The desktop's file manager has no portable way to select a file: it is shown its folder.

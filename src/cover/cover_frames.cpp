@@ -2,6 +2,7 @@
 
 #include "core/base64.hpp"
 #include "core/json_reader.hpp"
+#include "core/try.hpp"
 #include "files/file_errors.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
@@ -96,11 +97,8 @@ core::Result<std::string> run_ffmpeg_with_timeout(std::chrono::seconds timeout,
   run.watch = media::deadline_watch(
       std::chrono::steady_clock::now() + timeout,
       fmt::format("{}: ffmpeg ใช้เวลานานเกิน {} วินาที จึงหยุดไว้", step, timeout.count()));
-  auto output = media::run_ffmpeg(run);
-  if (!output) {
-    return std::unexpected(std::move(output.error()));
-  }
-  return std::move(output->stdout_bytes);
+  auto output = TRY(media::run_ffmpeg(run));
+  return std::move(output.stdout_bytes);
 }
 
 core::Result<std::string> grab_frame(std::string_view path, double t, std::uint32_t long_side,
@@ -110,10 +108,7 @@ core::Result<std::string> grab_frame(std::string_view path, double t, std::uint3
   if (!file.is_absolute() || !fs::is_regular_file(file, ec)) {
     return std::unexpected(files::file_missing_error(path));
   }
-  const auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(ffmpeg.error());
-  }
+  const auto ffmpeg = TRY(media::ffmpeg_path());
   const std::uint32_t side = std::clamp<std::uint32_t>(long_side, 64, 4096) / 2 * 2;
   const std::uint32_t q = std::clamp<std::uint32_t>(quality, 2, 31);
   // The container says how the grab seeks; a file the probe cannot read is grabbed the careful
@@ -133,7 +128,7 @@ core::Result<std::string> grab_frame(std::string_view path, double t, std::uint3
                    side, media::seek_lead_trim(seek, std::nullopt))),
                "-q:v", std::to_string(q), "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   auto jpeg =
-      run_ffmpeg_with_timeout(timeout, kGrabStep, std::move(args), *ffmpeg, kGrabStdoutLimit);
+      run_ffmpeg_with_timeout(timeout, kGrabStep, std::move(args), ffmpeg, kGrabStdoutLimit);
   if (!jpeg) {
     return jpeg;
   }
@@ -149,12 +144,9 @@ std::string jpeg_data_url(std::string_view jpeg) {
 }
 
 core::Result<std::string> cover_frame(std::string_view path, double t, std::uint32_t max_side) {
-  auto jpeg = grab_frame(path, t, std::clamp<std::uint32_t>(max_side, 256, 3840), 2,
-                         std::chrono::seconds(45));
-  if (!jpeg) {
-    return std::unexpected(std::move(jpeg.error()));
-  }
-  return jpeg_data_url(*jpeg);
+  auto jpeg = TRY(grab_frame(path, t, std::clamp<std::uint32_t>(max_side, 256, 3840), 2,
+                             std::chrono::seconds(45)));
+  return jpeg_data_url(jpeg);
 }
 
 core::Result<std::vector<FrameResult>> cover_frames(const std::vector<FrameReq>& items,

@@ -276,6 +276,24 @@ std::vector<std::string> prepare_export_assets(const fs::path& assets_folder,
   return prepare_export_assets(*folder, timeline);
 }
 
+namespace {
+
+// A picture the edit names, copied into the assets folder as "<name>.<its extension>": the
+// copy's path, or none with `warning` said, the export going on without it.
+std::optional<std::string> copy_or_warn(const AssetsFolder& folder, const fs::path& source,
+                                        std::string_view name, std::string warning,
+                                        std::vector<std::string>& warnings) {
+  auto copied =
+      copy_into_folder(source, fmt::format("{}.{}", name, lower_extension(source)), folder);
+  if (!copied) {
+    warnings.push_back(std::move(warning));
+    return std::nullopt;
+  }
+  return std::move(*copied);
+}
+
+}  // namespace
+
 std::vector<std::string> prepare_export_assets(const AssetsFolder& assets_folder,
                                                ExportTimeline& timeline) {
   std::vector<std::string> warnings;
@@ -292,13 +310,8 @@ std::vector<std::string> prepare_export_assets(const AssetsFolder& assets_folder
   }
 
   if (timeline.hook && timeline.hook->image) {
-    const fs::path image = *timeline.hook->image;
-    if (auto copied = copy_into_folder(image, "hook." + lower_extension(image), assets_folder)) {
-      timeline.hook->image = std::move(*copied);
-    } else {
-      warnings.emplace_back(texts::kHookPictureMissing);
-      timeline.hook->image.reset();
-    }
+    timeline.hook->image = copy_or_warn(assets_folder, *timeline.hook->image, "hook",
+                                        std::string(texts::kHookPictureMissing), warnings);
   }
 
   if (std::ranges::any_of(timeline.captions,
@@ -327,25 +340,18 @@ std::vector<std::string> prepare_export_assets(const AssetsFolder& assets_folder
   }
 
   if (timeline.cover) {
-    const fs::path cover = *timeline.cover;
-    if (auto copied = copy_into_folder(cover, "cover." + lower_extension(cover), assets_folder)) {
-      timeline.cover = std::move(*copied);
-    } else {
-      warnings.emplace_back(texts::kCoverMissing);
-      timeline.cover.reset();
-    }
+    timeline.cover = copy_or_warn(assets_folder, *timeline.cover, "cover",
+                                  std::string(texts::kCoverMissing), warnings);
   }
 
   for (auto [bumper, name] : {std::pair{&timeline.intro, "intro"}, {&timeline.outro, "outro"}}) {
     if (!*bumper || !is_still_path((*bumper)->path)) {
       continue;
     }
-    const fs::path card = (*bumper)->path;
-    if (auto copied = copy_into_folder(card, fmt::format("{}.{}", name, lower_extension(card)),
-                                       assets_folder)) {
+    // A card that cannot be copied keeps its own path.
+    if (auto copied = copy_or_warn(assets_folder, (*bumper)->path, name,
+                                   fmt::format(texts::kCardMissing, name), warnings)) {
       (*bumper)->path = std::move(*copied);
-    } else {
-      warnings.push_back(fmt::format(texts::kCardMissing, name));
     }
   }
 

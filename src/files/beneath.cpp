@@ -1,6 +1,7 @@
 #include "files/beneath.hpp"
 
 #include "core/file_copy.hpp"
+#include "core/try.hpp"
 #include "files/file_errors.hpp"
 #include "storage/storage_errors.hpp"
 
@@ -25,17 +26,14 @@ std::expected<FolderBeneath, std::error_code> open_folder_beneath(
   if (!root) {
     return std::unexpected(std::error_code(errno, std::generic_category()));
   }
-  auto folder = core::open_folder_beneath(root.get(), rel, create);
-  if (!folder) {
-    return std::unexpected(folder.error());
-  }
+  auto folder = TRY(core::open_folder_beneath(root.get(), rel, create));
   std::filesystem::path prefix;
   for (const auto& name : rel) {
     if (!name.empty() && name != ".") {
       prefix /= name;
     }
   }
-  return FolderBeneath(std::move(*folder), prefix.empty() ? project : project / prefix);
+  return FolderBeneath(std::move(folder), prefix.empty() ? project : project / prefix);
 }
 
 storage::TextResult<FolderBeneath> folder_beneath_or_text(const std::filesystem::path& project,

@@ -4,6 +4,7 @@
 #include "core/checked_file.hpp"
 #include "core/file_copy.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "core/write_target.hpp"
 #include "files/file_errors.hpp"
 
@@ -13,18 +14,12 @@ namespace zorvik::files {
 
 TextResult<std::uint64_t> files_copy_out(std::string_view project_dir, std::string_view src,
                                          std::string_view dest) {
-  auto in_use = resolve_in_project(project_dir);
-  if (!in_use) {
-    return std::unexpected(in_use.error());
-  }
-  const auto& project = in_use->folder;
+  auto in_use = TRY(resolve_in_project(project_dir));
+  const auto& project = in_use.folder;
   std::filesystem::path source_path(src);
   if (!source_path.is_absolute()) {
-    auto cleaned = validate_rel_path(src);
-    if (!cleaned) {
-      return std::unexpected(cleaned.error());
-    }
-    source_path = project / *cleaned;
+    auto cleaned = TRY(validate_rel_path(src));
+    source_path = project / cleaned;
   }
   // Opened once, and copied from that descriptor: a link renamed over the checked file meanwhile
   // is refused at the open or never read.

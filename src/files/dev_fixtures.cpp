@@ -3,6 +3,7 @@
 #include "core/env.hpp"
 #include "core/json.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
 #include "files/project_files.hpp"
@@ -150,11 +151,8 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
   if (!dev_fixtures_enabled()) {
     return false;
   }
-  auto in_use = resolve_in_project(project_dir);
-  if (!in_use) {
-    return std::unexpected(in_use.error());
-  }
-  const auto& project = in_use->folder;
+  auto in_use = TRY(resolve_in_project(project_dir));
+  const auto& project = in_use.folder;
   if (!is_content_hash(hash)) {
     return std::unexpected(std::string(kBadSourceHash));
   }
@@ -197,12 +195,8 @@ TextResult<bool> files_dev_transcript(std::string_view project_dir, std::string_
     return std::unexpected(fmt::format("transcript fixture words: {}", words.error()));
   }
   const auto transcript = fixture_transcript(*fixture, std::move(*words));
-  if (auto written =
-          write_file_beneath(project, std::filesystem::path("media") / hash / kTranscriptFileName,
-                             transcript_json_text(transcript));
-      !written) {
-    return std::unexpected(written.error());
-  }
+  TRY(write_file_beneath(project, std::filesystem::path("media") / hash / kTranscriptFileName,
+                         transcript_json_text(transcript)));
   return true;
 }
 

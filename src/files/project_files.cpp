@@ -1,6 +1,7 @@
 #include "files/project_files.hpp"
 
 #include "core/base64.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "files/write_beneath.hpp"
@@ -17,34 +18,19 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 }  // namespace
 
 TextResult<std::string> files_ensure_dir(std::string_view project_dir, std::string_view rel_path) {
-  auto in_use = resolve_in_project(project_dir);
-  if (!in_use) {
-    return std::unexpected(in_use.error());
-  }
-  const auto& project = in_use->folder;
-  auto cleaned = validate_rel_path(rel_path);
-  if (!cleaned) {
-    return std::unexpected(cleaned.error());
-  }
-  auto folder = folder_beneath_or_text(project, *cleaned, true);
-  if (!folder) {
-    return std::unexpected(folder.error());
-  }
-  return storage::path_text(folder->path());
+  auto in_use = TRY(resolve_in_project(project_dir));
+  const auto& project = in_use.folder;
+  auto cleaned = TRY(validate_rel_path(rel_path));
+  auto folder = TRY(folder_beneath_or_text(project, cleaned, true));
+  return storage::path_text(folder.path());
 }
 
 TextResult<std::string> files_write_png(std::string_view project_dir, std::string_view rel_path,
                                         std::string_view base64) {
-  auto in_use = resolve_in_project(project_dir);
-  if (!in_use) {
-    return std::unexpected(in_use.error());
-  }
-  const auto& project = in_use->folder;
-  auto cleaned = validate_rel_path(rel_path);
-  if (!cleaned) {
-    return std::unexpected(cleaned.error());
-  }
-  if (path_ext_lower(*cleaned) != "png") {
+  auto in_use = TRY(resolve_in_project(project_dir));
+  const auto& project = in_use.folder;
+  auto cleaned = TRY(validate_rel_path(rel_path));
+  if (path_ext_lower(cleaned) != "png") {
     return std::unexpected(std::string(kPngNameRequired));
   }
   if (base64.starts_with(kPngDataUrlPrefix)) {
@@ -60,10 +46,8 @@ TextResult<std::string> files_write_png(std::string_view project_dir, std::strin
   if (!std::string_view(*image).starts_with(kPngSignature)) {
     return std::unexpected(std::string(kNotPng));
   }
-  if (auto written = write_file_beneath(project, *cleaned, *image); !written) {
-    return std::unexpected(written.error());
-  }
-  return storage::path_text(project / *cleaned);
+  TRY(write_file_beneath(project, cleaned, *image));
+  return storage::path_text(project / cleaned);
 }
 
 }  // namespace zorvik::files

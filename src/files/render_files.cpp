@@ -3,6 +3,7 @@
 #include "core/atomic_file.hpp"
 #include "core/beneath.hpp"
 #include "core/checked_file.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "storage/path_text.hpp"
@@ -91,11 +92,8 @@ TextResult<std::filesystem::path> render_file_check(const std::filesystem::path&
   if (std::filesystem::path(path).is_absolute()) {
     tried = std::filesystem::path(path);
   } else {
-    auto cleaned = validate_rel_path(path);
-    if (!cleaned) {
-      return std::unexpected(cleaned.error());
-    }
-    tried = project / *cleaned;
+    auto cleaned = TRY(validate_rel_path(path));
+    tried = project / cleaned;
   }
   const std::string render_only(kRenderOnly);
   auto opened = core::open_inside(project, tried, O_PATH);
@@ -116,26 +114,20 @@ TextResult<std::filesystem::path> render_file_check(const std::filesystem::path&
 
 TextResult<std::string> files_keep_render(std::string_view project_dir, std::string_view src,
                                           std::string_view rel_dir) {
-  auto in_use = resolve_in_project(project_dir);
-  if (!in_use) {
-    return std::unexpected(in_use.error());
-  }
-  const auto& project = in_use->folder;
-  auto cleaned = validate_rel_path(rel_dir);
-  if (!cleaned) {
-    return std::unexpected(cleaned.error());
-  }
-  if (std::distance(cleaned->begin(), cleaned->end()) < 2 || *cleaned->begin() != kRenderFolder) {
+  auto in_use = TRY(resolve_in_project(project_dir));
+  const auto& project = in_use.folder;
+  auto cleaned = TRY(validate_rel_path(rel_dir));
+  if (std::distance(cleaned.begin(), cleaned.end()) < 2 || *cleaned.begin() != kRenderFolder) {
     return std::unexpected(not_render_folder_text(rel_dir));
   }
   const auto name = last_name(src);
   if (!name) {
     return std::unexpected(std::string(kNoRenderName));
   }
-  const auto destination = project / *cleaned / *name;
+  const auto destination = project / cleaned / *name;
   auto source = render_file_check(project, src);
   if (!source) {
-    auto earlier = open_folder_beneath(project, *cleaned, false);
+    auto earlier = open_folder_beneath(project, cleaned, false);
     if (earlier && is_regular_file_in(*earlier, *name)) {
       return storage::path_text(destination);  // moved by an earlier call
     }
@@ -145,10 +137,7 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
   if (const auto same = std::filesystem::canonical(destination, ec); !ec && same == *source) {
     return storage::path_text(destination);
   }
-  auto version_folder = folder_beneath_or_text(project, *cleaned, true);
-  if (!version_folder) {
-    return std::unexpected(version_folder.error());
-  }
+  auto version_folder = TRY(folder_beneath_or_text(project, cleaned, true));
   // What is kept is the render checked above, opened once: a link renamed over its name since is
   // neither moved nor followed.
   const auto opened = core::open_checked_file(project, *source);
@@ -156,7 +145,7 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
     return std::unexpected(keep_version_failed_text(
         std::make_error_code(std::errc::no_such_file_or_directory).message()));
   }
-  if (const auto kept = keep_opened_file(opened->fd.get(), *version_folder, *name)) {
+  if (const auto kept = keep_opened_file(opened->fd.get(), version_folder, *name)) {
     return std::unexpected(keep_version_failed_text(kept.message()));
   }
   remove_if_still(project, *source, opened->info);
@@ -165,11 +154,8 @@ TextResult<std::string> files_keep_render(std::string_view project_dir, std::str
 
 TextResult<std::uint64_t> files_remove_renders(std::string_view project_dir,
                                                const std::vector<std::string>& paths) {
-  auto in_use = resolve_in_project(project_dir);
-  if (!in_use) {
-    return std::unexpected(in_use.error());
-  }
-  const auto& project = in_use->folder;
+  auto in_use = TRY(resolve_in_project(project_dir));
+  const auto& project = in_use.folder;
   std::uint64_t total = 0;
   for (const auto& entry : paths) {
     auto file = render_file_check(project, entry);

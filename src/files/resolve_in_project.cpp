@@ -1,6 +1,7 @@
 #include "files/project_files.hpp"
 
 #include "core/test_point.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "storage/data_dir.hpp"
@@ -8,20 +9,11 @@
 namespace zorvik::files {
 
 TextResult<ProjectInUse> resolve_in_project(std::string_view project_dir) {
-  auto hold = storage::hold_project_writes();
-  if (!hold) {
-    return std::unexpected(std::move(hold.error()));
-  }
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
-  }
-  auto folder = project_path_guard(*root, project_dir);
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
+  auto hold = TRY(storage::hold_project_writes());
+  auto root = TRY(storage::projects_root());
+  auto folder = TRY(project_path_guard(root, project_dir));
   core::test_point(storage::kProjectWritePoint);
-  return ProjectInUse{.folder = std::move(*folder), .hold = std::move(*hold)};
+  return ProjectInUse{.folder = std::move(folder), .hold = std::move(hold)};
 }
 
 core::Result<std::filesystem::path> require_project_dir(std::string_view project_dir) {
@@ -33,13 +25,10 @@ core::Result<std::filesystem::path> require_project_dir(std::string_view project
   if (!std::filesystem::is_directory(trimmed, ec)) {
     return std::unexpected(file_missing_error(project_dir));
   }
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(invalid_request_error(root.error()));
-  }
+  auto root = TRY_MAP(storage::projects_root(), invalid_request_error);
   // The folder exists, so whatever else the guard refuses (a root not made yet included) lies
   // outside every project; a project folder that is a link is named as the store names it.
-  auto project = project_path_guard(*root, trimmed);
+  auto project = project_path_guard(root, trimmed);
   if (!project) {
     const bool outside = project.error() == kDataFolderMissing ||
                          project.error() == kOnlyInProject ||
@@ -55,12 +44,9 @@ core::Result<ProjectInUse> require_project_in_use(std::string_view project_dir) 
   if (!hold) {
     return std::unexpected(core::app_error_new("busy", hold.error()));
   }
-  auto folder = require_project_dir(project_dir);
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
+  auto folder = TRY(require_project_dir(project_dir));
   core::test_point(storage::kProjectWritePoint);
-  return ProjectInUse{.folder = std::move(*folder), .hold = std::move(*hold)};
+  return ProjectInUse{.folder = std::move(folder), .hold = std::move(*hold)};
 }
 
 }  // namespace zorvik::files

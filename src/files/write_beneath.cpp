@@ -1,6 +1,7 @@
 #include "files/write_beneath.hpp"
 
 #include "core/atomic_file.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 
@@ -15,12 +16,9 @@ storage::TextStatus write_file_beneath(const std::filesystem::path& project,
     return std::unexpected(
         save_failed_text(std::make_error_code(std::errc::filename_too_long).message()));
   }
-  auto folder = folder_beneath_or_text(project, rel.parent_path(), true);
-  if (!folder) {
-    return std::unexpected(folder.error());
-  }
+  auto folder = TRY(folder_beneath_or_text(project, rel.parent_path(), true));
   const auto written =
-      core::write_file_replace_in(folder->fd(), folder->path(), rel.filename(), bytes);
+      core::write_file_replace_in(folder.fd(), folder.path(), rel.filename(), bytes);
   if (!written) {
     return std::unexpected(save_failed_text(written.error().os_text()));
   }

@@ -11,6 +11,7 @@
 #include "core/file_copy.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_input.hpp"
@@ -87,10 +88,8 @@ std::error_code place_file(const fs::path& source, const core::CheckedFile* open
   if (!error || error == std::errc::file_exists) {
     return error;
   }
-  const std::string extension = target.extension().string();
-  auto part = core::TempOutput::create(
-      target, extension.empty() ? std::string("part") : extension.substr(1) + ".part",
-      core::TempNaming::fixed, 0644);
+  auto part =
+      core::TempOutput::create(target, core::part_suffix(target), core::TempNaming::fixed, 0644);
   if (!part) {
     return part.error();
   }
@@ -248,17 +247,14 @@ storage::TextResult<LibraryItem> add_file(const fs::path& data, std::string_view
   if (error && opened == nullptr) {
     return fail(kNotFound);
   }
-  const auto folder = channel_library_dir(data, channel);
-  if (!folder) {
-    return std::unexpected(folder.error());
-  }
-  if (const auto created = storage::create_folder_all(*folder)) {
+  const auto folder = TRY(channel_library_dir(data, channel));
+  if (const auto created = storage::create_folder_all(folder)) {
     return fail_os("สร้างโฟลเดอร์ไม่ได้: ", created);
   }
   const std::string picked = component_text(source.filename(), "file");
   const std::string stem = library_stem(component_text(source.stem(), "file"));
 
-  auto candidate = *folder / fmt::format("{}-{}.{}", stem, core::unix_millis_now(), *ext);
+  auto candidate = folder / fmt::format("{}-{}.{}", stem, core::unix_millis_now(), *ext);
   for (std::uint64_t attempt = 1;; ++attempt) {
     if (!exists_no_follow(candidate)) {
       const auto placed = place_file(source, opened, candidate);
@@ -269,7 +265,7 @@ storage::TextResult<LibraryItem> add_file(const fs::path& data, std::string_view
         return fail_os("คัดลอกไฟล์ไม่ได้: ", placed);
       }
     }
-    candidate = *folder / fmt::format("{}-{}-{}.{}", stem, core::unix_millis_now(), attempt, *ext);
+    candidate = folder / fmt::format("{}-{}-{}.{}", stem, core::unix_millis_now(), attempt, *ext);
   }
   // A picture is kept only when its bytes are the kind its name says: anything else under a
   // picture's name (a playlist, a video) is no picture of the library.
@@ -290,15 +286,12 @@ storage::TextResult<LibraryItem> add_library_file(const fs::path& data, std::str
 
 storage::TextResult<LibraryItem> copy_library_file(const fs::path& data, std::string_view channel,
                                                    const fs::path& path) {
-  const auto resolved = resolve_library_file(data, path);
-  if (!resolved) {
-    return std::unexpected(resolved.error());
-  }
-  const auto opened = core::open_checked_file(data / "channels", *resolved);
+  const auto resolved = TRY(resolve_library_file(data, path));
+  const auto opened = core::open_checked_file(data / "channels", resolved);
   if (!opened) {
     return fail(opened.error() == core::CheckedFileRefusal::outside ? kNotLibraryFile : kNotFound);
   }
-  return add_file(data, channel, *resolved, &*opened);
+  return add_file(data, channel, resolved, &*opened);
 }
 
 storage::TextResult<bool> remove_library_file(const fs::path& data, const fs::path& path) {
@@ -329,20 +322,17 @@ bool is_nonempty_file(const fs::path& path) {
 }
 
 storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path& path) {
-  const auto resolved = resolve_library_file(data, path);
-  if (!resolved) {
-    return std::unexpected(resolved.error());
-  }
-  fs::path preview = *resolved;
+  const auto resolved = TRY(resolve_library_file(data, path));
+  fs::path preview = resolved;
   preview += ".thumb.jpg";
   if (is_nonempty_file(preview)) {
     return preview;
   }
   const std::string kind =
-      library_kind(path_ext_lower_utf8(*resolved).value_or("")).value_or("video");
+      library_kind(path_ext_lower_utf8(resolved).value_or("")).value_or("video");
   // The file checked is opened once inside the channels folder, and ffmpeg reads that descriptor:
   // a link renamed over it since is never followed out of the library.
-  const auto opened = core::open_checked_file(data / "channels", *resolved);
+  const auto opened = core::open_checked_file(data / "channels", resolved);
   if (!opened) {
     return fail(opened.error() == core::CheckedFileRefusal::outside ? kNotLibraryFile : kNotFound);
   }
@@ -356,7 +346,7 @@ storage::TextResult<fs::path> library_thumb(const fs::path& data, const fs::path
   // otherwise write one file, and one of them would show the other's picture.
   fs::path temp;
   for (std::uint64_t millis = core::unix_millis_now();; ++millis) {
-    temp = resolved->parent_path() / fmt::format(".{}-{}.thumb.jpg", millis, ::getpid());
+    temp = resolved.parent_path() / fmt::format(".{}-{}.thumb.jpg", millis, ::getpid());
     const core::UniqueFd made(
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (made) {

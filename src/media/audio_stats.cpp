@@ -1,6 +1,7 @@
 #include "media/audio_stats.hpp"
 
 #include "core/ascii_text.hpp"
+#include "core/try.hpp"
 #include "files/file_errors.hpp"
 #include "media/decimal_text.hpp"
 #include "media/ffmpeg_input.hpp"
@@ -128,24 +129,18 @@ core::Result<core::CheckedFile> file_in_project(const fs::path& project, std::st
 
 core::Result<AudioStats> measure_audio_stats(const InputFile& file, std::chrono::milliseconds limit,
                                              const core::CancelFlag& cancel) {
-  auto program = ffmpeg_path();
-  if (!program) {
-    return std::unexpected(std::move(program.error()));
-  }
+  auto program = TRY(ffmpeg_path());
   const auto deadline = Clock::now() + limit;
   FfmpegRun run;
-  run.program = *program;
+  run.program = program;
   run.args = audio_stats_args(file);
   file.pass_to(run.passed_files);
   run.step = std::string(kAudioStatsStep);
   run.cancel = cancel;
   run.stdout_limit = 1024;
   run.watch = deadline_watch(deadline, "วัดเสียงของคลิปนานเกินไป จึงหยุดไว้");
-  auto output = run_ffmpeg(run);
-  if (!output) {
-    return std::unexpected(std::move(output.error()));
-  }
-  return parse_audio_stats(output->stderr_tail);
+  auto output = TRY(run_ffmpeg(run));
+  return parse_audio_stats(output.stderr_tail);
 }
 
 }  // namespace zorvik::media

@@ -5,6 +5,7 @@
 #include "core/jobs.hpp"
 #include "core/process_alive.hpp"
 #include "core/subprocess.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "media/decimal_text.hpp"
 #include "media/ffmpeg_error.hpp"
@@ -146,11 +147,8 @@ core::Result<Program> resolve_program(const FfmpegRun& run) {
   if (!run.program.empty()) {
     return Program{run.program, run.program.string()};
   }
-  auto located = ffmpeg_path();
-  if (!located) {
-    return std::unexpected(located.error());
-  }
-  return Program{std::move(*located), "ffmpeg"};
+  auto located = TRY(ffmpeg_path());
+  return Program{std::move(located), "ffmpeg"};
 }
 
 // The subprocess options for one run, wired to the stderr tail and the shared run state. The
@@ -297,21 +295,16 @@ std::function<std::optional<core::AppError>()> deadline_watch(
 }
 
 core::Result<RunOutput> run_ffmpeg(const FfmpegRun& run) {
-  if (auto status = core::check_cancelled(run.cancel); !status) {
-    return std::unexpected(status.error());
-  }
-  auto program = resolve_program(run);
-  if (!program) {
-    return std::unexpected(std::move(program.error()));
-  }
+  TRY(core::check_cancelled(run.cancel));
+  auto program = TRY(resolve_program(run));
 
   auto tail = std::make_shared<StderrTail>(run.stderr_keep);
   auto state = std::make_shared<RunState>();
   state->on_progress = run.on_progress;
   state->touch();
-  auto child = core::Subprocess::start(child_options(run, program->path, tail, state));
+  auto child = core::Subprocess::start(child_options(run, program.path, tail, state));
   if (!child) {
-    return std::unexpected(ffmpeg_missing_error(program->name, child.error().error.message()));
+    return std::unexpected(ffmpeg_missing_error(program.name, child.error().error.message()));
   }
 
   auto stopped = watch_child(run, *child, *state);

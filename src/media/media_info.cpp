@@ -1,6 +1,7 @@
 #include "media/media_info.hpp"
 
 #include "core/json_reader.hpp"
+#include "core/try.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -16,15 +17,12 @@ constexpr std::array<std::string_view, 3> kOrientationWords = {"portrait", "land
 
 // Two whole numbers, as the probe wrote them.
 record::Read<std::array<std::uint32_t, 2>> read_sar(const nlohmann::json& value) {
-  auto numbers = record::list_of<std::uint32_t>(value);
-  if (!numbers) {
-    return std::unexpected(std::move(numbers.error()));
-  }
-  if (numbers->size() != 2) {
+  auto numbers = TRY(record::list_of<std::uint32_t>(value));
+  if (numbers.size() != 2) {
     return core::json_reader::fault(
-        fmt::format("invalid length {}, expected two unsigned integers", numbers->size()));
+        fmt::format("invalid length {}, expected two unsigned integers", numbers.size()));
   }
-  return std::array<std::uint32_t, 2>{(*numbers)[0], (*numbers)[1]};
+  return std::array<std::uint32_t, 2>{numbers[0], numbers[1]};
 }
 
 }  // namespace

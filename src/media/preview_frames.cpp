@@ -2,6 +2,7 @@
 
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -162,11 +163,8 @@ OrderedStep picture_step(
   picture->output = std::move(output);
   OrderedStep step;
   step.run = [picture, make = std::move(make)](const core::CancelFlag& stop) -> core::Status {
-    auto temp = picture_temp(picture->output);
-    if (!temp) {
-      return std::unexpected(std::move(temp.error()));
-    }
-    picture->temp = std::move(*temp);
+    auto temp = TRY(picture_temp(picture->output));
+    picture->temp = std::move(temp);
     return make(picture->temp->path(), stop);
   };
   step.keep = [picture, after_kept = std::move(after_kept)]() -> core::Status {
@@ -190,15 +188,12 @@ core::Status extract_frame_jpeg_seeking(const InputFile& input, std::string_view
                                         const fs::path& output, double seek, const GrabSeek& how,
                                         const core::CancelFlag& cancel,
                                         const std::optional<GrabDeadline>& deadline) {
-  auto temp = picture_temp(output);
-  if (!temp) {
-    return std::unexpected(std::move(temp.error()));
-  }
-  if (auto grabbed = grab_frame(input, filter, temp->path(), seek, how, cancel, deadline);
+  auto temp = TRY(picture_temp(output));
+  if (auto grabbed = grab_frame(input, filter, temp.path(), seek, how, cancel, deadline);
       !grabbed) {
     return grabbed;
   }
-  return commit_picture(*temp);
+  return commit_picture(temp);
 }
 
 }  // namespace
@@ -284,9 +279,7 @@ namespace {
 
 core::Result<PreviewNames> run_plan(PreviewPlan plan, const core::CancelFlag& cancel,
                                     std::size_t max_children) {
-  if (auto ran = run_steps_in_order(std::move(plan.steps), max_children, cancel); !ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+  TRY(run_steps_in_order(std::move(plan.steps), max_children, cancel));
   return std::move(plan.names);
 }
 

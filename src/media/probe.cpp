@@ -1,5 +1,6 @@
 #include "media/probe.hpp"
 
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
 #include "media/ffmpeg_error.hpp"
@@ -30,12 +31,9 @@ core::Result<MediaInfo> probe_with(const InputFile& file, const std::filesystem:
     return std::unexpected(files::file_missing_error(path_text));
   }
 
-  auto ffprobe = ffprobe_path();
-  if (!ffprobe) {
-    return std::unexpected(std::move(ffprobe.error()));
-  }
+  auto ffprobe = TRY(ffprobe_path());
   FfmpegRun run;
-  run.program = *ffprobe;
+  run.program = ffprobe;
   run.args = ffprobe_base_args();
   const auto door = media_input(file);
   file.pass_to(run.passed_files);

@@ -1,6 +1,7 @@
 #include "media/project_sources.hpp"
 
 #include "core/clock.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
 #include "media/media_errors.hpp"
@@ -106,10 +107,7 @@ core::Result<SourceEntry> relink_source(const fs::path& project, std::string_vie
   }
   // Nobody cancels a relink; the lock only keeps an import or upgrade of the source apart.
   const core::CancelFlag nobody_cancels;
-  auto lock = lock_source_folder(source_folder, nobody_cancels);
-  if (!lock) {
-    return std::unexpected(std::move(lock.error()));
-  }
+  auto lock = TRY(lock_source_folder(source_folder, nobody_cancels));
   auto manifest = read_source_manifest(source_folder);
   if (!manifest) {
     return std::unexpected(not_imported_error());
@@ -142,9 +140,7 @@ core::Result<SourceEntry> relink_source(const fs::path& project, std::string_vie
   }
   manifest->original_path = storage::path_text(file);
   manifest->mtime_ms = core::unix_millis(mtime);
-  if (auto written = write_source_manifest(source_folder, *manifest); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+  TRY(write_source_manifest(source_folder, *manifest));
   return source_entry_from_manifest(source_folder, *manifest, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/cancel.hpp"
 #include "core/checked_file.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "files/beneath.hpp"
 #include "media/ffmpeg_error.hpp"
@@ -122,11 +123,8 @@ core::Result<std::optional<std::string>> make_project_thumb(const fs::path& proj
   const auto file = InputFile::opened(opened->fd.get());
   const auto probed = probe_media(file, video_path, nobody_cancels);
   const std::optional<std::string> format_name = probed ? probed->format_name : std::nullopt;
-  auto grabbed = extract_frame_jpeg(file, "scale=480:480:force_original_aspect_ratio=decrease",
-                                    thumb, seek, format_name, nobody_cancels, deadline);
-  if (!grabbed) {
-    return std::unexpected(std::move(grabbed.error()));
-  }
+  TRY(extract_frame_jpeg(file, "scale=480:480:force_original_aspect_ratio=decrease", thumb, seek,
+                         format_name, nobody_cancels, deadline));
   return std::optional<std::string>(storage::path_text(thumb));
 }
 

@@ -4,6 +4,7 @@
 #include "core/clock.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
@@ -81,10 +82,7 @@ core::Status run_attempt(const ProxyJob& job, const ProxyLimits& limits,
     }
     return std::nullopt;
   };
-  auto done = run_ffmpeg(run);
-  if (!done) {
-    return std::unexpected(std::move(done.error()));
-  }
+  TRY(run_ffmpeg(run));
   return {};
 }
 
@@ -107,10 +105,7 @@ core::Status clear_rotation(const ProxyJob& job, core::TempOutput& part) {
   run.step = std::string(kProxyStep);
   run.cancel = job.cancel;
   run.priority = job.background ? RunPriority::background : RunPriority::normal;
-  auto done = run_ffmpeg(run);
-  if (!done) {
-    return std::unexpected(std::move(done.error()));
-  }
+  TRY(run_ffmpeg(run));
   part = std::move(*upright);
   return {};
 }
@@ -278,9 +273,7 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
   }
 
   if (job.info.rotation != 0) {
-    if (auto cleared = clear_rotation(job, *part); !cleared) {
-      return std::unexpected(std::move(cleared.error()));
-    }
+    TRY(clear_rotation(job, *part));
   }
   const auto [width, height] = proxy_target_size(job.tier, job.info.width, job.info.height);
   auto probed = probe_media(part->path(), job.cancel);
@@ -310,9 +303,7 @@ core::Result<ProxyReply> make_proxy(const ProxyJob& job) {
   meta.size = size_error ? 0 : size;
   meta.created_at = core::unix_millis_now();
   meta.used_at = core::unix_millis_now();
-  if (auto written = write_proxy_meta(job.source_folder, job.tier, meta); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+  TRY(write_proxy_meta(job.source_folder, job.tier, meta));
   report(job, "done", 100, std::nullopt);
   return proxy_reply_from(job.source_folder, job.tier, meta, false);
 }

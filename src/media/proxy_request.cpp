@@ -2,6 +2,7 @@
 
 #include "core/clock.hpp"
 #include "core/sha256.hpp"
+#include "core/try.hpp"
 #include "files/file_errors.hpp"
 #include "media/analysis_source.hpp"
 #include "media/image_checks.hpp"
@@ -101,23 +102,17 @@ void touch_proxy_used(const fs::path& source_folder, ProxyTier tier) {
 
 core::Result<ProxyReply> request_proxy(const ProxyRequest& request, const core::JobContext& job,
                                        ProxyQueue& queue) {
-  auto folder = analysis_source_folder(request.project, request.hash);
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
-  auto upgraded = upgrade_source_manifest(*folder, job.cancel);
+  auto folder = TRY(analysis_source_folder(request.project, request.hash));
+  auto upgraded = TRY(upgrade_source_manifest(folder, job.cancel));
   if (!upgraded) {
-    return std::unexpected(std::move(upgraded.error()));
-  }
-  if (!*upgraded) {
     return std::unexpected(not_imported_error());
   }
-  const Manifest& manifest = (*upgraded)->manifest;
+  const Manifest& manifest = upgraded->manifest;
   const MediaInfo& info = manifest.info;
   if (!info.has_video) {
     return std::unexpected(core::app_error_new("no_video", "ไฟล์นี้ไม่มีภาพ ไม่ต้องทำไฟล์ตัวอย่าง"));
   }
-  const fs::path input = source_input_path(*folder, manifest);
+  const fs::path input = source_input_path(folder, manifest);
   const ProxySize full_size = proxy_target_size(ProxyTier::full, info.width, info.height);
   const ProxySize quick_size = proxy_target_size(ProxyTier::quick, info.width, info.height);
 
@@ -125,10 +120,10 @@ core::Result<ProxyReply> request_proxy(const ProxyRequest& request, const core::
   std::error_code error;
   const auto status = fs::symlink_status(manifest.original_path, error);
   if (error || status.type() != fs::file_type::regular) {
-    if (auto full = proxy_if_current(*folder, ProxyTier::full, std::nullopt, full_size)) {
+    if (auto full = proxy_if_current(folder, ProxyTier::full, std::nullopt, full_size)) {
       return std::move(*full);
     }
-    if (auto quick = proxy_if_current(*folder, ProxyTier::quick, std::nullopt, quick_size)) {
+    if (auto quick = proxy_if_current(folder, ProxyTier::quick, std::nullopt, quick_size)) {
       return std::move(*quick);
     }
     return std::unexpected(files::file_missing_error(manifest.original_path));
@@ -140,7 +135,7 @@ core::Result<ProxyReply> request_proxy(const ProxyRequest& request, const core::
   const std::string key = proxy_source_key(manifest.original_path, length_value, modified_ms);
 
   if (auto fresh =
-          find_fresh_proxy(*folder, key, full_size, quick_size, request.asked == ProxyTier::full)) {
+          find_fresh_proxy(folder, key, full_size, quick_size, request.asked == ProxyTier::full)) {
     return std::move(*fresh);
   }
   const ProxyTier make = request.asked == ProxyTier::full || !is_heavy_source(info)
@@ -149,7 +144,7 @@ core::Result<ProxyReply> request_proxy(const ProxyRequest& request, const core::
   job.progress.report("proxy", 0, "รอคิวทำไฟล์ตัวอย่าง");
   // The source's turn first, then a permit: a request behind another for the same source holds
   // no permit while it waits, and takes that request's proxy once it is made.
-  auto turn = queue.enter_source(*folder, job.cancel);
+  auto turn = queue.enter_source(folder, job.cancel);
   if (!turn) {
     return std::unexpected(core::cancelled_error());
   }
@@ -158,28 +153,25 @@ core::Result<ProxyReply> request_proxy(const ProxyRequest& request, const core::
     return std::unexpected(core::cancelled_error());
   }
   // A request that waited behind another one for this source takes its result.
-  if (auto fresh = find_fresh_proxy(*folder, key, full_size, quick_size, make == ProxyTier::full)) {
+  if (auto fresh = find_fresh_proxy(folder, key, full_size, quick_size, make == ProxyTier::full)) {
     return std::move(*fresh);
   }
-  auto made = make_proxy(ProxyJob{.source_folder = *folder,
-                                  .input = input,
-                                  .key = key,
-                                  .info = info,
-                                  .tier = make,
-                                  .background = !request.foreground,
-                                  .progress = &job.progress,
-                                  .cancel = job.cancel,
-                                  .limits = request.limits});
-  if (!made) {
-    return std::unexpected(std::move(made.error()));
-  }
+  auto made = TRY(make_proxy(ProxyJob{.source_folder = folder,
+                                      .input = input,
+                                      .key = key,
+                                      .info = info,
+                                      .tier = make,
+                                      .background = !request.foreground,
+                                      .progress = &job.progress,
+                                      .cancel = job.cancel,
+                                      .limits = request.limits}));
   if (make == ProxyTier::full) {
-    remove_proxy(*folder, ProxyTier::quick);
+    remove_proxy(folder, ProxyTier::quick);
     if (!request.projects_root.empty()) {
-      evict_proxies(request.projects_root, *folder);
+      evict_proxies(request.projects_root, folder);
     }
   }
-  return std::move(*made);
+  return made;
 }
 
 }  // namespace zorvik::media

@@ -2,6 +2,7 @@
 
 #include "core/read_file.hpp"
 #include "core/sha256.hpp"
+#include "core/try.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,21 +78,15 @@ std::expected<std::uint64_t, std::error_code> file_size(int fd) {
 }  // namespace
 
 std::expected<std::string, std::error_code> quick_file_hash(const std::filesystem::path& path) {
-  const auto file = open_media_file(path);
-  if (!file) {
-    return std::unexpected(file.error());
-  }
-  const auto size = file_size(file->get());
-  if (!size) {
-    return std::unexpected(size.error());
-  }
-  SizedDigest digest(file->get(), *size);
-  if (const auto error = digest.feed(0, std::min(*size, kQuickHashBlockBytes))) {
+  const auto file = TRY(open_media_file(path));
+  const auto size = TRY(file_size(file.get()));
+  SizedDigest digest(file.get(), size);
+  if (const auto error = digest.feed(0, std::min(size, kQuickHashBlockBytes))) {
     return std::unexpected(error);
   }
-  if (*size > kQuickHashBlockBytes) {
-    const std::uint64_t tail = std::min(*size - kQuickHashBlockBytes, kQuickHashBlockBytes);
-    if (const auto error = digest.feed(*size - tail, tail)) {
+  if (size > kQuickHashBlockBytes) {
+    const std::uint64_t tail = std::min(size - kQuickHashBlockBytes, kQuickHashBlockBytes);
+    if (const auto error = digest.feed(size - tail, tail)) {
       return std::unexpected(error);
     }
   }
@@ -100,20 +95,14 @@ std::expected<std::string, std::error_code> quick_file_hash(const std::filesyste
 
 std::expected<std::optional<std::string>, std::error_code> middle_block_hash(
     const std::filesystem::path& path) {
-  const auto file = open_media_file(path);
-  if (!file) {
-    return std::unexpected(file.error());
-  }
-  const auto size = file_size(file->get());
-  if (!size) {
-    return std::unexpected(size.error());
-  }
-  if (*size <= 2 * kQuickHashBlockBytes) {
+  const auto file = TRY(open_media_file(path));
+  const auto size = TRY(file_size(file.get()));
+  if (size <= 2 * kQuickHashBlockBytes) {
     return std::optional<std::string>();
   }
-  const std::uint64_t middle = *size - 2 * kQuickHashBlockBytes;
+  const std::uint64_t middle = size - 2 * kQuickHashBlockBytes;
   const std::uint64_t length = std::min(middle, kQuickHashBlockBytes);
-  SizedDigest digest(file->get(), *size);
+  SizedDigest digest(file.get(), size);
   if (const auto error = digest.feed(kQuickHashBlockBytes + (middle - length) / 2, length)) {
     return std::unexpected(error);
   }

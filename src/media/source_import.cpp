@@ -4,6 +4,7 @@
 #include "core/folder_walk.hpp"
 #include "core/quiet_fs.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "core/unique_fd.hpp"
 #include "files/beneath.hpp"
 #include "files/file_errors.hpp"
@@ -215,18 +216,13 @@ core::Result<std::optional<SourceEntry>> reuse_existing(
     if (!core::path_exists(manifest->original_path)) {
       manifest->original_path = original_text;
       manifest->mtime_ms = file.mtime_ms;
-      if (auto written = write_source_manifest(source_folder, *manifest); !written) {
-        return std::unexpected(std::move(written.error()));
-      }
+      TRY(write_source_manifest(source_folder, *manifest));
     }
   }
   if (manifest->version < kManifestVersion) {
-    auto upgraded = upgrade_source_manifest(source_folder, cancel, held);
-    if (!upgraded) {
-      return std::unexpected(std::move(upgraded.error()));
-    }
-    if (*upgraded) {
-      manifest = std::move((*upgraded)->manifest);
+    auto upgraded = TRY(upgrade_source_manifest(source_folder, cancel, held));
+    if (upgraded) {
+      manifest = std::move(upgraded->manifest);
     }
   }
   progress.report("done", 1);
@@ -385,37 +381,27 @@ core::Result<SourceEntry> import_into_folder(
     const FileProgress& progress, std::size_t max_children) {
   const std::string original_text = storage::path_text(file.canonical);
 
-  auto reused = reuse_existing(source_folder, file, original_text, print, cancel, lock, progress);
-  if (!reused) {
-    return std::unexpected(std::move(reused.error()));
-  }
-  if (*reused) {
-    return std::move(**reused);
+  auto reused =
+      TRY(reuse_existing(source_folder, file, original_text, print, cancel, lock, progress));
+  if (reused) {
+    return std::move(*reused);
   }
 
-  auto input = prepare_probe_input(file, source_folder, display_name, cancel, progress);
-  if (!input) {
-    return std::unexpected(std::move(input.error()));
-  }
-  auto info = probe_media(input->path, cancel);
+  auto input = TRY(prepare_probe_input(file, source_folder, display_name, cancel, progress));
+  auto info = probe_media(input.path, cancel);
   if (!info) {
     return std::unexpected(classify_import_failure(file.canonical, std::move(info.error())));
   }
-  if (input->photo && info->has_video) {
+  if (input.photo && info->has_video) {
     apply_photo_adjustments(*info);
   }
   Manifest manifest =
-      fresh_manifest(file, original_text, print, std::move(*info), std::move(input->still));
+      fresh_manifest(file, original_text, print, std::move(*info), std::move(input.still));
 
-  if (auto made = add_derived_files(manifest, *input, file.canonical, source_folder, display_name,
-                                    cancel, progress, max_children);
-      !made) {
-    return std::unexpected(std::move(made.error()));
-  }
+  TRY(add_derived_files(manifest, input, file.canonical, source_folder, display_name, cancel,
+                        progress, max_children));
 
-  if (auto written = write_source_manifest(source_folder, manifest); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+  TRY(write_source_manifest(source_folder, manifest));
   progress.report("done", 1);
   return source_entry_from_manifest(source_folder, manifest, false);
 }
@@ -447,34 +433,22 @@ core::Result<SourceEntry> import_source(const fs::path& project, const std::stri
                                         const core::JobProgress& job_progress,
                                         std::size_t max_children) {
   const FileProgress progress(job_progress, base, span);
-  auto file = resolve_file(path);
-  if (!file) {
-    return std::unexpected(std::move(file.error()));
-  }
-  const std::string display_name = storage::path_text(file->canonical.filename());
+  auto file = TRY(resolve_file(path));
+  const std::string display_name = storage::path_text(file.canonical.filename());
   progress.report("probe", 0, "กำลังอ่านไฟล์ " + display_name);
 
-  auto print = fingerprint(file->canonical);
-  if (!print) {
-    return std::unexpected(std::move(print.error()));
-  }
+  auto print = TRY(fingerprint(file.canonical));
   // Another import, relink or upgrade of the same content writes the same files. The folder is
   // made under the lock, so that one whose import failed can be taken away again before the next
   // holder of the lock finds it.
-  auto lock = lock_source_folder(media_source_dir(project, print->hash), cancel);
-  if (!lock) {
-    return std::unexpected(std::move(lock.error()));
-  }
+  auto lock = TRY(lock_source_folder(media_source_dir(project, print.hash), cancel));
   // Everything of the source is written into this folder, so it must not lead out of the project.
-  auto checked = files::checked_folder_beneath(project, media_source_dir(fs::path(), print->hash),
-                                               true, kMediaFolderContext);
-  if (!checked) {
-    return std::unexpected(std::move(checked.error()));
-  }
-  auto imported = import_into_folder(*checked, *file, *print, display_name, cancel, *lock, progress,
-                                     max_children);
+  auto checked = TRY(files::checked_folder_beneath(
+      project, media_source_dir(fs::path(), print.hash), true, kMediaFolderContext));
+  auto imported =
+      import_into_folder(checked, file, print, display_name, cancel, lock, progress, max_children);
   if (!imported) {
-    remove_if_incomplete(project, print->hash);
+    remove_if_incomplete(project, print.hash);
   }
   return imported;
 }
@@ -510,10 +484,7 @@ const core::record::Table& ImportItem::fields() {
 core::Result<std::vector<ImportItem>> import_paths(const fs::path& project,
                                                    std::span<const std::string> paths,
                                                    const core::JobContext& job) {
-  if (auto media = files::checked_folder_beneath(project, "media", true, kMediaFolderContext);
-      !media) {
-    return std::unexpected(std::move(media.error()));
-  }
+  TRY(files::checked_folder_beneath(project, "media", true, kMediaFolderContext));
   const double count = static_cast<double>(std::max<std::size_t>(paths.size(), 1));
   const double span = 100.0 / count;
   std::vector<ImportItem> items;

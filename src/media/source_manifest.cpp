@@ -3,6 +3,7 @@
 
 #include "core/json.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "core/write_atomic.hpp"
 
 #include <nlohmann/json.hpp>
@@ -24,14 +25,11 @@ core::record::Read<std::optional<std::string>> read_middle_hash(const nlohmann::
 // A derived file's name: a text (another type makes the record unreadable, as for any key), none
 // when it is not a plain file name.
 core::record::Read<std::optional<std::string>> read_file_name(const nlohmann::json& value) {
-  auto name = core::record::read_path(value);
-  if (!name) {
-    return std::unexpected(std::move(name.error()));
-  }
-  if (!is_plain_file_name(*name)) {
+  auto name = TRY(core::record::read_path(value));
+  if (!is_plain_file_name(name)) {
     return std::nullopt;
   }
-  return std::move(*name);
+  return name;
 }
 
 core::record::Read<std::vector<std::string>> read_file_names(const nlohmann::json& value) {

@@ -1,6 +1,7 @@
 #include "media/source_upgrade.hpp"
 
 #include "core/quiet_fs.hpp"
+#include "core/try.hpp"
 #include "media/image_checks.hpp"
 #include "media/preview_frames.hpp"
 #include "media/probe.hpp"
@@ -76,25 +77,22 @@ core::Result<std::optional<UpgradedSource>> upgrade_under_locks(const fs::path& 
   if (picture_changed && info.has_video && manifest.poster) {
     const auto suffix = fmt::format("-v{}", kManifestVersion);
     // The grabs of a new picture run side by side, one per processor.
-    auto previews = input_is_image
-                        ? make_image_thumbs(input, info, source_folder, suffix, cancel, 0)
-                        : make_video_thumbs(input, info, source_folder, suffix, cancel, nullptr, 0);
-    if (!previews) {
-      return std::unexpected(std::move(previews.error()));
-    }
+    auto previews = TRY(
+        input_is_image ? make_image_thumbs(input, info, source_folder, suffix, cancel, 0)
+                       : make_video_thumbs(input, info, source_folder, suffix, cancel, nullptr, 0));
     std::vector<std::string> old_names = manifest.filmstrip;
     old_names.push_back(*manifest.poster);
     for (const auto& name : old_names) {
-      const bool still_used = name == previews->poster ||
-                              std::find(previews->filmstrip.begin(), previews->filmstrip.end(),
-                                        name) != previews->filmstrip.end();
+      const bool still_used =
+          name == previews.poster || std::find(previews.filmstrip.begin(), previews.filmstrip.end(),
+                                               name) != previews.filmstrip.end();
       if (!still_used) {
         std::error_code ignored;
         fs::remove(source_folder / name, ignored);
       }
     }
-    manifest.poster = std::move(previews->poster);
-    manifest.filmstrip = std::move(previews->filmstrip);
+    manifest.poster = std::move(previews.poster);
+    manifest.filmstrip = std::move(previews.filmstrip);
   }
 
   info.path = std::move(manifest.info.path);
@@ -103,9 +101,7 @@ core::Result<std::optional<UpgradedSource>> upgrade_under_locks(const fs::path& 
     apply_photo_defaults(manifest.info);
   }
   manifest.version = kManifestVersion;
-  if (auto written = write_source_manifest(source_folder, manifest); !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+  TRY(write_source_manifest(source_folder, manifest));
   return std::optional<UpgradedSource>(UpgradedSource{std::move(manifest), picture_changed});
 }
 
@@ -129,10 +125,7 @@ core::Result<std::optional<UpgradedSource>> upgrade_source_manifest(const fs::pa
   if (auto answer = answer_without_lock(source_folder)) {
     return std::move(*answer);
   }
-  auto upgrade_lock = lock_source_upgrade(cancel);
-  if (!upgrade_lock) {
-    return std::unexpected(std::move(upgrade_lock.error()));
-  }
+  auto upgrade_lock = TRY(lock_source_upgrade(cancel));
   return upgrade_under_locks(source_folder, cancel);
 }
 
@@ -141,11 +134,8 @@ core::Result<std::optional<UpgradedSource>> upgrade_source_manifest(
   if (auto answer = answer_without_lock(source_folder)) {
     return std::move(*answer);
   }
-  auto folder_lock = lock_source_folder(source_folder, cancel);
-  if (!folder_lock) {
-    return std::unexpected(std::move(folder_lock.error()));
-  }
-  return upgrade_source_manifest(source_folder, cancel, *folder_lock);
+  auto folder_lock = TRY(lock_source_folder(source_folder, cancel));
+  return upgrade_source_manifest(source_folder, cancel, folder_lock);
 }
 
 }  // namespace zorvik::media

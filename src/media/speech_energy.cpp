@@ -6,6 +6,7 @@
 #include "core/json.hpp"
 #include "core/read_file.hpp"
 #include "core/runtime.hpp"
+#include "core/try.hpp"
 #include "media/analysis_source.hpp"
 #include "media/source_entry.hpp"
 
@@ -56,14 +57,9 @@ core::Result<SpeechEnergy> analyse_file(const fs::path& audio, std::string hash,
   if (!bytes) {
     return std::unexpected(core::app_error_io("อ่านไฟล์เสียง", bytes.error()));
   }
-  if (auto stopped = core::check_cancelled(cancel); !stopped) {
-    return std::unexpected(std::move(stopped.error()));
-  }
-  const auto mono = decode_wav_mono16(*bytes);
-  if (!mono) {
-    return std::unexpected(mono.error());
-  }
-  return compute_speech_energy(*mono, std::move(hash), cancel);
+  TRY(core::check_cancelled(cancel));
+  const auto mono = TRY(decode_wav_mono16(*bytes));
+  return compute_speech_energy(mono, std::move(hash), cancel);
 }
 
 }  // namespace
@@ -152,9 +148,7 @@ core::Result<SpeechEnergy> compute_speech_energy(const MonoAudio& audio, std::st
   crossings.reserve(hops);
   for (std::size_t i = 0; i < hops; ++i) {
     if (i % kCancelEveryHops == 0) {
-      if (auto stopped = core::check_cancelled(cancel); !stopped) {
-        return std::unexpected(std::move(stopped.error()));
-      }
+      TRY(core::check_cancelled(cancel));
     }
     const std::size_t start = i * hop;
     const std::size_t n = std::min(hop, count - start);
@@ -196,34 +190,28 @@ std::chrono::milliseconds speech_energy_limit(double duration) {
 core::Result<SpeechEnergy> speech_energy_for(const fs::path& project, std::string_view hash,
                                              const core::CancelFlag& cancel,
                                              std::optional<std::chrono::milliseconds> limit) {
-  auto folder = analysis_source_folder(project, hash);
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
-  const fs::path cache = *folder / kSpeechEnergyFile;
+  auto folder = TRY(analysis_source_folder(project, hash));
+  const fs::path cache = folder / kSpeechEnergyFile;
   if (const auto text = core::read_file(cache, kMaxSpeechEnergyFileBytes)) {
     if (auto cached = parse_speech_energy(*text);
         cached && cached->version == 1 && cached->hash == hash) {
       return std::move(*cached);
     }
   }
-  auto source = load_imported_source(*folder);
-  if (!source) {
-    return std::unexpected(std::move(source.error()));
-  }
+  auto source = TRY(load_imported_source(folder));
   // The analysis runs on its own pool thread so that the limit can answer while it runs; a late
   // result is dropped with the promise and nothing is written.
   auto promise = std::make_shared<std::promise<core::Result<SpeechEnergy>>>();
   auto answer = promise->get_future();
   core::Runtime::instance().spawn_blocking(
-      [promise, audio = source->audio, owned_hash = std::string(hash), cancel] {
+      [promise, audio = source.audio, owned_hash = std::string(hash), cancel] {
         try {
           promise->set_value(analyse_file(audio, owned_hash, cancel));
         } catch (...) {
           promise->set_exception(std::current_exception());
         }
       });
-  if (answer.wait_for(limit.value_or(speech_energy_limit(source->manifest.info.duration))) !=
+  if (answer.wait_for(limit.value_or(speech_energy_limit(source.manifest.info.duration))) !=
       std::future_status::ready) {
     return std::unexpected(core::app_error_new("timeout", "วิเคราะห์เสียงนานเกินไป จึงหยุดไว้"));
   }

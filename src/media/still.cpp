@@ -4,6 +4,7 @@
 #include "core/read_file.hpp"
 #include "core/subprocess.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_error.hpp"
 #include "media/ffmpeg_input.hpp"
@@ -85,10 +86,7 @@ core::Status run_heic_method(HeicMethod method, const fs::path& imported, const 
     run.args = {"-q", "92", "--", absolute_or_same(imported).string(),
                 absolute_or_same(temp).string()};
   }
-  auto result = run_ffmpeg(run);
-  if (!result) {
-    return std::unexpected(std::move(result.error()));
-  }
+  TRY(run_ffmpeg(run));
   if (!core::is_non_empty_file(temp)) {
     return std::unexpected(ffmpeg_failed_error(kHeicStep, "no output"));
   }
@@ -98,11 +96,8 @@ core::Status run_heic_method(HeicMethod method, const fs::path& imported, const 
 core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
                                                       const fs::path& still_path,
                                                       const core::CancelFlag& cancel) {
-  auto output = still_temp(still_path, "part.jpg");
-  if (!output) {
-    return std::unexpected(std::move(output.error()));
-  }
-  const fs::path temp = output->path();
+  auto output = TRY(still_temp(still_path, "part.jpg"));
+  const fs::path temp = output.path();
   std::string failure_lines;
   bool converted = false;
   for (const auto method : {HeicMethod::ffmpeg, HeicMethod::heif_convert}) {
@@ -128,12 +123,10 @@ core::Result<std::optional<std::string>> convert_heic(const fs::path& imported,
 
   if (const auto filter = orientation_filter(jpeg_exif_orientation(read_file_head(temp)))) {
     auto rotated = rotate_upright(temp, *filter, still_path, cancel);
-    output->remove();
-    if (!rotated) {
-      return std::unexpected(std::move(rotated.error()));
-    }
-  } else if (auto placed = commit_still(*output); !placed) {
-    return std::unexpected(std::move(placed.error()));
+    output.remove();
+    TRY(rotated);
+  } else {
+    TRY(commit_still(output));
   }
   return std::optional<std::string>(kStillName);
 }
@@ -284,25 +277,19 @@ std::vector<std::string> image_convert_args(const InputArgs& input,
 
 core::Status rotate_upright(const fs::path& input, std::string_view filter, const fs::path& output,
                             const core::CancelFlag& cancel) {
-  auto temp = still_temp(output, "part.jpg");
-  if (!temp) {
-    return std::unexpected(std::move(temp.error()));
-  }
+  auto temp = TRY(still_temp(output, "part.jpg"));
   // The orientation was read from JPEG bytes; ffmpeg is told so.
   const auto picture = picture_input(input, {"jpg"});
   if (!picture) {
-    temp->remove();
+    temp.remove();
     return std::unexpected(ffmpeg_failed_error(kRotateStep, "not a JPEG picture"));
   }
   FfmpegRun run;
-  run.args = image_convert_args(*picture, filter, temp->path());
+  run.args = image_convert_args(*picture, filter, temp.path());
   run.step = std::string(kRotateStep);
   run.cancel = cancel;
-  auto result = run_ffmpeg(run);
-  if (!result) {
-    return std::unexpected(std::move(result.error()));
-  }
-  return commit_still(*temp);
+  TRY(run_ffmpeg(run));
+  return commit_still(temp);
 }
 
 core::Result<std::optional<std::string>> make_still(const fs::path& imported,
@@ -320,9 +307,7 @@ core::Result<std::optional<std::string>> make_still(const fs::path& imported,
   if (!filter) {
     return std::optional<std::string>();
   }
-  if (auto rotated = rotate_upright(imported, *filter, still_path, cancel); !rotated) {
-    return std::unexpected(std::move(rotated.error()));
-  }
+  TRY(rotate_upright(imported, *filter, still_path, cancel));
   return std::optional<std::string>(kStillName);
 }
 

@@ -4,6 +4,7 @@
 #include "core/atomic_file.hpp"
 #include "core/json.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "core/utf8.hpp"
 #include "files/file_errors.hpp"
 #include "media/analysis_source.hpp"
@@ -46,13 +47,10 @@ core::Result<std::vector<VisualSample>> sample_visuals(const fs::path& input,
                                                        bool blurdetect,
                                                        std::chrono::milliseconds limit,
                                                        const core::CancelFlag& cancel) {
-  auto program = ffmpeg_path();
-  if (!program) {
-    return std::unexpected(std::move(program.error()));
-  }
+  auto program = TRY(ffmpeg_path());
   const auto deadline = Clock::now() + limit;
   FfmpegRun run;
-  run.program = *program;
+  run.program = program;
   run.args = ffmpeg_base_args();
   const auto door = media_input(input);
   run.args.insert(run.args.end(), {"-an", "-sn", "-dn"});
@@ -63,11 +61,8 @@ core::Result<std::vector<VisualSample>> sample_visuals(const fs::path& input,
   run.cancel = cancel;
   run.stdout_limit = kMetadataLimit;
   run.watch = deadline_watch(deadline, "วิเคราะห์ภาพคลิปนานเกินไป จึงหยุดไว้");
-  auto output = run_ffmpeg(run);
-  if (!output) {
-    return std::unexpected(std::move(output.error()));
-  }
-  return parse_visual_metadata(core::utf8_lossy(output->stdout_bytes));
+  auto output = TRY(run_ffmpeg(run));
+  return parse_visual_metadata(core::utf8_lossy(output.stdout_bytes));
 }
 
 }  // namespace
@@ -181,30 +176,24 @@ std::chrono::milliseconds visual_scan_limit(double duration) {
 core::Result<VisualScan> visual_scan_for(const fs::path& project, std::string_view hash,
                                          const core::CancelFlag& cancel,
                                          std::optional<std::chrono::milliseconds> limit) {
-  auto folder = analysis_source_folder(project, hash);
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
-  auto upgraded = upgrade_source_manifest(*folder, cancel);
+  auto folder = TRY(analysis_source_folder(project, hash));
+  auto upgraded = TRY(upgrade_source_manifest(folder, cancel));
   if (!upgraded) {
-    return std::unexpected(std::move(upgraded.error()));
+    return std::unexpected(files::file_missing_error(storage::path_text(folder)));
   }
-  if (!*upgraded) {
-    return std::unexpected(files::file_missing_error(storage::path_text(*folder)));
-  }
-  const Manifest& manifest = (*upgraded)->manifest;
-  const fs::path cache = *folder / kVisualScanFile;
+  const Manifest& manifest = upgraded->manifest;
+  const fs::path cache = folder / kVisualScanFile;
   if (const auto text = core::read_file(cache, kMaxVisualScanFileBytes)) {
     if (auto cached = parse_visual_scan(*text);
         cached && cached->version == 1 && cached->hash == hash) {
       return std::move(*cached);
     }
   }
-  fs::path input = *folder / "proxy.mp4";
+  fs::path input = folder / "proxy.mp4";
   std::string label = "proxy";
   std::optional<std::string> sar_fix;
   if (!is_regular(input)) {
-    input = source_input_path(*folder, manifest);
+    input = source_input_path(folder, manifest);
     label = "source";
     if (!is_regular(input)) {
       return std::unexpected(files::file_missing_error(manifest.original_path));
@@ -217,10 +206,8 @@ core::Result<VisualScan> visual_scan_for(const fs::path& project, std::string_vi
     // An ffmpeg built without blurdetect still measures motion.
     samples = sample_visuals(input, sar_fix, false, pass_limit, cancel);
   }
-  if (!samples) {
-    return std::unexpected(std::move(samples.error()));
-  }
-  VisualScan scan{1, std::string(hash), manifest.info.duration, label, std::move(*samples)};
+  auto sampled = TRY(samples);
+  VisualScan scan{1, std::string(hash), manifest.info.duration, label, std::move(sampled)};
   // A record that cannot be stored is still the answer; the next call scans again.
   (void)core::write_file_replace(cache, core::record::write(scan).dump());
   return scan;

@@ -6,6 +6,7 @@
 #include "core/http_redirect.hpp"
 #include "core/jobs.hpp"
 #include "core/sha256.hpp"
+#include "core/try.hpp"
 #include "files/beneath.hpp"
 #include "files/project_files.hpp"
 #include "storage/path_text.hpp"
@@ -60,42 +61,23 @@ core::Result<std::string> sample_download(const SampleDownloadRequest& request,
         core::error_with_detail(core::app_error_new("too_large", "ไฟล์ตัวอย่างใหญ่เกินกำหนด"),
                                 fmt::format("{} bytes", request.bytes)));
   }
-  auto project = files::require_project_dir(request.project_dir);
-  if (!project) {
-    return std::unexpected(std::move(project.error()));
-  }
+  auto project = TRY(files::require_project_dir(request.project_dir));
   // The download lands in this folder, so it must not lead out of the project.
-  auto folder = files::checked_folder_beneath(*project, "sample", true, "สร้างโฟลเดอร์ดาวน์โหลด");
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
-  const auto target = *folder / request.file;
+  auto folder = TRY(files::checked_folder_beneath(project, "sample", true, "สร้างโฟลเดอร์ดาวน์โหลด"));
+  const auto target = folder / request.file;
   if (!file_sha256_matches(target, request.sha256)) {
-    auto fetched = as_job(*project, [&](const core::JobContext& job) -> core::Status {
+    TRY(as_job(project, [&](const core::JobContext& job) -> core::Status {
       // Each hop of a redirect is checked here, so the client leaves them all to us.
-      auto client = core::http::http_client(core::http::ClientProfile::general_no_redirect);
-      if (!client) {
-        return std::unexpected(std::move(client.error()));
-      }
+      auto client = TRY(core::http::http_client(core::http::ClientProfile::general_no_redirect));
       const core::http::RedirectRule rule{
           .domains = sample_allowed_hosts(),
           .refusal = core::app_error_new("invalid_request", kNotAllowedMessage)};
-      auto final_url = core::http::resolve_final_url(**client, request.url, rule, job.cancel);
-      if (!final_url) {
-        return std::unexpected(std::move(final_url.error()));
-      }
-      auto downloaded =
-          core::download_to_file(**client, *final_url, target, kSampleMaxBytes, request.sha256,
-                                 request.bytes, job.progress, job.cancel);
-      if (!downloaded) {
-        return std::unexpected(std::move(downloaded.error()));
-      }
+      auto final_url = TRY(core::http::resolve_final_url(*client, request.url, rule, job.cancel));
+      TRY(core::download_to_file(*client, final_url, target, kSampleMaxBytes, request.sha256,
+                                 request.bytes, job.progress, job.cancel));
       job.progress.report("done", 100);
       return {};
-    });
-    if (!fetched) {
-      return std::unexpected(std::move(fetched.error()));
-    }
+    }));
   }
   core::asset_scope_allow_file(target);
   return storage::path_text(target);

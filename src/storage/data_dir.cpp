@@ -5,6 +5,7 @@
 #include "core/data_folder.hpp"
 #include "core/json.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "storage/storage_errors.hpp"
 
 #include <sys/stat.h>
@@ -88,12 +89,9 @@ TextResult<std::filesystem::path> projects_root() {
       return *cache.root;
     }
   }
-  auto data_dir = resolve_app_data_dir();
-  if (!data_dir) {
-    return std::unexpected(data_dir.error());
-  }
-  std::filesystem::path root = *data_dir / kDefaultProjectsFolder;
-  if (const auto stored = read_storage_setting(*data_dir)) {
+  auto data_dir = TRY(resolve_app_data_dir());
+  std::filesystem::path root = data_dir / kDefaultProjectsFolder;
+  if (const auto stored = read_storage_setting(data_dir)) {
     const std::filesystem::path custom(core::trim_unicode(*stored));
     if (custom.is_absolute()) {
       root = custom;

@@ -5,6 +5,7 @@
 #include "core/beneath.hpp"
 #include "core/current_executable.hpp"
 #include "core/folder_walk.hpp"
+#include "core/try.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/path_text.hpp"
@@ -216,14 +217,8 @@ TextResult<MovePlan> resolve_move_target(std::string_view folder, const PathInfo
   if (trimmed.empty() || !fs::path(trimmed).is_absolute()) {
     return std::unexpected(std::string(kMoveFolderInvalid));
   }
-  const auto data_dir = resolve_app_data_dir();
-  if (!data_dir) {
-    return std::unexpected(data_dir.error());
-  }
-  const auto current_root = projects_root();
-  if (!current_root) {
-    return std::unexpected(current_root.error());
-  }
+  const auto data_dir = TRY(resolve_app_data_dir());
+  const auto current_root = TRY(projects_root());
   const fs::path chosen = without_trailing_separators(trimmed);
   fs::path target;
   // A folder named like the product is taken as the projects' own only while nothing of the
@@ -231,7 +226,7 @@ TextResult<MovePlan> resolve_move_target(std::string_view folder, const PathInfo
   // other folder does, so that nothing of theirs ever lies among the projects.
   if ((core::ascii_equal_nocase(chosen.filename().native(), kProductFolder) &&
        holds_only_projects(chosen)) ||
-      comparable_path(chosen) == comparable_path(*data_dir / kDefaultProjectsFolder)) {
+      comparable_path(chosen) == comparable_path(data_dir / kDefaultProjectsFolder)) {
     target = chosen;
   } else {
     target = chosen / kProductFolder;
@@ -241,7 +236,7 @@ TextResult<MovePlan> resolve_move_target(std::string_view folder, const PathInfo
     return std::unexpected(std::string(kMoveFolderInvalid));
   }
 
-  const fs::path current = comparable_path(*current_root);
+  const fs::path current = comparable_path(current_root);
   const fs::path wanted = comparable_path(target);
   if (wanted == current) {
     return std::unexpected(std::string(kMoveSameRoot));
@@ -269,7 +264,7 @@ TextResult<MovePlan> resolve_move_target(std::string_view folder, const PathInfo
   if (!can_write_in(*existing)) {
     return std::unexpected(std::string(kMoveNotWritable));
   }
-  return build_move_plan(*current_root, target, read_info);
+  return build_move_plan(current_root, target, read_info);
 }
 
 StoragePlan storage_plan_of(const MovePlan& plan) {
@@ -300,25 +295,19 @@ std::optional<std::string> move_space_refusal(const MovePlan& plan) {
 }
 
 TextResult<StorageInfo> storage_info() {
-  const auto data_dir = resolve_app_data_dir();
-  if (!data_dir) {
-    return std::unexpected(data_dir.error());
-  }
-  const auto root = projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
-  }
+  const auto data_dir = TRY(resolve_app_data_dir());
+  const auto root = TRY(projects_root());
   StorageInfo info;
-  info.root = path_text(*root);
-  const fs::path default_root = *data_dir / kDefaultProjectsFolder;
-  info.is_default = comparable_path(*root) == comparable_path(default_root);
+  info.root = path_text(root);
+  const fs::path default_root = data_dir / kDefaultProjectsFolder;
+  info.is_default = comparable_path(root) == comparable_path(default_root);
   info.default_root = path_text(default_root);
   std::error_code ec;
-  info.exists = fs::is_directory(*root, ec);
-  if (const auto free = disk_free_bytes(*root); free.known) {
+  info.exists = fs::is_directory(root, ec);
+  if (const auto free = disk_free_bytes(root); free.known) {
     info.free_bytes = free.bytes;
   }
-  info.projects = static_cast<std::uint32_t>(list_project_dirs(*root).size());
+  info.projects = static_cast<std::uint32_t>(list_project_dirs(root).size());
   return info;
 }
 
@@ -334,11 +323,8 @@ bool is_default_projects_root(std::string_view folder) {
 }
 
 TextResult<StoragePlan> storage_plan(std::string_view folder) {
-  auto plan = resolve_move_target(folder);
-  if (!plan) {
-    return std::unexpected(plan.error());
-  }
-  return storage_plan_of(*plan);
+  auto plan = TRY(resolve_move_target(folder));
+  return storage_plan_of(plan);
 }
 
 }  // namespace zorvik::storage

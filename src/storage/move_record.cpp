@@ -5,6 +5,7 @@
 #include "core/json.hpp"
 #include "core/process_alive.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/paths.hpp"
@@ -80,11 +81,9 @@ const core::record::Table& MoveRecord::fields() {
 }
 
 TextStatus write_move_record(const std::filesystem::path& data_dir, const MoveRecord& record) {
-  if (auto written = core::write_file_replace(data_dir / kMoveRecordFile,
-                                              core::to_pretty(core::record::write(record)));
-      !written) {
-    return std::unexpected(owned_write_failure_text(written.error()));
-  }
+  TRY_MAP(core::write_file_replace(data_dir / kMoveRecordFile,
+                                   core::to_pretty(core::record::write(record))),
+          owned_write_failure_text);
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "storage/open_projects_dir.hpp"
 
 #include "core/desktop_open.hpp"
+#include "core/try.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/storage_errors.hpp"
 
@@ -14,14 +15,11 @@ TextStatus open_folder_with_system(const std::filesystem::path& folder) {
 }
 
 TextStatus system_open_projects_dir(const FolderOpener& opener) {
-  auto root = projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
-  }
-  if (const auto error = create_folder_all(*root)) {
+  auto root = TRY(projects_root());
+  if (const auto error = create_folder_all(root)) {
     return std::unexpected(folder_create_failed_text(error.message()));
   }
-  return opener(*root);
+  return opener(root);
 }
 
 }  // namespace zorvik::storage

@@ -4,6 +4,7 @@
 #include "core/clock.hpp"
 #include "core/json.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "storage/storage_errors.hpp"
 #include "store/store_errors.hpp"
 
@@ -80,9 +81,7 @@ TextResult<std::uint64_t> store_write_envelope(const std::filesystem::path& file
   if (!bytes) {
     return std::unexpected(std::string(kDocumentTooLarge));
   }
-  if (auto written = core::write_file_replace(file, *bytes); !written) {
-    return std::unexpected(storage::owned_write_failure_text(written.error()));
-  }
+  TRY_MAP(core::write_file_replace(file, *bytes), storage::owned_write_failure_text);
   return envelope.saved_at;
 }
 
@@ -97,11 +96,8 @@ TextResult<std::optional<StoreEnvelope>> store_read_envelope(const std::filesyst
     }
     return std::unexpected(document_unreadable_text(text.error().message()));
   }
-  auto parsed = core::parse_json(*text);
-  if (!parsed) {
-    return std::unexpected(document_corrupt_text(parsed.error()));
-  }
-  return envelope_from_json(std::move(*parsed), expected_kind);
+  auto parsed = TRY_MAP(core::parse_json(*text), document_corrupt_text);
+  return envelope_from_json(std::move(parsed), expected_kind);
 }
 
 }  // namespace zorvik::store

@@ -2,6 +2,7 @@
 
 #include "core/beneath.hpp"
 #include "core/folder_walk.hpp"
+#include "core/try.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
@@ -129,16 +130,13 @@ TextResult<DeleteTarget> check_delete_target(std::span<const fs::path> roots,
 
 TextResult<RemovalOutcome> remove_tree(std::span<const fs::path> roots, const fs::path& path,
                                        const RemovalHooks& hooks) {
-  auto target = check_delete_target(roots, path);
-  if (!target) {
-    return std::unexpected(std::move(target.error()));
-  }
-  const auto before = tree_size(target->canonical);
+  auto target = TRY(check_delete_target(roots, path));
+  const auto before = tree_size(target.canonical);
   struct stat info {};
-  const bool as_folder = ::lstat(target->canonical.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const bool as_folder = ::lstat(target.canonical.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   bool complete = false;
   for (const auto pause : kRetryPauses) {
-    if (!remove_once(*target, as_folder, hooks) || !storage::metadata_readable(target->canonical)) {
+    if (!remove_once(target, as_folder, hooks) || !storage::metadata_readable(target.canonical)) {
       complete = true;
       break;
     }
@@ -154,10 +152,10 @@ TextResult<RemovalOutcome> remove_tree(std::span<const fs::path> roots, const fs
     outcome.files = before.files;
     return outcome;
   }
-  const auto after = tree_size(target->canonical);
+  const auto after = tree_size(target.canonical);
   outcome.bytes = before.bytes > after.bytes ? before.bytes - after.bytes : 0;
   outcome.files = before.files > after.files ? before.files - after.files : 0;
-  collect_leftovers(target->canonical, outcome.leftovers);
+  collect_leftovers(target.canonical, outcome.leftovers);
   return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "core/beneath.hpp"
 #include "core/jobs.hpp"
 #include "core/open_sessions.hpp"
+#include "core/try.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
@@ -77,13 +78,10 @@ std::expected<TreeSize, std::error_code> unlist_project(const DeleteTarget& targ
   if (!root) {
     return os_error();
   }
-  const auto folder = core::open_folder_beneath(
-      root.get(), target.canonical.lexically_relative(target.root), false);
-  if (!folder) {
-    return std::unexpected(folder.error());
-  }
+  const auto folder = TRY(core::open_folder_beneath(
+      root.get(), target.canonical.lexically_relative(target.root), false));
   struct stat info {};
-  if (::fstatat(folder->get(), kProjectFile, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(folder.get(), kProjectFile, &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return TreeSize{};  // not listed already
   }
   if (hooks.before_unlink) {
@@ -91,10 +89,10 @@ std::expected<TreeSize, std::error_code> unlist_project(const DeleteTarget& targ
       return std::unexpected(refused);
     }
   }
-  if (::unlinkat(folder->get(), kProjectFile, 0) != 0) {
+  if (::unlinkat(folder.get(), kProjectFile, 0) != 0) {
     return errno == ENOENT ? std::expected<TreeSize, std::error_code>(TreeSize{}) : os_error();
   }
-  (void)::fsync(folder->get());
+  (void)::fsync(folder.get());
   if (S_ISLNK(info.st_mode)) {
     return TreeSize{};  // a link counts nothing, as in the removal
   }
@@ -120,14 +118,9 @@ const core::record::Table& ProjectDeleteReport::fields() {
 
 TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,
                                                      const RemovalHooks& hooks) {
-  if (auto valid = validate_project_id(id); !valid) {
-    return std::unexpected(std::move(valid.error()));
-  }
-  const auto held = begin_removal();
-  if (!held) {
-    return std::unexpected(held.error());
-  }
-  const auto* roots = &held->roots;
+  TRY(validate_project_id(id));
+  const auto held = TRY(begin_removal());
+  const auto* roots = &held.roots;
   ProjectDeleteReport report;
   const auto folder = roots->projects_root / id;
   if (!storage::exists_no_follow(folder)) {
@@ -140,40 +133,34 @@ TextResult<ProjectDeleteReport> store_delete_project(std::string_view id,
   }
   // Checked before anything is stopped: a folder that is a link, or lies elsewhere, is refused
   // with nothing cancelled.
-  const auto target = check_delete_target(allowed, folder);
-  if (!target) {
-    return std::unexpected(target.error());
-  }
+  const auto target = TRY(check_delete_target(allowed, folder));
   report.deleted = true;
 
-  stop_open_sessions(target->canonical);
-  report.cancelled_jobs = static_cast<std::uint32_t>(core::cancel_jobs_under(target->canonical));
-  core::wait_for_jobs_under(target->canonical, kJobsEndWait);
+  stop_open_sessions(target.canonical);
+  report.cancelled_jobs = static_cast<std::uint32_t>(core::cancel_jobs_under(target.canonical));
+  core::wait_for_jobs_under(target.canonical, kJobsEndWait);
 
   // Chosen while the project's own `project.json` is still there to say what it uses.
   auto shared = choose_shared_files(roots->data_dir, roots->projects_root, id);
   report.shared_kept = shared.kept;
 
-  const auto unlisted = unlist_project(*target, hooks);
+  const auto unlisted = unlist_project(target, hooks);
   if (!unlisted) {
     // Still listed, and so still whole: nothing else of it is removed.
     report.deleted = false;
-    report.leftovers.push_back(storage::path_text(target->canonical / kProjectFile));
+    report.leftovers.push_back(storage::path_text(target.canonical / kProjectFile));
     return report;
   }
-  auto removed = remove_tree(allowed, folder, hooks);
-  if (!removed) {
-    return std::unexpected(std::move(removed.error()));
-  }
-  report.freed_bytes = unlisted->bytes + removed->bytes;
-  report.files = unlisted->files + removed->files;
-  report.leftovers = std::move(removed->leftovers);
+  auto removed = TRY(remove_tree(allowed, folder, hooks));
+  report.freed_bytes = unlisted->bytes + removed.bytes;
+  report.files = unlisted->files + removed.files;
+  report.leftovers = std::move(removed.leftovers);
   // A folder that is still there was not deleted, whatever was removed from it; the leftovers
   // name what stays, the folder itself when nothing in it could be named.
   if (storage::exists_no_follow(folder)) {
     report.deleted = false;
     if (report.leftovers.empty()) {
-      report.leftovers.push_back(storage::path_text(target->canonical));
+      report.leftovers.push_back(storage::path_text(target.canonical));
     }
   }
 

@@ -1,6 +1,7 @@
 #include "store/project_store.hpp"
 
 #include "core/test_point.hpp"
+#include "core/try.hpp"
 #include "storage/data_dir.hpp"
 #include "storage/move_flag.hpp"
 #include "storage/path_text.hpp"
@@ -100,9 +101,7 @@ bool is_link(const std::filesystem::path& path) {
 
 TextResult<std::filesystem::path> ensure_project_dir(const std::filesystem::path& root,
                                                      std::string_view id) {
-  if (auto valid = validate_project_id(id); !valid) {
-    return std::unexpected(valid.error());
-  }
+  TRY(validate_project_id(id));
   const auto folder = root / id;
   if (is_link(folder)) {
     return std::unexpected(project_folder_link_text(storage::path_text(folder)));
@@ -258,118 +257,76 @@ struct WritableProject {
 };
 
 TextResult<WritableProject> writable_project_dir(std::string_view id) {
-  auto hold = storage::hold_project_writes();
-  if (!hold) {
-    return std::unexpected(std::move(hold.error()));
-  }
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
-  }
-  const bool existed = storage::is_project_id(id) && storage::exists_no_follow(*root / id);
-  auto folder = ensure_project_dir(*root, id);
-  if (!folder) {
-    return std::unexpected(std::move(folder.error()));
-  }
-  return WritableProject{
-      .hold = std::move(*hold), .folder = std::move(*folder), .created = !existed};
+  auto hold = TRY(storage::hold_project_writes());
+  auto root = TRY(storage::projects_root());
+  const bool existed = storage::is_project_id(id) && storage::exists_no_follow(root / id);
+  auto folder = TRY(ensure_project_dir(root, id));
+  return WritableProject{.hold = std::move(hold), .folder = std::move(folder), .created = !existed};
 }
 
 }  // namespace
 
 TextResult<StoreInfo> store_info() {
-  auto data_dir = storage::resolve_app_data_dir();
-  if (!data_dir) {
-    return std::unexpected(data_dir.error());
-  }
-  return StoreInfo{.root = storage::path_text(*data_dir)};
+  auto data_dir = TRY(storage::resolve_app_data_dir());
+  return StoreInfo{.root = storage::path_text(data_dir)};
 }
 
 TextResult<ProjectList> store_list_projects() {
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
-  }
-  return list_projects(*root);
+  auto root = TRY(storage::projects_root());
+  return list_projects(root);
 }
 
 TextResult<std::string> store_list_projects_json_text() {
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
-  }
-  return list_projects_json_text(*root);
+  auto root = TRY(storage::projects_root());
+  return list_projects_json_text(root);
 }
 
 TextResult<std::optional<ProjectEntry>> store_read_project(std::string_view id) {
-  auto root = storage::projects_root();
-  if (!root) {
-    return std::unexpected(root.error());
+  auto root = TRY(storage::projects_root());
+  TRY(validate_project_id(id));
+  if (is_link(root / id)) {
+    return std::unexpected(project_folder_link_text(storage::path_text(root / id)));
   }
-  if (auto valid = validate_project_id(id); !valid) {
-    return std::unexpected(valid.error());
-  }
-  if (is_link(*root / id)) {
-    return std::unexpected(project_folder_link_text(storage::path_text(*root / id)));
-  }
-  auto envelope = store_read_envelope(*root / id / kProjectFile, kProjectKind);
+  auto envelope = TRY(store_read_envelope(root / id / kProjectFile, kProjectKind));
   if (!envelope) {
-    return std::unexpected(envelope.error());
-  }
-  if (!*envelope) {
     return std::optional<ProjectEntry>();
   }
-  return project_list_entry(*root, id, std::move(**envelope));
+  return project_list_entry(root, id, std::move(*envelope));
 }
 
 TextResult<ProjectSaveReply> store_write_project(std::string_view id, std::uint32_t schema_version,
                                                  nlohmann::json data) {
-  auto project = writable_project_dir(id);
-  if (!project) {
-    return std::unexpected(project.error());
-  }
+  auto project = TRY(writable_project_dir(id));
   core::test_point(storage::kProjectWritePoint);
-  auto saved_at = store_write_envelope(project->folder / kProjectFile, kProjectKind, schema_version,
+  auto saved_at = store_write_envelope(project.folder / kProjectFile, kProjectKind, schema_version,
                                        std::move(data));
   if (!saved_at) {
-    project->undo_creation();
+    project.undo_creation();
     return std::unexpected(saved_at.error());
   }
   return ProjectSaveReply{
-      .id = std::string(id), .dir = storage::path_text(project->folder), .saved_at = *saved_at};
+      .id = std::string(id), .dir = storage::path_text(project.folder), .saved_at = *saved_at};
 }
 
 TextResult<std::string> store_project_dir(std::string_view id) {
-  auto project = writable_project_dir(id);
-  if (!project) {
-    return std::unexpected(project.error());
-  }
-  return storage::path_text(project->folder);
+  auto project = TRY(writable_project_dir(id));
+  return storage::path_text(project.folder);
 }
 
 TextResult<std::optional<ChannelsDocument>> store_read_channels() {
-  auto data_dir = storage::resolve_app_data_dir();
-  if (!data_dir) {
-    return std::unexpected(data_dir.error());
-  }
-  auto envelope = store_read_envelope(*data_dir / kChannelsFile, kChannelsKind);
+  auto data_dir = TRY(storage::resolve_app_data_dir());
+  auto envelope = TRY(store_read_envelope(data_dir / kChannelsFile, kChannelsKind));
   if (!envelope) {
-    return std::unexpected(envelope.error());
-  }
-  if (!*envelope) {
     return std::optional<ChannelsDocument>();
   }
-  return ChannelsDocument{.schema_version = (*envelope)->schema_version,
-                          .saved_at = (*envelope)->saved_at,
-                          .data = std::move((*envelope)->data)};
+  return ChannelsDocument{.schema_version = envelope->schema_version,
+                          .saved_at = envelope->saved_at,
+                          .data = std::move(envelope->data)};
 }
 
 TextResult<std::uint64_t> store_write_channels(std::uint32_t schema_version, nlohmann::json data) {
-  auto data_dir = storage::resolve_app_data_dir();
-  if (!data_dir) {
-    return std::unexpected(data_dir.error());
-  }
-  return store_write_envelope(*data_dir / kChannelsFile, kChannelsKind, schema_version,
+  auto data_dir = TRY(storage::resolve_app_data_dir());
+  return store_write_envelope(data_dir / kChannelsFile, kChannelsKind, schema_version,
                               std::move(data));
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_error.hpp"
 #include "core/json.hpp"
 #include "core/read_file.hpp"
+#include "core/try.hpp"
 #include "storage/path_text.hpp"
 #include "store/envelope.hpp"
 #include "store/project_store.hpp"
@@ -45,12 +46,9 @@ std::expected<std::vector<std::string>, std::string> collect_json_strings(const 
     }
     return std::unexpected(error.message());
   }
-  auto value = core::parse_json(*text);
-  if (!value) {
-    return std::unexpected(std::move(value.error()));
-  }
+  auto value = TRY(core::parse_json(*text));
   std::vector<std::string> strings;
-  std::vector<const nlohmann::json*> pending = {&*value};
+  std::vector<const nlohmann::json*> pending = {&value};
   while (!pending.empty()) {
     const auto* current = pending.back();
     pending.pop_back();

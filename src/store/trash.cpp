@@ -1,6 +1,7 @@
 #include "store/trash.hpp"
 
 #include "core/folder_walk.hpp"
+#include "core/try.hpp"
 #include "core/unique_fd.hpp"
 #include "storage/path_text.hpp"
 #include "storage/paths.hpp"
@@ -170,20 +171,14 @@ std::vector<fs::path> trash_candidates(const fs::path& data_dir, const fs::path&
 }
 
 TextResult<TrashInfo> store_trash_info(std::span<const std::string> keep) {
-  auto roots = storage_roots();
-  if (!roots) {
-    return std::unexpected(std::move(roots.error()));
-  }
-  return measure(survey(roots->data_dir, roots->projects_root, keep));
+  auto roots = TRY(storage_roots());
+  return measure(survey(roots.data_dir, roots.projects_root, keep));
 }
 
 TextResult<TrashInfo> store_empty_trash(std::span<const std::string> keep,
                                         const RemovalHooks& hooks) {
-  const auto held = begin_removal();
-  if (!held) {
-    return std::unexpected(held.error());
-  }
-  const auto* roots = &held->roots;
+  const auto held = TRY(begin_removal());
+  const auto* roots = &held.roots;
   const std::array<fs::path, 2> allowed = {roots->data_dir, roots->projects_root};
   std::uint64_t freed = 0;
   std::vector<std::string> leftovers;

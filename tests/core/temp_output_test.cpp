@@ -125,5 +125,21 @@ TEST(TempOutputAt, StaysInItsFolderWhenThePathIsSwappedForALink) {
   EXPECT_EQ(part_path("/m/model.bin"), fs::path("/m/model.bin.part"));
 }
 
+// A copy made exclusively through the fixed naming takes the download's own "<target>.part",
+// whatever the target's extension, and is numbered before the ".part" when that name is taken.
+TEST(TempOutput, ThePartSuffixNamesTheDownloadsPartPath) {
+  for (const fs::path target :
+       {"/l/clip.mp4", "/l/notes", "/l/archive.tar.gz", "/l/.hidden", "/l/odd.", "/l/a b.MOV"}) {
+    EXPECT_EQ(fixed_temp_path(target, part_suffix(target)), part_path(target)) << target;
+  }
+
+  ScopedTempFolder folder;
+  const auto target = folder.path() / "clip.mp4";
+  std::ofstream(part_path(target)) << "another copy";
+  auto part = TempOutput::create(target, part_suffix(target), TempNaming::fixed);
+  ASSERT_TRUE(part) << part.error().message();
+  EXPECT_EQ(part->path(), folder.path() / "clip.mp4-1.part");
+}
+
 }  // namespace
 }  // namespace zorvik::core

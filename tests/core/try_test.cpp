@@ -68,4 +68,32 @@ TEST(Try, AVoidResultStopsTheCallerAndConvertsTheError) {
   EXPECT_EQ(reached_after_check, 1);
 }
 
+int mapped_failures = 0;
+
+Wider widened(Fault fault) {
+  ++mapped_failures;
+  return Wider(Fault{"mapped " + fault.what});
+}
+
+std::expected<int, Wider> mapped_sum(bool first, bool second) {
+  const int a = *TRY_MAP(boxed(first, 2), widened);
+  // A lambda whose captures hold a comma is one argument, and so is the map.
+  const std::string where = "second";
+  const std::string how = "box";
+  const int b = *TRY_MAP(boxed(second, 3), [where, how](const Fault& fault) {
+    return Wider(Fault{where + " " + how + ": " + fault.what});
+  });
+  return a + b;
+}
+
+TEST(Try, AMappedFailureReturnsWhatTheMapGivesAndTheMapRunsOnlyOnFailure) {
+  mapped_failures = 0;
+  EXPECT_EQ(mapped_sum(true, true).value(), 5);
+  EXPECT_EQ(mapped_failures, 0);
+  EXPECT_EQ(mapped_sum(false, true).error().what, "wider: mapped no box for 2");
+  EXPECT_EQ(mapped_failures, 1);
+  EXPECT_EQ(mapped_sum(true, false).error().what, "wider: second box: no box for 3");
+  EXPECT_EQ(mapped_failures, 1);
+}
+
 }  // namespace

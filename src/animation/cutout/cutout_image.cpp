@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/temp_output.hpp"
+#include "core/try.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
@@ -104,20 +105,15 @@ core::Status write_rgba_png(std::span<const std::uint8_t> rgba, WorkSize size,
   if (!part) {
     return std::unexpected(core::app_error_io(context, part.error()));
   }
-  const auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(ffmpeg.error());
-  }
+  const auto ffmpeg = TRY(media::ffmpeg_path());
   media::FfmpegRun run;
-  run.program = *ffmpeg;
+  run.program = ffmpeg;
   run.args = rgba_to_png_args(raw->path(), size, part->path());
   run.step = std::string(step);
   run.cancel = cancel;
   auto ran = media::run_ffmpeg(run);
   raw->remove();
-  if (!ran) {
-    return std::unexpected(std::move(ran.error()));
-  }
+  TRY(ran);
   if (const auto error = part->commit()) {
     return std::unexpected(core::app_error_io(context, error));
   }

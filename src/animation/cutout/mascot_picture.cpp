@@ -5,6 +5,7 @@
 #include "animation/cutout/cutout_image.hpp"
 #include "brandkit/brand_files.hpp"
 #include "core/checked_file.hpp"
+#include "core/try.hpp"
 #include "files/path_guard.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/probe.hpp"
@@ -26,22 +27,16 @@ constexpr double kMinCleared = 0.03;
 // The picture's pixels at the working size for `cap`, decoded by ffmpeg.
 core::Result<std::string> decode_rgba(const media::InputFile& picture, WorkSize size,
                                       std::string_view step, const core::CancelFlag& cancel) {
-  const auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(ffmpeg.error());
-  }
+  const auto ffmpeg = TRY(media::ffmpeg_path());
   media::FfmpegRun run;
-  run.program = *ffmpeg;
+  run.program = ffmpeg;
   run.args = mascot_decode_args(picture, size);
   picture.pass_to(run.passed_files);
   run.step = std::string(step);
   run.cancel = cancel;
   run.stdout_limit = std::size_t{size.width} * size.height * 4 + 16;
-  auto output = media::run_ffmpeg(run);
-  if (!output) {
-    return std::unexpected(std::move(output.error()));
-  }
-  return std::move(output->stdout_bytes);
+  auto output = TRY(media::run_ffmpeg(run));
+  return std::move(output.stdout_bytes);
 }
 
 }  // namespace
@@ -103,35 +98,26 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
   }
   const auto input = media::InputFile::opened(opened->fd.get());
   const core::CancelFlag cancel;  // the command has no job: nothing sets it
-  auto info = media::probe_media(input, picture, cancel);
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
+  auto info = TRY(media::probe_media(input, picture, cancel));
   if (!clear) {
-    const WorkSize size = working_size(std::max<std::uint32_t>(info->width, 2),
-                                       std::max<std::uint32_t>(info->height, 2), kProbeCap);
-    auto pixels = decode_rgba(input, size, "mascot_probe", cancel);
-    if (!pixels) {
-      return std::unexpected(std::move(pixels.error()));
-    }
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(pixels->data()), pixels->size());
+    const WorkSize size = working_size(std::max<std::uint32_t>(info.width, 2),
+                                       std::max<std::uint32_t>(info.height, 2), kProbeCap);
+    auto pixels = TRY(decode_rgba(input, size, "mascot_probe", cancel));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size());
     return MascotPictureReply{
         .path = picture.string(), .transparent = has_transparency(bytes), .cleared = 0};
   }
-  if (info->width < kMinClearSide || info->height < kMinClearSide) {
+  if (info.width < kMinClearSide || info.height < kMinClearSide) {
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kPictureTooSmall)));
   }
-  const WorkSize size = working_size(info->width, info->height, kClearCap);
-  auto pixels = decode_rgba(input, size, "mascot_decode", cancel);
-  if (!pixels) {
-    return std::unexpected(std::move(pixels.error()));
-  }
-  if (pixels->size() != std::size_t{size.width} * size.height * 4) {
+  const WorkSize size = working_size(info.width, info.height, kClearCap);
+  auto pixels = TRY(decode_rgba(input, size, "mascot_decode", cancel));
+  if (pixels.size() != std::size_t{size.width} * size.height * 4) {
     return std::unexpected(
         core::app_error_new("cutout_failed", std::string(texts::kPictureReadFailed)));
   }
-  Rgba rgba(pixels->begin(), pixels->end());
+  Rgba rgba(pixels.begin(), pixels.end());
   if (has_transparency(rgba)) {
     return MascotPictureReply{.path = picture.string(), .transparent = true, .cleared = 0};
   }
@@ -140,11 +126,7 @@ core::Result<MascotPictureReply> animation_mascot_picture(std::string_view chann
     return std::unexpected(
         core::app_error_new("busy_background", std::string(texts::kBackgroundNotFlat)));
   }
-  if (auto written =
-          write_rgba_png(rgba, size, cleared_path, "mascot_png", texts::kSaveMascot, cancel);
-      !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+  TRY(write_rgba_png(rgba, size, cleared_path, "mascot_png", texts::kSaveMascot, cancel));
   return MascotPictureReply{.path = cleared_path.string(), .transparent = true, .cleared = share};
 }
 

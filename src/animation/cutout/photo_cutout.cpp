@@ -5,6 +5,7 @@
 #include "animation/cutout/cutout_image.hpp"
 #include "brandkit/brand_files.hpp"
 #include "core/runtime.hpp"
+#include "core/try.hpp"
 #include "matte/frame_tensors.hpp"
 #include "matte/model_files.hpp"
 #include "matte/rvm_step.hpp"
@@ -44,16 +45,10 @@ void report(const core::JobContext& job, double fraction, std::string message) {
 // the RGBA of the last. Runs on the calling thread.
 std::expected<Rgba, std::string> run_cutout_inference(const fs::path& model, bool fp16,
                                                       const std::string& frame, WorkSize size) {
-  auto session = matte::matte_build_session(model, matte::DeviceMode::cpu, fp16);
-  if (!session) {
-    return std::unexpected(std::move(session.error()));
-  }
+  auto session = TRY(matte::matte_build_session(model, matte::DeviceMode::cpu, fp16));
   const std::size_t values = std::size_t{size.width} * size.height * 3;
   const float ratio = cutout_downsample_ratio(std::max(size.width, size.height));
-  auto states = matte::rvm_initial_states(**session);
-  if (!states) {
-    return std::unexpected(std::move(states.error()));
-  }
+  auto states = TRY(matte::rvm_initial_states(*session));
   matte::FrameTensorBuffer input;
   matte::OutputPair outputs;
   Rgba rgba;
@@ -61,26 +56,20 @@ std::expected<Rgba, std::string> run_cutout_inference(const fs::path& model, boo
     if (frame.size() != values) {
       return std::unexpected(fmt::format("frame is {} bytes, expected {}", frame.size(), values));
     }
-    auto slot = matte::rvm_frame_tensor(**session, size.width, size.height);
-    if (!slot) {
-      return std::unexpected(std::move(slot.error()));
-    }
-    if (slot->count != values) {
+    auto slot = TRY(matte::rvm_frame_tensor(*session, size.width, size.height));
+    if (slot.count != values) {
       return std::unexpected(
-          fmt::format("input buffer holds {} values, expected {}", slot->count, values));
+          fmt::format("input buffer holds {} values, expected {}", slot.count, values));
     }
-    input.assign(slot->f16, values);
+    input.assign(slot.f16, values);
     matte::rgb24_to_planar(
         std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()), input);
-    std::memcpy(slot->data, input.data(), input.bytes());
-    auto next = matte::rvm_step(
-        **session, *states, ratio, [&](const matte::TensorView& fgr, const matte::TensorView& pha) {
+    std::memcpy(slot.data, input.data(), input.bytes());
+    auto next = TRY(matte::rvm_step(
+        *session, states, ratio, [&](const matte::TensorView& fgr, const matte::TensorView& pha) {
           return matte::copy_outputs(fgr, pha, size.width, size.height, outputs);
-        });
-    if (!next) {
-      return std::unexpected(std::move(next.error()));
-    }
-    states = std::move(*next);
+        }));
+    states = std::move(next);
     matte::planar_to_rgba(outputs.fgr, outputs.pha, rgba);
   }
   return rgba;
@@ -90,67 +79,49 @@ std::expected<Rgba, std::string> run_cutout_inference(const fs::path& model, boo
 core::Result<std::pair<fs::path, bool>> cutout_model(const core::JobContext& job) {
   matte::matte_init_model_dir();
   const auto& spec = matte::matte_model_for_gpu(false);
-  auto path = matte::matte_model_path(spec);
-  if (!path) {
-    return std::unexpected(std::move(path.error()));
-  }
-  if (!matte::matte_model_installed(*path, spec.size)) {
-    auto fetched = matte::fetch_matte_model(
-        spec, *path,
+  auto path = TRY(matte::matte_model_path(spec));
+  if (!matte::matte_model_installed(path, spec.size)) {
+    TRY(matte::fetch_matte_model(
+        spec, path,
         [&job](double fraction) {
           report(job, fraction * 0.5 + 0.1, std::string(texts::kDownloadingCutoutModel));
         },
-        job.cancel);
-    if (!fetched) {
-      return std::unexpected(std::move(fetched.error()));
-    }
+        job.cancel));
   }
-  return std::pair{*path, matte::matte_model_is_fp16(*path, spec.fp16)};
+  return std::pair{path, matte::matte_model_is_fp16(path, spec.fp16)};
 }
 
 // Steps after the request stage; any error ends the job.
 core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobContext& job) {
-  auto info = media::probe_media(plan.photo, job.cancel);
-  if (!info) {
-    return std::unexpected(std::move(info.error()));
-  }
-  if (info->width < kMinPhotoSide || info->height < kMinPhotoSide) {
+  auto info = TRY(media::probe_media(plan.photo, job.cancel));
+  if (info.width < kMinPhotoSide || info.height < kMinPhotoSide) {
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kPictureTooSmall)));
   }
-  const WorkSize size = working_size(info->width, info->height, kCutoutCap);
+  const WorkSize size = working_size(info.width, info.height, kCutoutCap);
   report(job, 0.05, std::string(texts::kPreparingPicture));
-  const auto ffmpeg = media::ffmpeg_path();
-  if (!ffmpeg) {
-    return std::unexpected(ffmpeg.error());
-  }
+  const auto ffmpeg = TRY(media::ffmpeg_path());
   const std::size_t frame_bytes = std::size_t{size.width} * size.height * 3;
   media::FfmpegRun run;
-  run.program = *ffmpeg;
+  run.program = ffmpeg;
   run.args = cutout_decode_args(plan.photo, size);
   run.step = "cutout_decode";
   run.cancel = job.cancel;
   run.stdout_limit = frame_bytes + 16;
-  auto decoded = media::run_ffmpeg(run);
-  if (!decoded) {
-    return std::unexpected(std::move(decoded.error()));
-  }
-  if (decoded->stdout_bytes.size() != frame_bytes) {
+  auto decoded = TRY(media::run_ffmpeg(run));
+  if (decoded.stdout_bytes.size() != frame_bytes) {
     return std::unexpected(cutout_failed(
         std::string(texts::kPictureReadFailed),
-        fmt::format("{} bytes, expected {}", decoded->stdout_bytes.size(), frame_bytes)));
+        fmt::format("{} bytes, expected {}", decoded.stdout_bytes.size(), frame_bytes)));
   }
   report(job, 0.10, std::string(texts::kPreparingCutoutModel));
-  auto model = cutout_model(job);
-  if (!model) {
-    return std::unexpected(std::move(model.error()));
-  }
+  auto model = TRY(cutout_model(job));
   report(job, 0.65, std::string(texts::kCuttingBackground));
   // One thread of the blocking pool; it cannot be interrupted, so the flag is read after it.
   auto done = std::make_shared<std::promise<std::expected<Rgba, std::string>>>();
   auto result = done->get_future();
   core::Runtime::instance().spawn_blocking(
-      [done, model = *model, frame = std::move(decoded->stdout_bytes), size]() mutable {
+      [done, model = std::move(model), frame = std::move(decoded.stdout_bytes), size]() mutable {
         try {
           done->set_value(run_cutout_inference(model.first, model.second, frame, size));
         } catch (const std::exception& error) {
@@ -162,9 +133,7 @@ core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobCont
     return std::unexpected(
         cutout_failed(std::string(texts::kCutoutFailed), std::move(rgba.error())));
   }
-  if (auto live = core::check_cancelled(job.cancel); !live) {
-    return std::unexpected(std::move(live.error()));
-  }
+  TRY(core::check_cancelled(job.cancel));
   const double coverage = alpha_cleanup_coverage(*rgba);
   if (coverage < 0.02 || coverage > 0.97) {
     return std::unexpected(
@@ -185,11 +154,7 @@ core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobCont
   if (box.y1 < size.height) {
     fade_bottom_alpha(cut, cut_size.width, cut_size.height);
   }
-  if (auto written =
-          write_rgba_png(cut, cut_size, plan.cutout, "cutout_png", texts::kSaveCutout, job.cancel);
-      !written) {
-    return std::unexpected(std::move(written.error()));
-  }
+  TRY(write_rgba_png(cut, cut_size, plan.cutout, "cutout_png", texts::kSaveCutout, job.cancel));
   report(job, 1.0, std::string(texts::kCutoutDone));
   return CutoutReply{.path = plan.photo.string(),
                      .cutout_path = plan.cutout.string(),
