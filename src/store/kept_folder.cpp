@@ -1,5 +1,6 @@
 #include "store/kept_folder.hpp"
 
+#include "core/try.hpp"
 #include "store/store_errors.hpp"
 #include "store/trash.hpp"
 
@@ -12,12 +13,9 @@ namespace zorvik::store {
 
 TextStatus store_open_kept_folder(std::string_view path, std::span<const std::string> keep,
                                   const storage::FolderOpener& opener) {
-  const auto info = store_trash_info(keep);
-  if (!info) {
-    return std::unexpected(info.error());
-  }
-  const bool listed = std::ranges::any_of(
-      info->kept, [&](const KeptFolder& folder) { return folder.path == path; });
+  const auto info = TRY(store_trash_info(keep));
+  const bool listed =
+      std::ranges::any_of(info.kept, [&](const KeptFolder& folder) { return folder.path == path; });
   if (!listed) {
     return std::unexpected(std::string(kKeptFolderNotListed));
   }
