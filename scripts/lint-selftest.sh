@@ -89,6 +89,10 @@ expect fails layers src/core/probe.cpp '#include "media/probe.hpp"'
 expect fails layers src/web/guard.cpp '#include "screenrec/layout.hpp"'
 expect fails layers src/sound/music_tracks.cpp '#include "broll/search.hpp"'
 expect fails layers src/render/edl.cpp '#include "commands/command_table.hpp"'
+expect fails namespaces src/web/guard.hpp 'namespace zorvik::screenrec {'
+expect fails namespaces src/aicore/ai_error.cpp 'namespace zorvik::ai {'
+expect fails namespaces src/catalogue/licence.hpp 'namespace zorvik::broll { bool is_uuid(std::string_view text); }'
+expect fails namespaces src/screenrec/screencast.hpp $'namespace zorvik::core {\nclass Subprocess;\nint helper();\n}'
 expect fails social-wait src/social/post_runner.cpp '  std::this_thread::sleep_for(delay);'
 expect fails social-cancel src/social/youtube/youtube_upload.cpp '      kChunkTimeout, no_cancel());'
 expect fails social-cancel src/social/tiktok/tiktok_upload.cpp '  auto reply = send_social_request(client, request, kChunkTimeout, core::CancelFlag{});'
@@ -117,6 +121,11 @@ expect passes - tests/matte/run_test.cpp '  fmt::print(stderr, "fixture ready\n"
 expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
 expect passes - src/social/youtube/youtube_stats.cpp '        kApiTimeout, no_cancel());'
 expect passes - src/sound/preview.cpp '  std::this_thread::sleep_for(delay);'
+expect passes - src/ai/local/tool_path.hpp 'namespace zorvik::ai::local {'
+expect passes - src/export/capcut_export.cpp 'namespace zorvik::exports {'
+expect passes - src/commands/broll_commands.cpp 'namespace zorvik::broll {'
+expect passes - src/voice/relay_speech.hpp 'namespace zorvik::rorov { struct RorovSession; }'
+expect passes - src/screenrec/screencast.hpp $'namespace zorvik::core {\nclass Subprocess;\nstruct Words;  // read with the record\n}  // namespace zorvik::core'
 
 # And the repository as it stands.
 if ! output="$(bash "$lint" 2>&1)"; then
