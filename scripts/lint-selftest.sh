@@ -100,6 +100,10 @@ expect passes - src/media/probe.cpp $'  if (!ran) {\n    remove_quietly(temp);\n
 expect passes - src/files/root.cpp $'  if (!root) {\n    return std::unexpected(invalid_request_error(root.error()));\n  }'
 expect passes - src/media/scan.cpp $'  if (!first && !samples) {\n    return std::unexpected(samples.error());\n  }'
 expect passes - src/voice/speak.cpp $'  if (!written) {\n    return std::unexpected(written.error());\n  }'
+expect fails namespaces src/web/guard.hpp 'namespace zorvik::screenrec {'
+expect fails namespaces src/aicore/ai_error.cpp 'namespace zorvik::ai {'
+expect fails namespaces src/catalogue/licence.hpp 'namespace zorvik::broll { bool is_uuid(std::string_view text); }'
+expect fails namespaces src/screenrec/screencast.hpp $'namespace zorvik::core {\nclass Subprocess;\nint helper();\n}'
 expect fails social-wait src/social/post_runner.cpp '  std::this_thread::sleep_for(delay);'
 expect fails social-cancel src/social/youtube/youtube_upload.cpp '      kChunkTimeout, no_cancel());'
 expect fails social-cancel src/social/tiktok/tiktok_upload.cpp '  auto reply = send_social_request(client, request, kChunkTimeout, core::CancelFlag{});'
@@ -128,6 +132,11 @@ expect passes - tests/matte/run_test.cpp '  fmt::print(stderr, "fixture ready\n"
 expect passes - src/core/number_text.cpp '  const auto [stop, error] = std::from_chars(text.data(), end, value);'
 expect passes - src/social/youtube/youtube_stats.cpp '        kApiTimeout, no_cancel());'
 expect passes - src/sound/preview.cpp '  std::this_thread::sleep_for(delay);'
+expect passes - src/ai/local/tool_path.hpp 'namespace zorvik::ai::local {'
+expect passes - src/export/capcut_export.cpp 'namespace zorvik::exports {'
+expect passes - src/commands/broll_commands.cpp 'namespace zorvik::broll {'
+expect passes - src/voice/relay_speech.hpp 'namespace zorvik::rorov { struct RorovSession; }'
+expect passes - src/screenrec/screencast.hpp $'namespace zorvik::core {\nclass Subprocess;\nstruct Words;  // read with the record\n}  // namespace zorvik::core'
 
 # And the repository as it stands.
 if ! output="$(bash "$lint" 2>&1)"; then

@@ -364,6 +364,56 @@ check_try() {
   done
 }
 check_try
+# Each folder its own namespace: a file under src/X/ opens `zorvik::X` (or one nested in it), so
+# a name's folder is read from its namespace (`web::find_browser` lives in src/web/). Other
+# namespaces open only for blocks that forward-declare another folder's types (`struct Table;`
+# in `zorvik::core::record`, `class Client;` in `zorvik::core::http`), as a header names what it
+# does not include. The exceptions, each for its reason:
+# - src/export/ is `zorvik::exports`: `export` is a C++ keyword.
+# - src/commands/ is the top: each subsystem's commands are declared in that subsystem's
+#   namespace, beside the names they wire (`screenrec::register_screenrec_commands`).
+namespace_hits=""
+if [ -d src ]; then
+  namespace_hits="$(find src -mindepth 2 \( -name '*.cpp' -o -name '*.hpp' \) -print0 | sort -z |
+    xargs -0 -r awk '
+      function opened(line) { sub(/^namespace zorvik::/, "", line); sub(/[:[:space:]{].*/, "", line); return line }
+      function forward_only(body) {
+        gsub(/(class|struct)[[:space:]]+[A-Za-z_][A-Za-z_0-9]*[[:space:]]*;/, "", body)
+        return body ~ /^[[:space:]]*$/
+      }
+      function flag() { printf "%s:%d:%s\n", start_file, start_line, start_text }
+      FNR == 1 {
+        if (pending) flag()
+        pending = 0
+        folder = FILENAME; sub(/^src\//, "", folder); sub(/\/.*/, "", folder)
+        own = (folder == "export") ? "exports" : folder
+      }
+      folder == "commands" { next }
+      pending {
+        if ($0 ~ /^}/) { if (!ok) flag(); pending = 0; next }
+        text = $0; sub(/\/\/.*/, "", text)
+        if (!forward_only(text)) ok = 0
+        next
+      }
+      /^namespace zorvik::[a-z_]+(::[a-z_]+)*[[:space:]]*\{/ {
+        if (opened($0) == own) next
+        start_file = FILENAME; start_line = FNR; start_text = $0
+        rest = $0; sub(/^[^{]*\{/, "", rest)
+        if (rest ~ /}/) {
+          sub(/}.*/, "", rest)
+          if (!forward_only(rest)) flag()
+          next
+        }
+        pending = 1; ok = 1
+      }
+      END { if (pending) flag() }
+    ' || true)"
+fi
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  echo "lint: [namespaces] a file under src/X/ opens namespace zorvik::X (forward declarations aside): $line"
+  failed=1
+done <<<"$namespace_hits"
 
 # Layers. Every folder of src/ stands on one of three tiers; an include names its own folder, a
 # lower tier, or a pair of features listed below:

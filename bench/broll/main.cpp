@@ -129,7 +129,7 @@ int run(const std::filesystem::path& work) {
   std::vector<double> cached;
   for (int i = 0; i < runs; ++i) {
     // A search of its own each run, so Openverse's three-second spacing never comes between.
-    broll::StockSearch search(broll::steady_search_clock());
+    broll::StockSearch search(catalogue::steady_search_clock());
     const std::string words = "bench run " + std::to_string(i);
     fresh.push_back(four_at_once(search, words));
     cached.push_back(four_at_once(search, words));

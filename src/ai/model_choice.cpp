@@ -35,8 +35,8 @@ std::size_t role_column(AiRole role) {
   return 0;
 }
 
-const RoleModels* find_entry(const RoleModelMap& role_models, AiSource source) {
-  const auto found = role_models.find(std::string(ai_source_id(source)));
+const aicore::RoleModels* find_entry(const RoleModelMap& role_models, aicore::AiSource source) {
+  const auto found = role_models.find(std::string(aicore::ai_source_id(source)));
   return found == role_models.end() ? nullptr : &found->second;
 }
 
@@ -57,16 +57,17 @@ std::expected<AiRole, std::string> parse_role(std::string_view text) {
       return role;
     }
   }
-  return std::unexpected(fmt::format(texts::kUnknownRole, text));
+  return std::unexpected(fmt::format(aicore::texts::kUnknownRole, text));
 }
 
-std::string_view default_model(AiSource source, AiRole role) {
+std::string_view default_model(aicore::AiSource source, AiRole role) {
   return kDefaultModels.at(static_cast<std::size_t>(source)).at(role_column(role));
 }
 
-std::string role_model_or_default(const RoleModelMap& role_models, AiSource source, AiRole role) {
-  const RoleModels* entry = find_entry(role_models, source);
-  const auto saved_or_default = [&](const std::optional<std::string> RoleModels::*member,
+std::string role_model_or_default(const RoleModelMap& role_models, aicore::AiSource source,
+                                  AiRole role) {
+  const aicore::RoleModels* entry = find_entry(role_models, source);
+  const auto saved_or_default = [&](const std::optional<std::string> aicore::RoleModels::*member,
                                     AiRole of_role) {
     if (entry != nullptr && entry->*member) {
       return *(entry->*member);
@@ -75,39 +76,40 @@ std::string role_model_or_default(const RoleModelMap& role_models, AiSource sour
   };
   switch (role) {
     case AiRole::main:
-      return saved_or_default(&RoleModels::main, AiRole::main);
+      return saved_or_default(&aicore::RoleModels::main, AiRole::main);
     case AiRole::fast:
       if (entry != nullptr && entry->same) {
-        return saved_or_default(&RoleModels::main, AiRole::main);
+        return saved_or_default(&aicore::RoleModels::main, AiRole::main);
       }
-      return saved_or_default(&RoleModels::fast, AiRole::fast);
+      return saved_or_default(&aicore::RoleModels::fast, AiRole::fast);
     case AiRole::reason:
-      return saved_or_default(&RoleModels::reason, AiRole::reason);
+      return saved_or_default(&aicore::RoleModels::reason, AiRole::reason);
     case AiRole::animation:
-      return saved_or_default(&RoleModels::animation, AiRole::animation);
+      return saved_or_default(&aicore::RoleModels::animation, AiRole::animation);
   }
-  return saved_or_default(&RoleModels::main, AiRole::main);
+  return saved_or_default(&aicore::RoleModels::main, AiRole::main);
 }
 
-ReasonEffort role_effort_or_default(const RoleModelMap& role_models, AiSource source) {
-  const RoleModels* entry = find_entry(role_models, source);
-  return entry != nullptr && entry->effort ? *entry->effort : ReasonEffort::high;
+aicore::ReasonEffort role_effort_or_default(const RoleModelMap& role_models,
+                                            aicore::AiSource source) {
+  const aicore::RoleModels* entry = find_entry(role_models, source);
+  return entry != nullptr && entry->effort ? *entry->effort : aicore::ReasonEffort::high;
 }
 
-AiSource active_source(const AiConfig& config) {
+aicore::AiSource active_source(const aicore::AiConfig& config) {
   switch (config.mode) {
-    case AiMode::rorov:
-      return AiSource::rorov;
-    case AiMode::custom:
-      if (config.brain == KeyProvider::openai)
-        return AiSource::openai;
-      if (config.brain == KeyProvider::gemini)
-        return AiSource::gemini;
-      return AiSource::anthropic;
-    case AiMode::local:
-      return source_of_local_tool(config.local_brain);
+    case aicore::AiMode::rorov:
+      return aicore::AiSource::rorov;
+    case aicore::AiMode::custom:
+      if (config.brain == aicore::KeyProvider::openai)
+        return aicore::AiSource::openai;
+      if (config.brain == aicore::KeyProvider::gemini)
+        return aicore::AiSource::gemini;
+      return aicore::AiSource::anthropic;
+    case aicore::AiMode::local:
+      return aicore::source_of_local_tool(config.local_brain);
   }
-  return AiSource::rorov;
+  return aicore::AiSource::rorov;
 }
 
 }  // namespace zorvik::ai

@@ -22,19 +22,21 @@ core::record::Words record_words(AiRole);
 std::expected<AiRole, std::string> parse_role(std::string_view text);
 
 // The built-in default model of a source and role.
-std::string_view default_model(AiSource source, AiRole role);
+std::string_view default_model(aicore::AiSource source, AiRole role);
 
-using RoleModelMap = std::map<std::string, RoleModels>;
+using RoleModelMap = std::map<std::string, aicore::RoleModels>;
 
 // The saved model of the source and role, else the default; `same` makes the fast role follow
 // the effective main model. Never fails.
-std::string role_model_or_default(const RoleModelMap& role_models, AiSource source, AiRole role);
+std::string role_model_or_default(const RoleModelMap& role_models, aicore::AiSource source,
+                                  AiRole role);
 
 // The saved effort of the source, else high.
-ReasonEffort role_effort_or_default(const RoleModelMap& role_models, AiSource source);
+aicore::ReasonEffort role_effort_or_default(const RoleModelMap& role_models,
+                                            aicore::AiSource source);
 
 // The source that model calls use under the settings' mode: rorov; the brain provider's source
 // in custom mode; the local tool's source in local mode.
-AiSource active_source(const AiConfig& config);
+aicore::AiSource active_source(const aicore::AiConfig& config);
 
 }  // namespace zorvik::ai

@@ -20,18 +20,18 @@ constexpr std::array<std::string_view, 3> kProviderRoleIds = {"brain", "voice", 
 
 // The label of each row is the provider's display name.
 struct ProviderRow {
-  KeyProvider provider;
+  aicore::KeyProvider provider;
   ProviderRole role;
   bool optional;
 };
 
 constexpr ProviderRow kProviderRows[] = {
-    {KeyProvider::anthropic, ProviderRole::brain, false},
-    {KeyProvider::openai, ProviderRole::brain, false},
-    {KeyProvider::gemini, ProviderRole::brain, false},
-    {KeyProvider::elevenlabs, ProviderRole::voice, false},
-    {KeyProvider::pexels, ProviderRole::broll, true},
-    {KeyProvider::pixabay, ProviderRole::broll, true},
+    {aicore::KeyProvider::anthropic, ProviderRole::brain, false},
+    {aicore::KeyProvider::openai, ProviderRole::brain, false},
+    {aicore::KeyProvider::gemini, ProviderRole::brain, false},
+    {aicore::KeyProvider::elevenlabs, ProviderRole::voice, false},
+    {aicore::KeyProvider::pexels, ProviderRole::broll, true},
+    {aicore::KeyProvider::pixabay, ProviderRole::broll, true},
 };
 
 bool always_available(const RorovAvailability&) {
@@ -60,8 +60,8 @@ std::optional<std::string> lookup_keychain_secret(std::string_view entry_name) {
   return std::move(*found);
 }
 
-std::string provider_key_name(KeyProvider provider) {
-  return "key." + std::string(key_provider_id(provider));
+std::string provider_key_name(aicore::KeyProvider provider) {
+  return "key." + std::string(aicore::key_provider_id(provider));
 }
 
 std::optional<std::string> key_hint(std::string_view key) {
@@ -150,7 +150,7 @@ const core::record::Table& ModelSettings::fields() {
   return kTable;
 }
 
-AiStatus ai_status_reply(const AiConfig& config, const SecretLookup& secrets,
+AiStatus ai_status_reply(const aicore::AiConfig& config, const SecretLookup& secrets,
                          const AiStatusFacts& facts) {
   AiStatus status;
   bool brain_has_key = false;
@@ -159,12 +159,12 @@ AiStatus ai_status_reply(const AiConfig& config, const SecretLookup& secrets,
     std::string key_name = provider_key_name(row.provider);
     const std::optional<std::string> secret = secrets(key_name);
     std::optional<std::string> model;
-    if (const auto source = source_of_provider(row.provider)) {
+    if (const auto source = aicore::source_of_provider(row.provider)) {
       model = role_model_or_default(config.role_models, *source, AiRole::main);
     }
     status.providers.push_back(ProviderStatus{
         .id = row.provider,
-        .label = std::string(provider_facts(row.provider).display_name),
+        .label = std::string(aicore::provider_facts(row.provider).display_name),
         .role = row.role,
         .has_key = secret.has_value(),
         .key_hint = secret ? key_hint(*secret) : std::nullopt,
@@ -174,7 +174,7 @@ AiStatus ai_status_reply(const AiConfig& config, const SecretLookup& secrets,
     });
     if (row.provider == config.brain && secret)
       brain_has_key = true;
-    if (row.provider == KeyProvider::elevenlabs && secret)
+    if (row.provider == aicore::KeyProvider::elevenlabs && secret)
       voice_has_key = true;
   }
   status.mode = config.mode;
@@ -183,22 +183,22 @@ AiStatus ai_status_reply(const AiConfig& config, const SecretLookup& secrets,
   status.rorov.signed_in = facts.rorov_signed_in;
   status.custom_ready = brain_has_key && voice_has_key;
   status.local_brain = config.local_brain;
-  status.local_models =
-      LocalModels{role_model_or_default(config.role_models, AiSource::local_claude, AiRole::main),
-                  role_model_or_default(config.role_models, AiSource::local_codex, AiRole::main)};
+  status.local_models = LocalModels{
+      role_model_or_default(config.role_models, aicore::AiSource::local_claude, AiRole::main),
+      role_model_or_default(config.role_models, aicore::AiSource::local_codex, AiRole::main)};
   return status;
 }
 
-ModelSettings ai_models_reply(const AiConfig& config) {
+ModelSettings ai_models_reply(const aicore::AiConfig& config) {
   ModelSettings out;
   out.active = active_source(config);
-  for (const AiSource source : kAllSources) {
-    const auto found = config.role_models.find(std::string(ai_source_id(source)));
+  for (const aicore::AiSource source : aicore::kAllSources) {
+    const auto found = config.role_models.find(std::string(aicore::ai_source_id(source)));
     const auto model = [&](AiRole role) {
       return role_model_or_default(config.role_models, source, role);
     };
     const auto fallback = [&](AiRole role) { return std::string(default_model(source, role)); };
-    out.sources[std::string(ai_source_id(source))] = SourceModels{
+    out.sources[std::string(aicore::ai_source_id(source))] = SourceModels{
         .main = model(AiRole::main),
         .fast = model(AiRole::fast),
         .reason = model(AiRole::reason),

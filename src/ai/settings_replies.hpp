@@ -21,7 +21,7 @@ using SecretLookup = std::function<std::optional<std::string>(std::string_view e
 std::optional<std::string> lookup_keychain_secret(std::string_view entry_name);
 
 // "key." + the provider id.
-std::string provider_key_name(KeyProvider provider);
+std::string provider_key_name(aicore::KeyProvider provider);
 
 // The last 4 characters of the trimmed key when it has 12 or more; none otherwise.
 std::optional<std::string> key_hint(std::string_view key);
@@ -36,7 +36,7 @@ core::record::Words record_words(ProviderRole);
 
 // One row of the settings screen's key list.
 struct ProviderStatus {
-  KeyProvider id = KeyProvider::anthropic;
+  aicore::KeyProvider id = aicore::KeyProvider::anthropic;
   std::string label;  // the provider's display name
   ProviderRole role = ProviderRole::brain;
   bool has_key = false;
@@ -63,20 +63,20 @@ struct LocalModels {
 };
 
 struct AiStatus {
-  AiMode mode = AiMode::rorov;
+  aicore::AiMode mode = aicore::AiMode::rorov;
   bool mode_chosen = false;  // a mode was chosen, or Rorov addresses were saved
-  KeyProvider brain = KeyProvider::anthropic;
+  aicore::KeyProvider brain = aicore::KeyProvider::anthropic;
   std::vector<ProviderStatus> providers;  // the six providers, in display order
   RorovAvailability rorov;
   bool custom_ready = false;  // the brain provider and ElevenLabs both have keys
-  LocalTool local_brain = LocalTool::claude;
+  aicore::LocalTool local_brain = aicore::LocalTool::claude;
   LocalModels local_models;
 
   // {mode, modeChosen, brain, providers, rorov, customReady, localBrain, localModels}.
   static const core::record::Table& fields();
 };
 
-AiStatus ai_status_reply(const AiConfig& config, const SecretLookup& secrets,
+AiStatus ai_status_reply(const aicore::AiConfig& config, const SecretLookup& secrets,
                          const AiStatusFacts& facts);
 
 // The effective model choices of one source, with its defaults.
@@ -84,7 +84,7 @@ struct SourceModels {
   std::string main;
   std::string fast;  // the main model while `same` is on
   std::string reason;
-  ReasonEffort reason_effort = ReasonEffort::high;
+  aicore::ReasonEffort reason_effort = aicore::ReasonEffort::high;
   std::string animation;
   bool same = false;
   std::string default_main;
@@ -96,13 +96,13 @@ struct SourceModels {
 };
 
 struct ModelSettings {
-  AiSource active = AiSource::rorov;
+  aicore::AiSource active = aicore::AiSource::rorov;
   std::map<std::string, SourceModels> sources;  // by source id, in byte order
 
   // {active, sources{<id>: {main, fast, reason, reasonEffort, animation, same, default…}}}.
   static const core::record::Table& fields();
 };
 
-ModelSettings ai_models_reply(const AiConfig& config);
+ModelSettings ai_models_reply(const aicore::AiConfig& config);
 
 }  // namespace zorvik::ai

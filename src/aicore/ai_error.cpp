@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 using Type = AiErrorKind::Type;
 
@@ -236,4 +236,4 @@ AiErrorKind map_provider_http_error(std::string_view provider, int status, std::
                                         : AiErrorKind::http_error(code);
 }
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 // What a failing AI, Rorov or voice command rejects with. `code` is always a string literal of
 // the program (the codes below, or the Rorov client's and the voice features' own codes).
@@ -176,4 +176,4 @@ inline constexpr char kRequestsLeft[] = " เหลือคำขอเดื�
 
 }  // namespace texts
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

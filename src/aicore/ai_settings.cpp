@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 namespace record = core::record;
@@ -352,4 +352,4 @@ std::string encode_ai_settings(const AiConfig& config) {
                                           record::OrderedJson::error_handler_t::replace);
 }
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 // Where a model call goes. The order indexes the default-model table.
 enum class AiSource : std::uint8_t {
@@ -144,4 +144,4 @@ std::string encode_ai_settings(const AiConfig& config);
 // Removes every `role_models` entry that sets nothing.
 void remove_empty_role_entries(AiConfig& config);
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

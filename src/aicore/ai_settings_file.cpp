@@ -11,7 +11,7 @@
 
 #include <thread>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 // The fixed temporary name that earlier versions wrote through; one may be left by a kill.
@@ -107,4 +107,4 @@ std::expected<AiConfig, std::string> update_ai_settings(const SettingsChange& ch
   return config;
 }
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

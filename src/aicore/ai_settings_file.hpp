@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 // The folder that holds the file: the data folder, or the path resolver's error text.
 std::expected<std::filesystem::path, std::string> ai_settings_dir();
@@ -50,4 +50,4 @@ using SettingsChange = std::function<std::expected<void, std::string>(AiConfig& 
 // record as saved, or the first failing step's text (the file then unchanged).
 std::expected<AiConfig, std::string> update_ai_settings(const SettingsChange& change);
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

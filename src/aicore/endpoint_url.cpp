@@ -5,7 +5,7 @@
 #include "aicore/ai_error.hpp"
 #include "core/app_error.hpp"
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 constexpr std::size_t kMaxEndpointBytes = 512;
@@ -83,4 +83,4 @@ std::expected<std::string, std::string> validate_endpoint_url(std::string_view t
   return refuse();
 }
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

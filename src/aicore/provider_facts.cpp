@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 struct Row {
@@ -48,4 +48,4 @@ void append_provider_key_headers(core::http::Headers& headers, KeyProvider provi
   }
 }
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

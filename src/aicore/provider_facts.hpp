@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 struct ProviderFacts {
   std::string_view display_name;    // "Claude", "OpenAI", "Gemini", "ElevenLabs", "Pexels"…
@@ -26,4 +26,4 @@ const ProviderFacts& provider_facts(KeyProvider provider);
 void append_provider_key_headers(core::http::Headers& headers, KeyProvider provider,
                                  std::string_view key);
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -1,8 +1,12 @@
 #include "aicore/provider_http.hpp"
 
+#include "core/ascii_text.hpp"
+
+#include <limits>
+#include <string_view>
 #include <utility>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 namespace {
 
@@ -75,4 +79,29 @@ std::string ai_http_read_body(ReplyBody& body) {
   return core::http::read_error_body(body.service_body());
 }
 
-}  // namespace zorvik::ai
+std::optional<std::uint64_t> parse_header_u64(const std::optional<std::string>& value) {
+  if (!value) {
+    return std::nullopt;
+  }
+  std::string_view text = core::trim_ascii_space(*value);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  std::uint64_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+      return std::nullopt;
+    }
+    number = number * 10 + digit;
+  }
+  return number;
+}
+
+}  // namespace zorvik::aicore

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 // The layer's name for one outside call.
 using ProviderRequest = core::http::ServiceRequest;
@@ -68,4 +68,8 @@ AiKindResult<OpenReply> ai_http_open(ProviderRequest request, core::CancelFlag c
 // The rest of an opened reply's body as text for an error report (core::http::read_error_body).
 std::string ai_http_read_body(ReplyBody& body);
 
-}  // namespace zorvik::ai
+// A number in a reply header: decimal digits with white space around and one optional leading
+// "+", fitting 64 bits.
+std::optional<std::uint64_t> parse_header_u64(const std::optional<std::string>& value);
+
+}  // namespace zorvik::aicore

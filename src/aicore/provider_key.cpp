@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 std::string secret_name_for(KeyProvider provider) {
   return "key." + std::string(key_provider_id(provider));
@@ -28,4 +28,4 @@ AiKindResult<std::string> read_provider_key(KeyProvider provider) {
   return key;
 }
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 // The credential-store entry of a provider's key: "key." followed by its id ("key.anthropic").
 std::string secret_name_for(KeyProvider provider);
@@ -16,4 +16,4 @@ std::string secret_name_for(KeyProvider provider);
 // credential store: `internal` "อ่าน Keychain ไม่ได้ (<the store's error text>)".
 AiKindResult<std::string> read_provider_key(KeyProvider provider);
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 namespace record = core::record;
@@ -121,4 +121,4 @@ RorovEndpointsReply rorov_endpoints_reply(const AiConfig& config) {
                              config.rorov_endpoints.value_or(RorovEndpoints{})};
 }
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 
 // The deployment's built-in bases, https and without a trailing "/".
 inline constexpr std::string_view kDefaultAccountApi =
@@ -84,4 +84,4 @@ struct RorovEndpointsReply {
 
 RorovEndpointsReply rorov_endpoints_reply(const AiConfig& config);
 
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -37,7 +37,7 @@ std::string analytics_user_id_for(std::string_view account_id) {
 }
 
 std::optional<std::string> analytics_user_id() {
-  const auto endpoints = ai::rorov_endpoints_for_app();
+  const auto endpoints = aicore::rorov_endpoints_for_app();
   if (!endpoints) {
     return std::nullopt;
   }

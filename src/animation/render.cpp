@@ -235,7 +235,7 @@ RenderResult reply_for(const RenderPlan& plan) {
 core::Result<fs::path> animation_profile_root() {
   auto data = storage::resolve_app_data_dir();
   if (!data) {
-    return std::unexpected(screenrec::app_data_dir_error(data.error()));
+    return std::unexpected(web::app_data_dir_error(data.error()));
   }
   return *data / "animation" / "profiles";
 }
@@ -278,7 +278,7 @@ core::Result<std::variant<RenderResult, RenderPlan>> prepare_animation_render(
     }
   }
 
-  auto browser = screenrec::find_browser();
+  auto browser = web::find_browser();
   if (!browser) {
     return std::unexpected(core::app_error_new("no_browser", std::string(texts::kNoBrowser)));
   }
@@ -302,7 +302,7 @@ core::Result<RenderResult> run_animation_render(const RenderPlan& plan,
     return std::unexpected(core::app_error_io(texts::kSaveAnimation, part.error()));
   }
   // The browser's own temporary folder goes with the run, whichever way the run ends.
-  auto temp = screenrec::BrowserTempFolder::create();
+  auto temp = web::BrowserTempFolder::create();
   if (!temp) {
     return std::unexpected(core::app_error_io(texts::kMakeTempFolder, temp.error()));
   }

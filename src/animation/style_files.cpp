@@ -75,7 +75,7 @@ const core::record::Table& AnimationStatus::fields() {
 }
 
 AnimationStatus animation_status() {
-  return AnimationStatus{screenrec::find_browser(), media::ffmpeg_path().has_value()};
+  return AnimationStatus{web::find_browser(), media::ffmpeg_path().has_value()};
 }
 
 }  // namespace zorvik::animation

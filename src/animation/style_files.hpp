@@ -31,7 +31,7 @@ storage::TextStatus animation_style_export(std::string_view path, std::string_vi
 storage::TextResult<std::string> animation_style_import(std::string_view path);
 
 struct AnimationStatus {
-  std::optional<screenrec::BrowserInfo> browser;
+  std::optional<web::BrowserInfo> browser;
   bool ffmpeg = false;
   static const core::record::Table& fields();
 };

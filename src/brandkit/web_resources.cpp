@@ -28,7 +28,7 @@ constexpr std::array<ClosedService, 7> kClosedServices = {{
     {"sharepoint.com", texts::kCloudRefusal},
 }};
 
-WebText web_text(WebResource resource) {
+WebText web_text(web::WebResource resource) {
   return WebText{std::move(resource.url), core::is_valid_utf8(resource.body)
                                               ? std::move(resource.body)
                                               : core::utf8_lossy(resource.body)};
@@ -51,17 +51,18 @@ bool host_matches_domain(std::string_view host, std::string_view domain) {
                             host[host.size() - domain.size() - 1] == '.');
 }
 
-storage::TextResult<WebText> brandkit_web_page(std::string_view url, const FetchLimits& limits) {
+storage::TextResult<WebText> brandkit_web_page(std::string_view url,
+                                               const web::FetchLimits& limits) {
   const std::string trimmed = core::trim_unicode(url);
   if (trimmed.empty()) {
     return std::unexpected(std::string(texts::kBrandSiteFirst));
   }
   const std::string full =
       trimmed.find("://") == std::string::npos ? "https://" + trimmed : trimmed;
-  auto link = web_parse_url(full);
+  auto link = web::web_parse_url(full);
   if (!link) {
-    return std::unexpected(replace_all(
-        replace_all(std::move(link.error()), texts::kRecordSiteWords, texts::kFetchSiteWords),
+    return std::unexpected(web::replace_all(
+        web::replace_all(std::move(link.error()), texts::kRecordSiteWords, texts::kFetchSiteWords),
         texts::kLetRecordWords, texts::kLetFetchWords));
   }
   for (const auto& service : kClosedServices) {
@@ -69,31 +70,33 @@ storage::TextResult<WebText> brandkit_web_page(std::string_view url, const Fetch
       return std::unexpected(std::string(service.refusal));
     }
   }
-  auto fetched = web_fetch(link->text, FetchKind::page, limits);
+  auto fetched = web::web_fetch(link->text, web::FetchKind::page, limits);
   if (!fetched) {
     return std::unexpected(std::move(fetched.error()));
   }
   return web_text(std::move(*fetched));
 }
 
-storage::TextResult<WebText> brandkit_web_css(std::string_view url, const FetchLimits& limits) {
-  auto link = web_parse_url(url);
+storage::TextResult<WebText> brandkit_web_css(std::string_view url,
+                                              const web::FetchLimits& limits) {
+  auto link = web::web_parse_url(url);
   if (!link) {
     return std::unexpected(std::move(link.error()));
   }
-  auto fetched = web_fetch(link->text, FetchKind::css, limits);
+  auto fetched = web::web_fetch(link->text, web::FetchKind::css, limits);
   if (!fetched) {
     return std::unexpected(std::move(fetched.error()));
   }
   return web_text(std::move(*fetched));
 }
 
-storage::TextResult<WebImage> fetch_web_image(std::string_view url, const FetchLimits& limits) {
-  auto link = web_parse_url(url);
+storage::TextResult<WebImage> fetch_web_image(std::string_view url,
+                                              const web::FetchLimits& limits) {
+  auto link = web::web_parse_url(url);
   if (!link) {
     return std::unexpected(std::move(link.error()));
   }
-  auto fetched = web_fetch(link->text, FetchKind::image, limits);
+  auto fetched = web::web_fetch(link->text, web::FetchKind::image, limits);
   if (!fetched) {
     return std::unexpected(std::move(fetched.error()));
   }
@@ -107,7 +110,7 @@ storage::TextResult<WebImage> fetch_web_image(std::string_view url, const FetchL
 
 storage::TextResult<BrandFile> brandkit_web_save(const std::filesystem::path& data,
                                                  std::string_view channel, std::string_view url,
-                                                 const FetchLimits& limits) {
+                                                 const web::FetchLimits& limits) {
   auto image = fetch_web_image(url, limits);
   if (!image) {
     return std::unexpected(std::move(image.error()));

@@ -31,13 +31,15 @@ struct WebImage {
 bool host_matches_domain(std::string_view host, std::string_view domain);
 
 storage::TextResult<WebText> brandkit_web_page(std::string_view url,
-                                               const FetchLimits& limits = {});
-storage::TextResult<WebText> brandkit_web_css(std::string_view url, const FetchLimits& limits = {});
-storage::TextResult<WebImage> fetch_web_image(std::string_view url, const FetchLimits& limits = {});
+                                               const web::FetchLimits& limits = {});
+storage::TextResult<WebText> brandkit_web_css(std::string_view url,
+                                              const web::FetchLimits& limits = {});
+storage::TextResult<WebImage> fetch_web_image(std::string_view url,
+                                              const web::FetchLimits& limits = {});
 
 // The picture at `url` stored in the channel's brand kit, named after the link's last segment.
 storage::TextResult<BrandFile> brandkit_web_save(const std::filesystem::path& data,
                                                  std::string_view channel, std::string_view url,
-                                                 const FetchLimits& limits = {});
+                                                 const web::FetchLimits& limits = {});
 
 }  // namespace zorvik::brandkit

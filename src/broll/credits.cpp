@@ -146,16 +146,16 @@ Credit credit_from_result(const BrollResult& hit, std::string file,
   credit.provider = hit.provider;
   credit.id = hit.id;
   credit.file = std::move(file);
-  credit.author = first_chars(hit.author, 200);
-  credit.author_url = first_chars(hit.author_url, 500);
-  credit.page_url = first_chars(hit.page_url, 500);
-  credit.license = first_chars(hit.license, 200);
+  credit.author = catalogue::first_chars(hit.author, 200);
+  credit.author_url = catalogue::first_chars(hit.author_url, 500);
+  credit.page_url = catalogue::first_chars(hit.page_url, 500);
+  credit.license = catalogue::first_chars(hit.license, 200);
   credit.downloaded_at = core::now_unix_secs();
   credit.kind = hit.kind;
-  credit.title = first_chars(hit.title, 200);
-  credit.license_url = first_chars(hit.license_url, 500);
+  credit.title = catalogue::first_chars(hit.title, 200);
+  credit.license_url = catalogue::first_chars(hit.license_url, 500);
   credit.share_alike = hit.share_alike;
-  credit.site = first_chars(hit.site, 80);
+  credit.site = catalogue::first_chars(hit.site, 80);
   credit.motion_file = std::move(motion_file);
   return credit;
 }

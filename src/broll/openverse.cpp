@@ -26,7 +26,7 @@ constexpr std::uint64_t kOpenverseMaxFileBytes = 40'000'000;
 
 // An image result: the fields every result carries (`work`) and those only images have.
 struct OpenverseImage {
-  OpenverseWork work;  // read beside this table, by `read_openverse_result`
+  catalogue::OpenverseWork work;  // read beside this table, by `read_openverse_result`
   std::optional<std::uint64_t> filesize;
   std::optional<std::uint32_t> width;
   std::optional<std::uint32_t> height;
@@ -54,15 +54,15 @@ struct OpenverseResponse {
         record::defaulted<&OpenverseResponse::result_count>("result_count"),
         record::defaulted<&OpenverseResponse::page_count>("page_count"),
         record::defaulted<&OpenverseResponse::page>("page"),
-        record::defaulted<&OpenverseResponse::results, &read_openverse_results<OpenverseImage>>(
-            "results")};
+        record::defaulted<&OpenverseResponse::results,
+                          &catalogue::read_openverse_results<OpenverseImage>>("results")};
     static constexpr record::Table kTable{"OpenverseResponse", kFields};
     return kTable;
   }
 };
 
 bool openverse_link_allowed(const std::optional<std::string>& link) {
-  return link && core::http::https_host_allowed(*link, kOpenverseDomains);
+  return link && core::http::https_host_allowed(*link, catalogue::kOpenverseDomains);
 }
 
 // "image/jpeg" or "image/png" from the file type word, or from the address when there is none.
@@ -107,7 +107,8 @@ std::optional<BrollResult> openverse_hit(const OpenverseImage& image) {
   const std::uint32_t width = image.width.value_or(0);
   const std::uint32_t height = image.height.value_or(0);
   const auto file_type = openverse_file_type(image);
-  if (!image.work.id || !is_uuid(*image.work.id) || !license_is_allowed(code) || image.mature ||
+  if (!image.work.id || !catalogue::is_uuid(*image.work.id) ||
+      !catalogue::license_is_allowed(code) || image.mature ||
       !openverse_link_allowed(image.work.url) || !image.work.foreign_landing_url ||
       !image.work.foreign_landing_url->starts_with("https://") || !file_type || width == 0 ||
       height == 0 || image.filesize.value_or(0) > kOpenverseMaxFileBytes) {
@@ -116,7 +117,7 @@ std::optional<BrollResult> openverse_hit(const OpenverseImage& image) {
   BrollResult hit;
   hit.id = core::ascii_lower(*image.work.id);
   hit.provider = "openverse";
-  for (const auto& tag : image.work.tags.value_or(std::vector<OpenverseTag>{})) {
+  for (const auto& tag : image.work.tags.value_or(std::vector<catalogue::OpenverseTag>{})) {
     std::string name = core::trim_unicode(tag.name.value_or(""));
     if (!name.empty()) {
       hit.tags.push_back(std::move(name));
@@ -125,7 +126,7 @@ std::optional<BrollResult> openverse_hit(const OpenverseImage& image) {
   hit.thumb_url = openverse_link_allowed(image.thumbnail) ? *image.thumbnail : *image.work.url;
   hit.width = width;
   hit.height = height;
-  hit.author = first_chars(core::trim_unicode(image.work.creator.value_or("")), 200);
+  hit.author = catalogue::first_chars(core::trim_unicode(image.work.creator.value_or("")), 200);
   if (hit.author.empty()) {
     hit.author = "ไม่ระบุชื่อผู้สร้าง";
   }
@@ -134,18 +135,18 @@ std::optional<BrollResult> openverse_hit(const OpenverseImage& image) {
     hit.author_url = creator_url;
   }
   const std::string version = image.work.license_version.value_or("");
-  hit.license = license_label(code, version);
+  hit.license = catalogue::license_label(code, version);
   hit.page_url = *image.work.foreign_landing_url;
   hit.files = {{*image.work.url, width, height, std::nullopt, std::nullopt, *file_type}};
   hit.kind = MediaKind::image;
-  hit.title = first_chars(core::trim_unicode(image.work.title.value_or("")), 200);
+  hit.title = catalogue::first_chars(core::trim_unicode(image.work.title.value_or("")), 200);
   if (hit.title.empty()) {
     for (const auto& tag : hit.tags) {
       hit.title += (hit.title.empty() ? "" : ", ") + tag;
     }
   }
-  hit.license_url = license_url(code, version, image.work.license_url.value_or(""));
-  hit.share_alike = license_is_share_alike(code);
+  hit.license_url = catalogue::license_url(code, version, image.work.license_url.value_or(""));
+  hit.share_alike = catalogue::license_is_share_alike(code);
   hit.site = openverse_site(image.work.source);
   return hit;
 }
@@ -159,11 +160,11 @@ class OpenverseImageClient final : public StockProvider {
         std::to_string(std::clamp<std::uint32_t>(query.page, 1, kOpenverseMaxPage));
     const std::string page_size =
         std::to_string(std::clamp<std::uint32_t>(query.per_page, 1, kOpenverseMaxPageSize));
-    std::string url = fmt::format("https://{}/v1/images/?", kOpenverseApiHost);
-    url += form_query({{"q", query.query},
-                       {"license", "cc0,pdm,by,by-sa"},
-                       {"excluded_source", "wikimedia"},
-                       {"mature", "false"}});
+    std::string url = fmt::format("https://{}/v1/images/?", catalogue::kOpenverseApiHost);
+    url += catalogue::form_query({{"q", query.query},
+                                  {"license", "cc0,pdm,by,by-sa"},
+                                  {"excluded_source", "wikimedia"},
+                                  {"mature", "false"}});
     if (query.orientation != Orientation::any) {
       std::string_view ratio = "square";
       if (query.orientation == Orientation::portrait) {
@@ -171,9 +172,9 @@ class OpenverseImageClient final : public StockProvider {
       } else if (query.orientation == Orientation::landscape) {
         ratio = "wide";
       }
-      url += '&' + form_query({{"aspect_ratio", ratio}});
+      url += '&' + catalogue::form_query({{"aspect_ratio", ratio}});
     }
-    url += '&' + form_query({{"page", page}, {"page_size", page_size}});
+    url += '&' + catalogue::form_query({{"page", page}, {"page_size", page_size}});
     return {std::move(url), {}};
   }
 
@@ -184,8 +185,8 @@ class OpenverseImageClient final : public StockProvider {
     }
     auto raw = record::read_text<OpenverseResponse>(reply.body);
     if (!raw) {
-      return std::unexpected(catalogue_error("decode", "อ่านผลค้นหาจาก Openverse ไม่ได้ ลองใหม่อีกครั้ง",
-                                             raw.error().message()));
+      return std::unexpected(catalogue::catalogue_error(
+          "decode", "อ่านผลค้นหาจาก Openverse ไม่ได้ ลองใหม่อีกครั้ง", raw.error().message()));
     }
     SearchPage page;
     page.provider = "openverse";
@@ -199,7 +200,7 @@ class OpenverseImageClient final : public StockProvider {
     page.total_results = raw->result_count;
     page.has_next = page.page < std::min(raw->page_count, kOpenverseMaxPage);
     page.attribution = {"ภาพ CC จาก Openverse (Openverse ไม่ได้รับรองแอปนี้)",
-                        fmt::format("https://{}", kOpenverseSiteHost)};
+                        fmt::format("https://{}", catalogue::kOpenverseSiteHost)};
     return page;
   }
 
@@ -209,23 +210,23 @@ class OpenverseImageClient final : public StockProvider {
 
  private:
   static core::AppError status_error(const ProviderReply& reply) {
-    std::string detail = reply_detail(reply.status, reply.body);
+    std::string detail = catalogue::reply_detail(reply.status, reply.body);
     switch (reply.status) {
       case 400:
       case 401:
       case 403:
       case 404:
-        return catalogue_error("bad_request", "Openverse ไม่รับคำค้นนี้ ลองเปลี่ยนคำค้น",
-                               std::move(detail));
+        return catalogue::catalogue_error("bad_request", "Openverse ไม่รับคำค้นนี้ ลองเปลี่ยนคำค้น",
+                                          std::move(detail));
       case 429: {
-        auto error = catalogue_error("rate_limited", "ค้นหาภาพจาก Openverse ถี่เกินไป รอสักครู่แล้วลองใหม่",
-                                     std::move(detail));
+        auto error = catalogue::catalogue_error(
+            "rate_limited", "ค้นหาภาพจาก Openverse ถี่เกินไป รอสักครู่แล้วลองใหม่", std::move(detail));
         error.hint = "Openverse ให้ค้นแบบไม่ล็อกอินได้ 20 ครั้ง/นาที และ 200 ครั้ง/วัน";
         return error;
       }
       default:
-        return catalogue_error("provider_error", "Openverse ขัดข้องชั่วคราว ลองใหม่อีกครั้ง",
-                               std::move(detail));
+        return catalogue::catalogue_error("provider_error", "Openverse ขัดข้องชั่วคราว ลองใหม่อีกครั้ง",
+                                          std::move(detail));
     }
   }
 };

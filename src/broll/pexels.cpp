@@ -156,11 +156,11 @@ record::Read<void> read_pexels_photos(const record::Json& value, void* out) {
 }
 
 std::string pexels_site(std::string_view path) {
-  return fmt::format("https://{}{}", kPexelsSiteHost, path);
+  return fmt::format("https://{}{}", catalogue::kPexelsSiteHost, path);
 }
 
 bool pexels_link_allowed(const std::optional<std::string>& link) {
-  return link && core::http::https_host_allowed(*link, kPexelsDomains);
+  return link && core::http::https_host_allowed(*link, catalogue::kPexelsDomains);
 }
 
 class PexelsClient final : public StockProvider {
@@ -172,13 +172,14 @@ class PexelsClient final : public StockProvider {
   ProviderRequest build_search_request(const SearchQuery& query) const override {
     const std::string page = std::to_string(query.page);
     const std::string per_page = std::to_string(query.per_page);
-    std::string url = fmt::format("https://{}/v1/{}?", kPexelsApiHost,
+    std::string url = fmt::format("https://{}/v1/{}?", catalogue::kPexelsApiHost,
                                   query.kind == MediaKind::video ? "videos/search" : "search");
-    url += form_query({{"query", query.query}});
+    url += catalogue::form_query({{"query", query.query}});
     if (query.orientation != Orientation::any) {
-      url += '&' + form_query({{"orientation", word(query.orientation)}});
+      url += '&' + catalogue::form_query({{"orientation", word(query.orientation)}});
     }
-    url += '&' + form_query({{"size", "medium"}, {"page", page}, {"per_page", per_page}});
+    url +=
+        '&' + catalogue::form_query({{"size", "medium"}, {"page", page}, {"per_page", per_page}});
     return {std::move(url), {{"authorization", key_}}};
   }
 
@@ -192,8 +193,8 @@ class PexelsClient final : public StockProvider {
     auto read =
         record::read_parsed(reply.body, &raw, photos ? &read_pexels_photos : &read_pexels_videos);
     if (!read) {
-      return std::unexpected(catalogue_error("decode", "อ่านผลค้นหาจาก Pexels ไม่ได้ ลองใหม่อีกครั้ง",
-                                             read.error().message()));
+      return std::unexpected(catalogue::catalogue_error(
+          "decode", "อ่านผลค้นหาจาก Pexels ไม่ได้ ลองใหม่อีกครั้ง", read.error().message()));
     }
     SearchPage page;
     page.provider = "pexels";
@@ -225,24 +226,25 @@ class PexelsClient final : public StockProvider {
 
  private:
   static core::AppError status_error(const ProviderReply& reply) {
-    std::string detail = reply_detail(reply.status, reply.body);
+    std::string detail = catalogue::reply_detail(reply.status, reply.body);
     switch (reply.status) {
       case 400:
       case 404:
       case 422:
-        return catalogue_error("bad_request", "Pexels ไม่รับคำค้นนี้ ลองเปลี่ยนคำค้น", std::move(detail));
+        return catalogue::catalogue_error("bad_request", "Pexels ไม่รับคำค้นนี้ ลองเปลี่ยนคำค้น",
+                                          std::move(detail));
       case 401:
       case 403:
-        return catalogue_error("unauthorized",
-                               "key ของ Pexels ไม่ถูกต้องหรือถูกยกเลิก ตรวจที่ ตั้งค่า → แหล่ง AI",
-                               std::move(detail));
+        return catalogue::catalogue_error("unauthorized",
+                                          "key ของ Pexels ไม่ถูกต้องหรือถูกยกเลิก ตรวจที่ ตั้งค่า → แหล่ง AI",
+                                          std::move(detail));
       case 429:
-        return catalogue_error("rate_limited",
-                               "ค้นหา Pexels บ่อยเกินกำหนด (200 ครั้ง/ชั่วโมง) รอสักครู่แล้วลองใหม่",
-                               std::move(detail));
+        return catalogue::catalogue_error("rate_limited",
+                                          "ค้นหา Pexels บ่อยเกินกำหนด (200 ครั้ง/ชั่วโมง) รอสักครู่แล้วลองใหม่",
+                                          std::move(detail));
       default:
-        return catalogue_error("provider_error", "Pexels ขัดข้องชั่วคราว ลองใหม่อีกครั้ง",
-                               std::move(detail));
+        return catalogue::catalogue_error("provider_error", "Pexels ขัดข้องชั่วคราว ลองใหม่อีกครั้ง",
+                                          std::move(detail));
     }
   }
 
@@ -296,7 +298,7 @@ class PexelsClient final : public StockProvider {
     hit.author_url = video.user ? video.user->url.value_or("") : "";
     hit.files = std::move(files);
     hit.kind = MediaKind::video;
-    hit.title = title_from_page_url(hit.page_url);
+    hit.title = catalogue::title_from_page_url(hit.page_url);
     return hit;
   }
 
@@ -315,8 +317,8 @@ class PexelsClient final : public StockProvider {
     const std::uint32_t longer = std::max(width, height);
     if (longer > kPexelsLongestPhotoSide) {
       const double scale = static_cast<double>(kPexelsLongestPhotoSide) / longer;
-      file.width = scaled_u32(width, scale);
-      file.height = scaled_u32(height, scale);
+      file.width = catalogue::scaled_u32(width, scale);
+      file.height = catalogue::scaled_u32(height, scale);
       file.link = fmt::format("{}?auto=compress&cs=tinysrgb&w={}", original, file.width);
     }
 
@@ -331,9 +333,9 @@ class PexelsClient final : public StockProvider {
     hit.files = {std::move(file)};
     hit.kind = MediaKind::image;
     if (photo.alt && !core::is_blank(*photo.alt)) {
-      hit.title = first_chars(*photo.alt, kPexelsAltChars);
+      hit.title = catalogue::first_chars(*photo.alt, kPexelsAltChars);
     } else {
-      hit.title = title_from_page_url(hit.page_url);
+      hit.title = catalogue::title_from_page_url(hit.page_url);
     }
     return hit;
   }

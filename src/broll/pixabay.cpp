@@ -100,11 +100,11 @@ struct PixabayPage {
 };
 
 bool pixabay_link_allowed(const std::optional<std::string>& link) {
-  return link && core::http::https_host_allowed(*link, kPixabayDomains);
+  return link && core::http::https_host_allowed(*link, catalogue::kPixabayDomains);
 }
 
 std::string pixabay_site(std::string_view path) {
-  return fmt::format("https://{}{}", kPixabayHost, path);
+  return fmt::format("https://{}{}", catalogue::kPixabayHost, path);
 }
 
 std::vector<std::string> pixabay_tags(const std::optional<std::string>& tags) {
@@ -141,19 +141,19 @@ class PixabayClient final : public StockProvider {
   std::string_view provider_id() const override { return "pixabay"; }
 
   ProviderRequest build_search_request(const SearchQuery& query) const override {
-    const std::string q = first_chars(query.query, 100);
+    const std::string q = catalogue::first_chars(query.query, 100);
     const std::string page = std::to_string(query.page);
     const std::string per_page = std::to_string(std::clamp<std::uint32_t>(query.per_page, 3, 200));
     std::string url;
     if (query.kind == MediaKind::video) {
       const std::string_view video_type =
           query.style == FootageStyle::animation ? "animation" : "film";
-      url = pixabay_site("/api/videos/?") + form_query({{"key", key_},
-                                                        {"q", q},
-                                                        {"video_type", video_type},
-                                                        {"safesearch", "true"},
-                                                        {"page", page},
-                                                        {"per_page", per_page}});
+      url = pixabay_site("/api/videos/?") + catalogue::form_query({{"key", key_},
+                                                                   {"q", q},
+                                                                   {"video_type", video_type},
+                                                                   {"safesearch", "true"},
+                                                                   {"page", page},
+                                                                   {"per_page", per_page}});
     } else {
       std::string_view image_type = "photo";
       if (query.style == FootageStyle::vector) {
@@ -167,13 +167,13 @@ class PixabayClient final : public StockProvider {
       } else if (query.orientation == Orientation::landscape) {
         orientation = "horizontal";
       }
-      url = pixabay_site("/api/?") + form_query({{"key", key_},
-                                                 {"q", q},
-                                                 {"image_type", image_type},
-                                                 {"orientation", orientation},
-                                                 {"safesearch", "true"},
-                                                 {"page", page},
-                                                 {"per_page", per_page}});
+      url = pixabay_site("/api/?") + catalogue::form_query({{"key", key_},
+                                                            {"q", q},
+                                                            {"image_type", image_type},
+                                                            {"orientation", orientation},
+                                                            {"safesearch", "true"},
+                                                            {"page", page},
+                                                            {"per_page", per_page}});
     }
     return {std::move(url), {}};
   }
@@ -185,8 +185,8 @@ class PixabayClient final : public StockProvider {
     }
     auto raw = record::read_text<PixabayPage>(reply.body);
     if (!raw) {
-      return std::unexpected(catalogue_error("decode", "อ่านผลค้นหาจาก Pixabay ไม่ได้ ลองใหม่อีกครั้ง",
-                                             raw.error().message()));
+      return std::unexpected(catalogue::catalogue_error(
+          "decode", "อ่านผลค้นหาจาก Pixabay ไม่ได้ ลองใหม่อีกครั้ง", raw.error().message()));
     }
     const bool images = query.kind == MediaKind::image;
     SearchPage page;
@@ -213,29 +213,30 @@ class PixabayClient final : public StockProvider {
 
  private:
   static core::AppError status_error(const ProviderReply& reply) {
-    std::string detail = reply_detail(reply.status, reply.body);
+    std::string detail = catalogue::reply_detail(reply.status, reply.body);
     if (reply.status == 400 && core::ascii_lower(reply.body).find("api key") != std::string::npos) {
-      return catalogue_error("unauthorized",
-                             "key ของ Pixabay ไม่ถูกต้อง ตรวจที่ ตั้งค่า → แหล่ง AI → B-roll",
-                             std::move(detail));
+      return catalogue::catalogue_error("unauthorized",
+                                        "key ของ Pixabay ไม่ถูกต้อง ตรวจที่ ตั้งค่า → แหล่ง AI → B-roll",
+                                        std::move(detail));
     }
     switch (reply.status) {
       case 400:
       case 404:
       case 422:
-        return catalogue_error("bad_request", "Pixabay ไม่รับคำค้นนี้ ลองเปลี่ยนคำค้น", std::move(detail));
+        return catalogue::catalogue_error("bad_request", "Pixabay ไม่รับคำค้นนี้ ลองเปลี่ยนคำค้น",
+                                          std::move(detail));
       case 401:
       case 403:
-        return catalogue_error("unauthorized",
-                               "key ของ Pixabay ไม่ถูกต้องหรือถูกยกเลิก ตรวจที่ ตั้งค่า → แหล่ง AI → B-roll",
-                               std::move(detail));
+        return catalogue::catalogue_error(
+            "unauthorized", "key ของ Pixabay ไม่ถูกต้องหรือถูกยกเลิก ตรวจที่ ตั้งค่า → แหล่ง AI → B-roll",
+            std::move(detail));
       case 429:
-        return catalogue_error("rate_limited",
-                               "ค้นหา Pixabay บ่อยเกินกำหนด (100 ครั้ง/นาที) รอสักครู่แล้วลองใหม่",
-                               std::move(detail));
+        return catalogue::catalogue_error("rate_limited",
+                                          "ค้นหา Pixabay บ่อยเกินกำหนด (100 ครั้ง/นาที) รอสักครู่แล้วลองใหม่",
+                                          std::move(detail));
       default:
-        return catalogue_error("provider_error", "Pixabay ขัดข้องชั่วคราว ลองใหม่อีกครั้ง",
-                               std::move(detail));
+        return catalogue::catalogue_error("provider_error", "Pixabay ขัดข้องชั่วคราว ลองใหม่อีกครั้ง",
+                                          std::move(detail));
     }
   }
 
@@ -329,8 +330,8 @@ class PixabayClient final : public StockProvider {
     const std::uint32_t longer = std::max(width, height);
     if (longer > kPixabayLongestImageSide) {
       const double scale = static_cast<double>(kPixabayLongestImageSide) / longer;
-      file.width = scaled_u32(width, scale);
-      file.height = scaled_u32(height, scale);
+      file.width = catalogue::scaled_u32(width, scale);
+      file.height = catalogue::scaled_u32(height, scale);
     }
     BrollResult hit = common_hit(item, fmt::format("i{}", item.id));
     hit.thumb_url = pixabay_link_allowed(item.webformat_url) ? *item.webformat_url

@@ -60,11 +60,11 @@ core::Result<ChosenClient> client_for(const std::string& source) {
 // The query as the clients receive it, or why it cannot be searched.
 core::Result<SearchQuery> normalised_query(const SearchQuery& query, const std::string& source) {
   SearchQuery out = query;
-  out.query = collapse_white_space(query.query);
+  out.query = catalogue::collapse_white_space(query.query);
   if (out.query.empty()) {
     return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kEmptyQuery)));
   }
-  if (char_count(out.query) > kMaxQueryChars) {
+  if (catalogue::char_count(out.query) > kMaxQueryChars) {
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kQueryTooLong)));
   }
@@ -100,7 +100,7 @@ std::string without_text(std::string text, std::string_view secret) {
 // The error of a search with the key taken out of every text it shows: Pixabay's key travels
 // in the address, which a catalogue may echo in its reply and curl in its own texts.
 core::AppError without_key(core::AppError error, std::string_view key) {
-  const std::string encoded = form_encode(key);
+  const std::string encoded = catalogue::form_encode(key);
   for (const std::string_view secret : {key, std::string_view(encoded)}) {
     error.message = without_text(std::move(error.message), secret);
     if (error.detail) {
@@ -112,11 +112,11 @@ core::AppError without_key(core::AppError error, std::string_view key) {
 
 }  // namespace
 
-StockSearch::StockSearch(std::shared_ptr<const SearchClock> clock, std::size_t capacity)
+StockSearch::StockSearch(std::shared_ptr<const catalogue::SearchClock> clock, std::size_t capacity)
     : clock_(std::move(clock)), capacity_(capacity) {}
 
 StockSearch& StockSearch::shared() {
-  static StockSearch search(steady_search_clock());
+  static StockSearch search(catalogue::steady_search_clock());
   return search;
 }
 
@@ -170,7 +170,7 @@ void StockSearch::keep_spacing(const StockProvider& client) {
   if (spacing.count() == 0) {
     return;
   }
-  SearchClock::TimePoint slot = clock_->now();
+  catalogue::SearchClock::TimePoint slot = clock_->now();
   {
     std::lock_guard lock(spacing_mutex_);
     const auto found = slots_.find(client.provider_id());
@@ -202,13 +202,14 @@ core::Result<SearchPage> StockSearch::exchange(const StockProvider& client,
   }
   // A body past the 4 MiB the client reads is cut there and handed on like any other: the
   // client finds it unreadable, as it finds any reply it cannot read.
-  auto sent = catalogue_send(std::move(*http), std::move(service), kMaxSearchBodyBytes);
+  auto sent = catalogue::catalogue_send(std::move(*http), std::move(service), kMaxSearchBodyBytes);
   if (!sent) {
     return std::unexpected(std::move(sent.error()));
   }
   ProviderReply reply;
   reply.status = static_cast<std::uint16_t>(sent->head.status);
-  reply.rate_limit_remaining = rate_limit_count(sent->head.header("x-ratelimit-remaining"));
+  reply.rate_limit_remaining =
+      catalogue::rate_limit_count(sent->head.header("x-ratelimit-remaining"));
   reply.body = std::move(sent->body);
   return client.parse_search_reply(query, reply);
 }

@@ -29,7 +29,7 @@ inline constexpr std::size_t kMaxSearchBodyBytes = 4 * 1024 * 1024;
 class StockSearch {
  public:
   // `capacity`: the most pages the cache holds (tests fill a smaller one).
-  explicit StockSearch(std::shared_ptr<const SearchClock> clock,
+  explicit StockSearch(std::shared_ptr<const catalogue::SearchClock> clock,
                        std::size_t capacity = kSearchCacheCapacity);
 
   // The process-wide search of the command, on the steady clock.
@@ -41,7 +41,7 @@ class StockSearch {
 
  private:
   struct CachedPage {
-    SearchClock::TimePoint expires;
+    catalogue::SearchClock::TimePoint expires;
     SearchPage page;
   };
 
@@ -54,12 +54,13 @@ class StockSearch {
   core::Result<SearchPage> exchange(const StockProvider& client, const SearchQuery& query,
                                     const ProviderRequest& request, bool carries_key);
 
-  std::shared_ptr<const SearchClock> clock_;
+  std::shared_ptr<const catalogue::SearchClock> clock_;
   std::size_t capacity_;
   std::mutex cache_mutex_;
   std::map<std::string, CachedPage> cache_;  // guarded by cache_mutex_
   std::mutex spacing_mutex_;
-  std::map<std::string, SearchClock::TimePoint, std::less<>> slots_;  // guarded by spacing_mutex_
+  std::map<std::string, catalogue::SearchClock::TimePoint, std::less<>>
+      slots_;  // guarded by spacing_mutex_
 };
 
 // "pexels|city night|Portrait|0.0|1|24", then "|image" and "|<Style>" when they apply.

@@ -10,16 +10,16 @@ namespace zorvik::broll {
 
 core::Result<std::span<const std::string_view>> broll_source_hosts(std::string_view provider) {
   if (provider == "pexels") {
-    return std::span<const std::string_view>(kPexelsDomains);
+    return std::span<const std::string_view>(catalogue::kPexelsDomains);
   }
   if (provider == "pixabay") {
-    return std::span<const std::string_view>(kPixabayDomains);
+    return std::span<const std::string_view>(catalogue::kPixabayDomains);
   }
   if (provider == "wikimedia") {
-    return std::span<const std::string_view>(kWikimediaDomains);
+    return std::span<const std::string_view>(catalogue::kWikimediaDomains);
   }
   if (provider == "openverse") {
-    return std::span<const std::string_view>(kOpenverseDomains);
+    return std::span<const std::string_view>(catalogue::kOpenverseDomains);
   }
   return std::unexpected(core::app_error_new(
       "invalid_request", std::string(texts::kUnknownProvider) + std::string(provider)));
@@ -32,7 +32,7 @@ core::Status check_broll_source(const BrollResult& hit) {
   }
   bool id_ok = false;
   if (hit.provider == "openverse") {
-    id_ok = is_uuid(hit.id);
+    id_ok = catalogue::is_uuid(hit.id);
   } else {
     std::string_view digits = hit.id;
     if (digits.starts_with('i')) {

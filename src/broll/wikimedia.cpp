@@ -155,11 +155,11 @@ std::string wiki_replace_all(std::string text, std::string_view from, std::strin
 }
 
 bool wiki_link_allowed(const std::optional<std::string>& link) {
-  return link && core::http::https_host_allowed(*link, kWikimediaDomains);
+  return link && core::http::https_host_allowed(*link, catalogue::kWikimediaDomains);
 }
 
 std::string wiki_site_root() {
-  return fmt::format("https://{}/", kWikimediaApiHost);
+  return fmt::format("https://{}/", catalogue::kWikimediaApiHost);
 }
 
 // The author link: the first `href="…"` of the raw Artist value.
@@ -181,9 +181,10 @@ std::string wiki_author_link(std::string_view artist) {
 }
 
 bool is_restriction_word(std::string_view piece) {
-  return !piece.empty() && char_count(piece) <= 40 && std::ranges::all_of(piece, [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  });
+  return !piece.empty() && catalogue::char_count(piece) <= 40 &&
+         std::ranges::all_of(piece, [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+         });
 }
 
 std::vector<std::string> split_any(std::string_view text, std::string_view separators) {
@@ -212,52 +213,53 @@ class WikimediaClient final : public StockProvider {
                     query.kind == MediaKind::video ? "filetype:video" : "filetype:bitmap");
     const std::string limit_text = std::to_string(limit);
     const std::string offset_text = std::to_string(offset);
-    std::string url = fmt::format("https://{}/w/api.php?", kWikimediaApiHost);
-    url += form_query({{"action", "query"},
-                       {"format", "json"},
-                       {"formatversion", "2"},
-                       {"generator", "search"},
-                       {"gsrsearch", search},
-                       {"gsrnamespace", "6"},
-                       {"gsrlimit", limit_text},
-                       {"gsroffset", offset_text},
-                       {"prop", "imageinfo"},
-                       {"iiprop", "url|size|mime|mediatype|extmetadata"},
-                       {"iiurlwidth", "500"},
-                       {"iiextmetadatafilter",
-                        "LicenseShortName|License|LicenseUrl|Artist|Credit|ObjectName|"
-                        "ImageDescription|AttributionRequired|Categories|Restrictions"},
-                       {"maxlag", "5"}});
+    std::string url = fmt::format("https://{}/w/api.php?", catalogue::kWikimediaApiHost);
+    url += catalogue::form_query({{"action", "query"},
+                                  {"format", "json"},
+                                  {"formatversion", "2"},
+                                  {"generator", "search"},
+                                  {"gsrsearch", search},
+                                  {"gsrnamespace", "6"},
+                                  {"gsrlimit", limit_text},
+                                  {"gsroffset", offset_text},
+                                  {"prop", "imageinfo"},
+                                  {"iiprop", "url|size|mime|mediatype|extmetadata"},
+                                  {"iiurlwidth", "500"},
+                                  {"iiextmetadatafilter",
+                                   "LicenseShortName|License|LicenseUrl|Artist|Credit|ObjectName|"
+                                   "ImageDescription|AttributionRequired|Categories|Restrictions"},
+                                  {"maxlag", "5"}});
     return {std::move(url), {}};
   }
 
   core::Result<SearchPage> parse_search_reply(const SearchQuery& query,
                                               const ProviderReply& reply) const override {
     if (reply.status != 200) {
-      std::string detail = reply_detail(reply.status, reply.body);
+      std::string detail = catalogue::reply_detail(reply.status, reply.body);
       if (reply.status == 400 || reply.status == 404) {
         return std::unexpected(
-            catalogue_error("bad_request", kWikimediaBadRequest, std::move(detail)));
+            catalogue::catalogue_error("bad_request", kWikimediaBadRequest, std::move(detail)));
       }
       if (reply.status == 429) {
-        return std::unexpected(catalogue_error(
+        return std::unexpected(catalogue::catalogue_error(
             "rate_limited", "ค้นหา Wikimedia Commons ถี่เกินไป รอสักครู่แล้วลองใหม่", std::move(detail)));
       }
-      return std::unexpected(catalogue_error(
+      return std::unexpected(catalogue::catalogue_error(
           "provider_error", "Wikimedia Commons ขัดข้องชั่วคราว ลองใหม่อีกครั้ง", std::move(detail)));
     }
     auto raw = record::read_text<WikiResponse>(reply.body);
     if (!raw) {
-      return std::unexpected(catalogue_error(
+      return std::unexpected(catalogue::catalogue_error(
           "decode", "อ่านผลค้นหาจาก Wikimedia Commons ไม่ได้ ลองใหม่อีกครั้ง", raw.error().message()));
     }
     if (raw->error) {
       const auto& block = *raw->error;
       const bool maxlag = block.is_object() && block.contains("code") && block["code"] == "maxlag";
       return std::unexpected(
-          maxlag ? catalogue_error("provider_error",
-                                   "Wikimedia Commons มีผู้ใช้มาก ลองใหม่อีกครั้งในอีกสักครู่", block.dump())
-                 : catalogue_error("bad_request", kWikimediaBadRequest, block.dump()));
+          maxlag
+              ? catalogue::catalogue_error(
+                    "provider_error", "Wikimedia Commons มีผู้ใช้มาก ลองใหม่อีกครั้งในอีกสักครู่", block.dump())
+              : catalogue::catalogue_error("bad_request", kWikimediaBadRequest, block.dump()));
     }
     std::vector<WikiPage> pages =
         raw->query ? std::move(raw->query->pages) : std::vector<WikiPage>{};
@@ -330,7 +332,7 @@ class WikimediaClient final : public StockProvider {
         file.link = hit.thumb_url;
         file.link.replace(marker, 7, "/1920px-");
         file.width = 1920;
-        file.height = scaled_u32(height, 1920.0 / width);
+        file.height = catalogue::scaled_u32(height, 1920.0 / width);
       }
       hit.files = {std::move(file)};
     }
@@ -339,9 +341,9 @@ class WikimediaClient final : public StockProvider {
 
     const std::string artist = meta_text(info.extmetadata, "Artist");
     const std::string credit = html_to_text(meta_text(info.extmetadata, "Credit"));
-    hit.author = first_chars(html_to_text(artist), 200);
+    hit.author = catalogue::first_chars(html_to_text(artist), 200);
     if (hit.author.empty()) {
-      hit.author = first_chars(credit, 200);
+      hit.author = catalogue::first_chars(credit, 200);
     }
     if (hit.author.empty()) {
       hit.author = kWikimediaNoAuthor;
@@ -357,19 +359,19 @@ class WikimediaClient final : public StockProvider {
       }
     }
     const std::string description =
-        first_chars(html_to_text(meta_text(info.extmetadata, "ImageDescription")), 160);
+        catalogue::first_chars(html_to_text(meta_text(info.extmetadata, "ImageDescription")), 160);
     if (!description.empty() && description != title) {
       title += " — " + description;
     }
-    hit.title = first_chars(title, 240);
+    hit.title = catalogue::first_chars(title, 240);
     hit.tags = wiki_tags(info, credit, hit.author, title);
 
-    hit.license = license_label(licence->first, licence->second);
+    hit.license = catalogue::license_label(licence->first, licence->second);
     hit.page_url = *info.descriptionurl;
     hit.kind = query.kind;
-    hit.license_url =
-        license_url(licence->first, licence->second, meta_text(info.extmetadata, "LicenseUrl"));
-    hit.share_alike = license_is_share_alike(licence->first);
+    hit.license_url = catalogue::license_url(licence->first, licence->second,
+                                             meta_text(info.extmetadata, "LicenseUrl"));
+    hit.share_alike = catalogue::license_is_share_alike(licence->first);
     hit.site = "Wikimedia Commons";
     return hit;
   }
@@ -396,7 +398,8 @@ class WikimediaClient final : public StockProvider {
       const bool housekeeping = std::ranges::any_of(
           kHousekeepingPhrases,
           [&](std::string_view phrase) { return folded.find(phrase) != std::string::npos; });
-      if (category.empty() || char_count(category) > 120 || housekeeping || holds(category)) {
+      if (category.empty() || catalogue::char_count(category) > 120 || housekeeping ||
+          holds(category)) {
         continue;
       }
       tags.push_back(std::move(category));
@@ -404,7 +407,7 @@ class WikimediaClient final : public StockProvider {
     }
     if (!credit.empty() && !core::ascii_lower(credit).starts_with("own work") && credit != author &&
         credit != title && !title.starts_with(credit)) {
-      tags.push_back("credit:" + core::trim_unicode(first_chars(credit, 80)));
+      tags.push_back("credit:" + core::trim_unicode(catalogue::first_chars(credit, 80)));
     }
     return tags;
   }
@@ -502,7 +505,7 @@ std::string html_to_text(std::string_view html) {
   for (const auto& [entity, character] : kEntities) {
     text = wiki_replace_all(std::move(text), entity, character);
   }
-  return collapse_white_space(text);
+  return catalogue::collapse_white_space(text);
 }
 
 std::unique_ptr<StockProvider> wikimedia_client() {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 
 inline constexpr std::string_view kPexelsDomains[] = {"pexels.com"};
 inline constexpr std::string_view kPixabayDomains[] = {"pixabay.com"};
@@ -21,4 +21,4 @@ inline constexpr std::string_view kOpenverseApiHost = "api.openverse.org";
 inline constexpr std::string_view kOpenverseSiteHost = "openverse.org";
 inline constexpr std::string_view kWikimediaApiHost = "commons.wikimedia.org";
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

@@ -3,7 +3,7 @@
 #include "core/core_errors.hpp"
 #include "core/utf8.hpp"
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 
 core::Result<CatalogueReply> catalogue_send(std::shared_ptr<const core::http::Client> client,
                                             core::http::ServiceRequest request,
@@ -35,4 +35,4 @@ core::Result<CatalogueReply> catalogue_send(std::shared_ptr<const core::http::Cl
   return reply;
 }
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 
 struct CatalogueReply {
   core::http::ResponseHead head;
@@ -27,4 +27,4 @@ core::Result<CatalogueReply> catalogue_send(std::shared_ptr<const core::http::Cl
                                             core::http::ServiceRequest request,
                                             std::size_t keep_bytes);
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

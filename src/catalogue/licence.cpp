@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 namespace {
 
 constexpr std::string_view kCreativeCommonsRoot = "https://creativecommons.org/";
@@ -113,4 +113,4 @@ std::string clean_field(const std::optional<std::string>& text, std::size_t max_
   return text ? clean_field(std::string_view(*text), max_chars) : std::string();
 }
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 
 // The code trimmed and ASCII lower-cased is "cc0", "pdm", "by" or "by-sa".
 bool license_is_allowed(std::string_view code);
@@ -27,4 +27,4 @@ bool is_uuid(std::string_view text);
 std::string clean_field(const std::optional<std::string>& text, std::size_t max_chars);
 std::string clean_field(std::string_view text, std::size_t max_chars);
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

@@ -1,6 +1,6 @@
 #include "catalogue/openverse_result.hpp"
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 
 const core::record::Table& OpenverseTag::fields() {
   namespace record = core::record;
@@ -29,4 +29,4 @@ const core::record::Table& OpenverseWork::fields() {
   return kTable;
 }
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

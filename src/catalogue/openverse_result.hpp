@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 
 struct OpenverseTag {
   std::optional<std::string> name;
@@ -89,4 +89,4 @@ core::record::Read<R> read_openverse_result_text(std::string_view text) {
   return out;
 }
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

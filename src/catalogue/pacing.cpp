@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 namespace {
 
 class SteadySearchClock final : public SearchClock {
@@ -41,4 +41,4 @@ std::optional<std::uint64_t> rate_limit_count(std::optional<std::string_view> he
   return core::parse_whole_integer<std::uint64_t>(text);
 }
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 
 // The monotonic clock of the search cache's expiry and of the request spacing, and the waits of
 // the spacing and the retry.
@@ -28,4 +28,4 @@ std::shared_ptr<const SearchClock> steady_search_clock();
 // one "+", within 64 bits; nothing otherwise.
 std::optional<std::uint64_t> rate_limit_count(std::optional<std::string_view> header);
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

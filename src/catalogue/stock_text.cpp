@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 namespace {
 
 constexpr std::size_t kReplyDetailChars = 300;
@@ -139,4 +139,4 @@ std::uint32_t scaled_u32(double value, double scale) {
   return static_cast<std::uint32_t>(scaled);
 }
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

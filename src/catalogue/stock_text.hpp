@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-namespace zorvik::broll {
+namespace zorvik::catalogue {
 
 // The first `max_chars` characters (Unicode scalar values) of valid UTF-8 text.
 std::string first_chars(std::string_view text, std::size_t max_chars);
@@ -39,4 +39,4 @@ std::string title_from_page_url(std::string_view url);
 // `value` times `scale`, rounded half away from zero and held to 0..4294967295.
 std::uint32_t scaled_u32(double value, double scale);
 
-}  // namespace zorvik::broll
+}  // namespace zorvik::catalogue

@@ -23,7 +23,7 @@ struct AgentArgs {
   }
 };
 
-AiResult<AgentReply> llm_agent_command(AgentArgs args) {
+aicore::AiResult<AgentReply> llm_agent_command(AgentArgs args) {
   return run_agent_turn(std::move(args.request), args.stream_id, args.on_event.get());
 }
 

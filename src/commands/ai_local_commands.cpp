@@ -64,7 +64,7 @@ local::LocalStatus ai_local_status() {
 }
 
 LocalResult<local::LocalSetupStatus> ai_local_setup_status(const LocalToolArgs& args) {
-  const auto tool = parse_local_tool(args.tool);
+  const auto tool = aicore::parse_local_tool(args.tool);
   if (!tool) {
     return std::unexpected(tool.error());
   }
@@ -72,7 +72,7 @@ LocalResult<local::LocalSetupStatus> ai_local_setup_status(const LocalToolArgs& 
 }
 
 LocalResult<local::InstallResult> ai_local_install(InstallArgs args) {
-  const auto tool = parse_local_tool(args.tool);
+  const auto tool = aicore::parse_local_tool(args.tool);
   if (!tool) {
     return std::unexpected(tool.error());
   }

@@ -102,19 +102,19 @@ struct EndpointsArgs {
 template <typename T>
 using TextResult = std::expected<T, std::string>;
 
-TextResult<KeyProvider> parse_brain_provider(const std::string& text) {
-  const auto provider = parse_key_provider(text);
-  if (!provider || !is_brain_provider(*provider)) {
-    return std::unexpected(fmt::format(texts::kNotBrainProvider, text));
+TextResult<aicore::KeyProvider> parse_brain_provider(const std::string& text) {
+  const auto provider = aicore::parse_key_provider(text);
+  if (!provider || !aicore::is_brain_provider(*provider)) {
+    return std::unexpected(fmt::format(aicore::texts::kNotBrainProvider, text));
   }
   return *provider;
 }
 
-TextResult<AiSource> parse_ai_source(const std::string& text) {
-  if (const auto source = ai_source_from_id(text)) {
+TextResult<aicore::AiSource> parse_ai_source(const std::string& text) {
+  if (const auto source = aicore::ai_source_from_id(text)) {
     return *source;
   }
-  return std::unexpected(fmt::format(texts::kUnknownSource, text));
+  return std::unexpected(fmt::format(aicore::texts::kUnknownSource, text));
 }
 
 // `make(value)` of a successful result, or its error text.
@@ -127,10 +127,10 @@ auto after_read(TextResult<T> result, Make make) -> TextResult<std::invoke_resul
 }
 
 TextResult<AiStatus> ai_status() {
-  return after_read(load_ai_settings_for_app(), [](const AiConfig& config) {
+  return after_read(aicore::load_ai_settings_for_app(), [](const aicore::AiConfig& config) {
     // Endpoints that cannot be resolved and an unreadable store both count as signed out.
     AiStatusFacts facts;
-    if (const auto endpoints = rorov_endpoints_for_app()) {
+    if (const auto endpoints = aicore::rorov_endpoints_for_app()) {
       const auto token =
           lookup_keychain_secret(rorov::rorov_secret_names(endpoints->account_api).account);
       facts.rorov_signed_in = token && !core::is_blank(*token);
@@ -139,33 +139,36 @@ TextResult<AiStatus> ai_status() {
   });
 }
 
-TextResult<AiMode> ai_get_mode() {
-  return after_read(load_ai_settings_for_app(), [](const AiConfig& config) { return config.mode; });
+TextResult<aicore::AiMode> ai_get_mode() {
+  return after_read(aicore::load_ai_settings_for_app(),
+                    [](const aicore::AiConfig& config) { return config.mode; });
 }
 
-TextResult<AiMode> ai_set_mode(const ModeArgs& args) {
-  const auto mode = ai_mode_from_id(args.mode);
+TextResult<aicore::AiMode> ai_set_mode(const ModeArgs& args) {
+  const auto mode = aicore::ai_mode_from_id(args.mode);
   if (!mode)
-    return std::unexpected(fmt::format(texts::kUnknownMode, args.mode));
-  return after_read(set_ai_mode(*mode), [](const AiConfig& saved) { return saved.mode; });
+    return std::unexpected(fmt::format(aicore::texts::kUnknownMode, args.mode));
+  return after_read(set_ai_mode(*mode), [](const aicore::AiConfig& saved) { return saved.mode; });
 }
 
-TextResult<KeyProvider> ai_set_brain(const ProviderArgs& args) {
+TextResult<aicore::KeyProvider> ai_set_brain(const ProviderArgs& args) {
   const auto provider = parse_brain_provider(args.provider);
   if (!provider)
     return std::unexpected(provider.error());
-  return after_read(set_ai_brain(*provider), [](const AiConfig& saved) { return saved.brain; });
+  return after_read(set_ai_brain(*provider),
+                    [](const aicore::AiConfig& saved) { return saved.brain; });
 }
 
 TextResult<ModelSettings> ai_get_models() {
-  return after_read(load_ai_settings_for_app(), ai_models_reply);
+  return after_read(aicore::load_ai_settings_for_app(), ai_models_reply);
 }
 
 // The source's main model once `model` is saved as its choice.
-TextResult<std::string> set_main_model(AiSource source, const std::string& model) {
-  return after_read(set_role_model(source, AiRole::main, model), [source](const AiConfig& saved) {
-    return role_model_or_default(saved.role_models, source, AiRole::main);
-  });
+TextResult<std::string> set_main_model(aicore::AiSource source, const std::string& model) {
+  return after_read(set_role_model(source, AiRole::main, model),
+                    [source](const aicore::AiConfig& saved) {
+                      return role_model_or_default(saved.role_models, source, AiRole::main);
+                    });
 }
 
 TextResult<std::string> ai_set_model(const ModelArgs& args) {
@@ -173,7 +176,7 @@ TextResult<std::string> ai_set_model(const ModelArgs& args) {
   if (!provider)
     return std::unexpected(provider.error());
   // A brain provider has a source.
-  return set_main_model(*source_of_provider(*provider), args.model);
+  return set_main_model(*aicore::source_of_provider(*provider), args.model);
 }
 
 TextResult<ModelSettings> ai_set_role_model(const RoleModelArgs& args) {
@@ -198,70 +201,71 @@ TextResult<ModelSettings> ai_set_reason_effort(const ReasonEffortArgs& args) {
   if (!source)
     return std::unexpected(source.error());
   const std::string trimmed = core::trim_unicode(args.effort);
-  std::optional<ReasonEffort> effort;
+  std::optional<aicore::ReasonEffort> effort;
   if (!trimmed.empty()) {
-    effort = parse_reason_effort(trimmed);
+    effort = aicore::parse_reason_effort(trimmed);
     if (!effort)
-      return std::unexpected(fmt::format(texts::kUnknownEffort, trimmed));
+      return std::unexpected(fmt::format(aicore::texts::kUnknownEffort, trimmed));
   }
   return after_read(set_reason_effort(*source, effort), ai_models_reply);
 }
 
-TextResult<LocalTool> ai_set_local_brain(const LocalToolArgs& args) {
-  const auto tool = parse_local_tool(args.tool);
+TextResult<aicore::LocalTool> ai_set_local_brain(const LocalToolArgs& args) {
+  const auto tool = aicore::parse_local_tool(args.tool);
   if (!tool)
     return std::unexpected(tool.error());
   return after_read(set_local_brain(*tool),
-                    [](const AiConfig& saved) { return saved.local_brain; });
+                    [](const aicore::AiConfig& saved) { return saved.local_brain; });
 }
 
 TextResult<std::string> ai_set_local_model(const LocalModelArgs& args) {
-  const auto tool = parse_local_tool(args.tool);
+  const auto tool = aicore::parse_local_tool(args.tool);
   if (!tool)
     return std::unexpected(tool.error());
-  return set_main_model(source_of_local_tool(*tool), args.model);
+  return set_main_model(aicore::source_of_local_tool(*tool), args.model);
 }
 
 bool ai_local_install_cancel(const InstallCancelArgs& args) {
   return cancel_stream(args.install_id);
 }
 
-TextResult<RorovEndpointsReply> rorov_get_endpoints() {
-  return after_read(load_ai_settings_for_app(), rorov_endpoints_reply);
+TextResult<aicore::RorovEndpointsReply> rorov_get_endpoints() {
+  return after_read(aicore::load_ai_settings_for_app(), aicore::rorov_endpoints_reply);
 }
 
-TextResult<RorovEndpointsReply> rorov_set_endpoints(const EndpointsArgs& args) {
-  auto account = normalize_endpoint_arg(args.account_api);
+TextResult<aicore::RorovEndpointsReply> rorov_set_endpoints(const EndpointsArgs& args) {
+  auto account = aicore::normalize_endpoint_arg(args.account_api);
   if (!account)
     return std::unexpected(std::move(account.error()));
-  auto relay = normalize_endpoint_arg(args.relay);
+  auto relay = aicore::normalize_endpoint_arg(args.relay);
   if (!relay)
     return std::unexpected(std::move(relay.error()));
-  std::optional<RorovEndpoints> endpoints;
+  std::optional<aicore::RorovEndpoints> endpoints;
   if (*account || *relay) {
-    endpoints = RorovEndpoints{std::move(*account), std::move(*relay)};
+    endpoints = aicore::RorovEndpoints{std::move(*account), std::move(*relay)};
   }
-  return after_read(set_rorov_endpoints(std::move(endpoints)), rorov_endpoints_reply);
+  return after_read(set_rorov_endpoints(std::move(endpoints)), aicore::rorov_endpoints_reply);
 }
 
 }  // namespace
 
 void register_ai_settings_commands(commands::CommandRegistry& registry) {
   registry.add_quick<NoArgs, AiStatus>("ai_status", ai_status);
-  registry.add_quick<NoArgs, AiMode>("ai_get_mode", ai_get_mode);
-  registry.add_quick<ModeArgs, AiMode>("ai_set_mode", ai_set_mode);
-  registry.add_quick<ProviderArgs, KeyProvider>("ai_set_brain", ai_set_brain);
+  registry.add_quick<NoArgs, aicore::AiMode>("ai_get_mode", ai_get_mode);
+  registry.add_quick<ModeArgs, aicore::AiMode>("ai_set_mode", ai_set_mode);
+  registry.add_quick<ProviderArgs, aicore::KeyProvider>("ai_set_brain", ai_set_brain);
   registry.add_quick<NoArgs, ModelSettings>("ai_get_models", ai_get_models);
   registry.add_quick<ModelArgs, std::string>("ai_set_model", ai_set_model);
   registry.add_quick<RoleModelArgs, ModelSettings>("ai_set_role_model", ai_set_role_model);
   registry.add_quick<SameModelArgs, ModelSettings>("ai_set_same_model", ai_set_same_model);
   registry.add_quick<ReasonEffortArgs, ModelSettings>("ai_set_reason_effort", ai_set_reason_effort);
-  registry.add_quick<LocalToolArgs, LocalTool>("ai_set_local_brain", ai_set_local_brain);
+  registry.add_quick<LocalToolArgs, aicore::LocalTool>("ai_set_local_brain", ai_set_local_brain);
   registry.add_quick<LocalModelArgs, std::string>("ai_set_local_model", ai_set_local_model);
   registry.add_quick<InstallCancelArgs, bool>("ai_local_install_cancel", ai_local_install_cancel);
-  registry.add_quick<NoArgs, RorovEndpointsReply>("rorov_get_endpoints", rorov_get_endpoints);
-  registry.add_quick<EndpointsArgs, RorovEndpointsReply>("rorov_set_endpoints",
-                                                         rorov_set_endpoints);
+  registry.add_quick<NoArgs, aicore::RorovEndpointsReply>("rorov_get_endpoints",
+                                                          rorov_get_endpoints);
+  registry.add_quick<EndpointsArgs, aicore::RorovEndpointsReply>("rorov_set_endpoints",
+                                                                 rorov_set_endpoints);
 }
 
 }  // namespace zorvik::ai

@@ -49,16 +49,17 @@ struct TestKeyArgs {
 };
 
 // Mode `rorov` answers through the Rorov client's relayed call, on the process's one session.
-AiResult<LlmResult> relay_through_rorov(const ResolvedEndpoints& endpoints,
-                                        const LlmRequest& request, const RelayCallStream* stream) {
+aicore::AiResult<LlmResult> relay_through_rorov(const aicore::ResolvedEndpoints& endpoints,
+                                                const LlmRequest& request,
+                                                const RelayCallStream* stream) {
   return rorov::rorov_llm_call(*rorov::rorov_session(), endpoints, request, stream);
 }
 
-AiResult<LlmResult> llm_complete_command(CompleteArgs args) {
+aicore::AiResult<LlmResult> llm_complete_command(CompleteArgs args) {
   return llm_complete(std::move(args.request), relay_through_rorov);
 }
 
-AiResult<LlmResult> llm_stream_command(StreamArgs args) {
+aicore::AiResult<LlmResult> llm_stream_command(StreamArgs args) {
   return llm_stream(std::move(args.request), std::move(args.stream_id), std::move(args.on_event),
                     relay_through_rorov);
 }

@@ -50,89 +50,90 @@ struct UsageArgs {
 
 // Every command resolves the endpoints first and rejects with their failure unchanged.
 template <typename T, typename Body>
-ai::AiResult<T> with_endpoints(Body&& body) {
-  auto endpoints = ai::rorov_endpoints_for_app();
+aicore::AiResult<T> with_endpoints(Body&& body) {
+  auto endpoints = aicore::rorov_endpoints_for_app();
   if (!endpoints) {
     return std::unexpected(std::move(endpoints.error()));
   }
   return body(*rorov_session(), *endpoints);
 }
 
-ai::AiResult<SignInStart> sign_in_start(const NoArgs&) {
+aicore::AiResult<SignInStart> sign_in_start(const NoArgs&) {
   return with_endpoints<SignInStart>(
-      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+      [](RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
         return rorov_sign_in_start(session, endpoints, open_url_with_desktop);
       });
 }
 
-ai::AiResult<SignInPoll> sign_in_poll(const LoginArgs& args) {
+aicore::AiResult<SignInPoll> sign_in_poll(const LoginArgs& args) {
   return with_endpoints<SignInPoll>(
-      [&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+      [&](RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
         return rorov_sign_in_poll(session, endpoints, args.login);
       });
 }
 
-ai::AiResult<AccountStatus> dev_sign_in(const EmailArgs& args) {
+aicore::AiResult<AccountStatus> dev_sign_in(const EmailArgs& args) {
   return with_endpoints<AccountStatus>(
-      [&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+      [&](RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
         return rorov_dev_sign_in(session, endpoints, args.email);
       });
 }
 
-ai::AiResult<DeviceList> devices(const NoArgs&) {
+aicore::AiResult<DeviceList> devices(const NoArgs&) {
   return with_endpoints<DeviceList>(
-      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+      [](RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
         return rorov_devices(session, endpoints);
       });
 }
 
-ai::AiResult<DeviceList> device_remove(const DeviceArgs& args) {
+aicore::AiResult<DeviceList> device_remove(const DeviceArgs& args) {
   return with_endpoints<DeviceList>(
-      [&](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+      [&](RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
         return rorov_device_remove(session, endpoints, args.id);
       });
 }
 
-ai::AiResult<AccountStatus> status(const NoArgs&) {
-  return with_endpoints<AccountStatus>([](RorovSession&, const ai::ResolvedEndpoints& endpoints) {
-    // Settings that cannot be read count as the relay's mode, so enrolment still starts.
-    const auto config = ai::load_ai_settings_for_app();
-    const bool rorov_mode = !config || config->mode == ai::AiMode::rorov;
-    return rorov_status(rorov_session(), endpoints, rorov_mode);
-  });
+aicore::AiResult<AccountStatus> status(const NoArgs&) {
+  return with_endpoints<AccountStatus>(
+      [](RorovSession&, const aicore::ResolvedEndpoints& endpoints) {
+        // Settings that cannot be read count as the relay's mode, so enrolment still starts.
+        const auto config = aicore::load_ai_settings_for_app();
+        const bool rorov_mode = !config || config->mode == aicore::AiMode::rorov;
+        return rorov_status(rorov_session(), endpoints, rorov_mode);
+      });
 }
 
-ai::AiResult<AccountStatus> refresh(const NoArgs&) {
+aicore::AiResult<AccountStatus> refresh(const NoArgs&) {
   return with_endpoints<AccountStatus>(
-      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+      [](RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
         return rorov_refresh(session, endpoints);
       });
 }
 
-ai::AiResult<AccountStatus> sign_out(const NoArgs&) {
+aicore::AiResult<AccountStatus> sign_out(const NoArgs&) {
   return with_endpoints<AccountStatus>(
-      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+      [](RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
         return rorov_sign_out(session, endpoints);
       });
 }
 
 // The picture as a data: address, or null.
-ai::AiResult<std::optional<std::string>> avatar(const NoArgs&) {
+aicore::AiResult<std::optional<std::string>> avatar(const NoArgs&) {
   return with_endpoints<std::optional<std::string>>(
-      [](RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+      [](RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
         return rorov_avatar(session, endpoints);
       });
 }
 
 // The reports never fail: an endpoint failure is the reason "internal".
 ReportResult app_ping(const PingArgs& args) {
-  auto endpoints = ai::rorov_endpoints_for_app();
+  auto endpoints = aicore::rorov_endpoints_for_app();
   return endpoints ? rorov_app_ping(*rorov_session(), *endpoints, args.open)
                    : ReportResult{false, "internal"};
 }
 
 ReportResult usage_report(const UsageArgs& args) {
-  auto endpoints = ai::rorov_endpoints_for_app();
+  auto endpoints = aicore::rorov_endpoints_for_app();
   return endpoints ? rorov_usage_report(*rorov_session(), *endpoints, args.counts, args.force)
                    : ReportResult{false, "internal"};
 }

@@ -71,8 +71,8 @@ struct RecordArgs {
   }
 };
 
-BrowserStatus on_status() {
-  return browser_status();
+web::BrowserStatus on_status() {
+  return web::browser_status();
 }
 
 core::Result<CheckedUrl> on_check_url(const CheckUrlArgs& args) {
@@ -136,7 +136,7 @@ core::Result<RecordResult> on_record(const RecordArgs& args, CallContext& call) 
 }  // namespace
 
 void register_screenrec_commands(commands::CommandRegistry& registry) {
-  registry.add_long<NoArgs, BrowserStatus>("screenrec_status", on_status);
+  registry.add_long<NoArgs, web::BrowserStatus>("screenrec_status", on_status);
   registry.add_long<CheckUrlArgs, CheckedUrl>("screenrec_check_url", on_check_url);
   registry.add_long<LoginOpenArgs, void>("screenrec_login_open", on_login_open);
   registry.add_long<ProfileArgs, LoginState>("screenrec_login_state", on_login_state);

@@ -104,13 +104,14 @@ struct DubArgs {
   }
 };
 
-ai::AiResult<std::vector<SynthesizedLine>> on_synthesize(SynthesizeArgs args, CallContext& call) {
+aicore::AiResult<std::vector<SynthesizedLine>> on_synthesize(SynthesizeArgs args,
+                                                             CallContext& call) {
   // Under the page's job identifier `media_cancel` reaches the call (and a storage move's cancel
   // of the project's jobs); the project folder itself is checked by the feature, in its order.
   const auto job = commands::open_job(call.events(), commands::JobId::or_new(args.job_id, "voice"),
                                       std::filesystem::path(args.project_dir));
   if (!job) {
-    return std::unexpected(ai::AiError{job.error().code, job.error().message});
+    return std::unexpected(aicore::AiError{job.error().code, job.error().message});
   }
   VoiceContext context = VoiceContext::for_app();
   context.cancel = job->context().cancel;
@@ -127,7 +128,7 @@ ai::AiResult<std::vector<SynthesizedLine>> on_synthesize(SynthesizeArgs args, Ca
   return voice_synthesize(request, context);
 }
 
-ai::AiResult<std::string> on_preview(PreviewArgs args) {
+aicore::AiResult<std::string> on_preview(PreviewArgs args) {
   const PreviewRequest request{.voice_id = std::move(args.voice_id),
                                .text = std::move(args.text),
                                .model_id = std::move(args.model_id),
@@ -137,19 +138,19 @@ ai::AiResult<std::string> on_preview(PreviewArgs args) {
   return voice_preview(request, VoiceContext::for_app());
 }
 
-ai::AiResult<std::vector<Voice>> on_list(const ListArgs& args) {
+aicore::AiResult<std::vector<Voice>> on_list(const ListArgs& args) {
   return voice_list(args.provider, args.refresh.value_or(false), VoiceContext::for_app());
 }
 
-ai::AiResult<Voice> on_clone(const CloneArgs& args) {
+aicore::AiResult<Voice> on_clone(const CloneArgs& args) {
   return voice_clone(args.name, args.samples, VoiceContext::for_app());
 }
 
-ai::AiResult<void> on_delete(const DeleteArgs& args) {
+aicore::AiResult<void> on_delete(const DeleteArgs& args) {
   return voice_delete(args.voice_id);
 }
 
-ai::AiResult<std::string> on_read_audio(const ReadAudioArgs& args) {
+aicore::AiResult<std::string> on_read_audio(const ReadAudioArgs& args) {
   return voice_read_audio(args.path);
 }
 

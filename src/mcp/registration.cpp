@@ -123,7 +123,7 @@ std::expected<ClaudeRun, std::string> run_claude(const ClaudeCode& code,
   auto run = ai::local::run_cli_process(std::move(input));
   if (!run) {
     const auto& kind = run.error();
-    const std::string why = kind.type == ai::AiErrorKind::Type::not_installed
+    const std::string why = kind.type == aicore::AiErrorKind::Type::not_installed
                                 ? std::system_category().message(ENOENT)
                                 : kind.text;
     return std::unexpected(std::string(texts::kCodeStartFailed) + why);

@@ -130,8 +130,8 @@ struct StatusError {
 
 StatusEndpoints status_endpoints(const AccountStatus& status) {
   return {status.endpoints.account_api, status.endpoints.relay,
-          ai::endpoint_source_id(status.endpoints.account_api_source),
-          ai::endpoint_source_id(status.endpoints.relay_source)};
+          aicore::endpoint_source_id(status.endpoints.account_api_source),
+          aicore::endpoint_source_id(status.endpoints.relay_source)};
 }
 
 std::optional<StatusError> status_error(const AccountStatus& status) {
@@ -177,7 +177,8 @@ const record::Table& Profile::fields() {
   return kTable;
 }
 
-AccountStatus local_account_status(RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+AccountStatus local_account_status(RorovSession& session,
+                                   const aicore::ResolvedEndpoints& endpoints) {
   const RorovSecretNames names = rorov_secret_names(endpoints.account_api);
   AccountStatus status;
   if (const auto token = session.secret(names.account)) {
@@ -200,7 +201,7 @@ AccountStatus local_account_status(RorovSession& session, const ai::ResolvedEndp
   return status;
 }
 
-AccountStatus fetch_account_me(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+AccountStatus fetch_account_me(RorovSession& session, const aicore::ResolvedEndpoints& endpoints,
                                bool force) {
   AccountStatus status = local_account_status(session, endpoints);
   const std::string& base = endpoints.account_api;
@@ -224,13 +225,13 @@ AccountStatus fetch_account_me(RorovSession& session, const ai::ResolvedEndpoint
   const auto reply = rorov_send(
       rorov_request(session, base + "/pellacor/me", std::nullopt, std::nullopt, *token, true));
   if (!reply) {
-    status.error = ai::ai_error(reply.error(), kServiceName);
+    status.error = aicore::ai_error(reply.error(), kServiceName);
     return status;
   }
   if (!is_success(reply->status)) {
     const std::string text = core::utf8_lossy(reply->body);
     if (is_signed_out_reply(reply->status, text)) {
-      ai::AiError error = handle_signed_out(session, base, text);
+      aicore::AiError error = handle_signed_out(session, base, text);
       status = local_account_status(session, endpoints);
       status.error = std::move(error);
       return status;
@@ -362,7 +363,7 @@ void clear_account_status_cache(RorovSession& session) {
 }
 
 AccountStatus rorov_status(const std::shared_ptr<RorovSession>& session,
-                           const ai::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown) {
+                           const aicore::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown) {
   if (rorov_mode_or_unknown) {
     const DeviceState state = device_state(*session, endpoints.account_api);
     if (state == DeviceState::none || state == DeviceState::failed) {
@@ -372,11 +373,11 @@ AccountStatus rorov_status(const std::shared_ptr<RorovSession>& session,
   return fetch_account_me(*session, endpoints, false);
 }
 
-AccountStatus rorov_refresh(RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+AccountStatus rorov_refresh(RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
   return fetch_account_me(session, endpoints, true);
 }
 
-AccountStatus rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints& endpoints) {
+AccountStatus rorov_sign_out(RorovSession& session, const aicore::ResolvedEndpoints& endpoints) {
   const std::string& base = endpoints.account_api;
   const RorovSecretNames names = rorov_secret_names(base);
   if (const auto account = session.secret(names.account)) {
@@ -391,7 +392,7 @@ AccountStatus rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints&
 }
 
 std::optional<std::string> rorov_avatar(RorovSession& session,
-                                        const ai::ResolvedEndpoints& endpoints) {
+                                        const aicore::ResolvedEndpoints& endpoints) {
   const RorovSecretNames names = rorov_secret_names(endpoints.account_api);
   if (!session.secret(names.account)) {
     return std::nullopt;

@@ -32,8 +32,8 @@ struct AccountStatus {
   bool machine_ok = false;
   DeviceState device = DeviceState::none;
   std::optional<RelayAccount> pellacor{};
-  ai::ResolvedEndpoints endpoints{};
-  std::optional<ai::AiError> error{};
+  aicore::ResolvedEndpoints endpoints{};
+  std::optional<aicore::AiError> error{};
   bool dev_login = false;
 
   static const core::record::Table& fields();
@@ -52,11 +52,12 @@ struct Profile {
 };
 
 // Everything but the relay part, from the key store and the session.
-AccountStatus local_account_status(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
+AccountStatus local_account_status(RorovSession& session,
+                                   const aicore::ResolvedEndpoints& endpoints);
 
 // The local status with the relay part: from the cache when under a minute old (unless `force`),
 // else from GET /pellacor/me. Never fails: a failure lands in `error`.
-AccountStatus fetch_account_me(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+AccountStatus fetch_account_me(RorovSession& session, const aicore::ResolvedEndpoints& endpoints,
                                bool force);
 
 // Stores the picture address and the display name of a profile (deletes them when absent).
@@ -75,12 +76,12 @@ void clear_account_status_cache(RorovSession& session);
 
 // The command bodies.
 AccountStatus rorov_status(const std::shared_ptr<RorovSession>& session,
-                           const ai::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown);
-AccountStatus rorov_refresh(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
-AccountStatus rorov_sign_out(RorovSession& session, const ai::ResolvedEndpoints& endpoints);
+                           const aicore::ResolvedEndpoints& endpoints, bool rorov_mode_or_unknown);
+AccountStatus rorov_refresh(RorovSession& session, const aicore::ResolvedEndpoints& endpoints);
+AccountStatus rorov_sign_out(RorovSession& session, const aicore::ResolvedEndpoints& endpoints);
 // The picture as "data:<type>;base64,…", or none for any failure.
 std::optional<std::string> rorov_avatar(RorovSession& session,
-                                        const ai::ResolvedEndpoints& endpoints);
+                                        const aicore::ResolvedEndpoints& endpoints);
 
 inline constexpr std::size_t kMaxPictureBytes = 524'288;
 

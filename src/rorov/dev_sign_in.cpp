@@ -16,9 +16,9 @@
 
 namespace zorvik::rorov {
 
-ai::AiResult<AccountStatus> rorov_dev_sign_in(RorovSession& session,
-                                              const ai::ResolvedEndpoints& endpoints,
-                                              std::string_view email_in) {
+aicore::AiResult<AccountStatus> rorov_dev_sign_in(RorovSession& session,
+                                                  const aicore::ResolvedEndpoints& endpoints,
+                                                  std::string_view email_in) {
 #if ZORVIK_ROROV_DEV_LOGIN
   const std::string& base = endpoints.account_api;
   const RorovSecretNames names = rorov_secret_names(base);
@@ -33,7 +33,7 @@ ai::AiResult<AccountStatus> rorov_dev_sign_in(RorovSession& session,
   const auto reply =
       rorov_send(rorov_request(session, base + "/auth/dev", body, device, std::nullopt, false));
   if (!reply) {
-    return std::unexpected(ai::ai_error(reply.error(), kServiceName));
+    return std::unexpected(aicore::ai_error(reply.error(), kServiceName));
   }
   if (!is_success(reply->status)) {
     return std::unexpected(rorov_error_from_reply(reply->status, core::utf8_lossy(reply->body)));

@@ -65,10 +65,10 @@ bool comes_before(const DeviceEntry& a, const DeviceEntry& b) {
   return a.last_used_at && *a.last_used_at > *b.last_used_at;
 }
 
-ai::AiResult<DeviceList> devices_request(RorovSession& session,
-                                         const ai::ResolvedEndpoints& endpoints,
-                                         std::string_view path,
-                                         std::optional<nlohmann::json> body) {
+aicore::AiResult<DeviceList> devices_request(RorovSession& session,
+                                             const aicore::ResolvedEndpoints& endpoints,
+                                             std::string_view path,
+                                             std::optional<nlohmann::json> body) {
   const std::string& base = endpoints.account_api;
   const auto account = session.secret(rorov_secret_names(base).account);
   if (!account) {
@@ -77,7 +77,7 @@ ai::AiResult<DeviceList> devices_request(RorovSession& session,
   const auto reply = rorov_send(rorov_request(session, base + std::string(path), std::move(body),
                                               std::nullopt, *account, true));
   if (!reply) {
-    return std::unexpected(ai::ai_error(reply.error(), kServiceName));
+    return std::unexpected(aicore::ai_error(reply.error(), kServiceName));
   }
   if (!is_success(reply->status)) {
     const std::string text = core::utf8_lossy(reply->body);
@@ -134,14 +134,14 @@ std::optional<std::string> current_device_id(RorovSession& session, std::string_
   return std::nullopt;
 }
 
-ai::AiResult<DeviceList> rorov_devices(RorovSession& session,
-                                       const ai::ResolvedEndpoints& endpoints) {
+aicore::AiResult<DeviceList> rorov_devices(RorovSession& session,
+                                           const aicore::ResolvedEndpoints& endpoints) {
   return devices_request(session, endpoints, "/pellacor/devices", std::nullopt);
 }
 
-ai::AiResult<DeviceList> rorov_device_remove(RorovSession& session,
-                                             const ai::ResolvedEndpoints& endpoints,
-                                             std::string_view id_in) {
+aicore::AiResult<DeviceList> rorov_device_remove(RorovSession& session,
+                                                 const aicore::ResolvedEndpoints& endpoints,
+                                                 std::string_view id_in) {
   const std::string id = core::trim_unicode(id_in);
   if (id.empty() || id.size() > 128 || !is_valid_login_id(id) ||
       current_device_id(session, endpoints.account_api) == id) {

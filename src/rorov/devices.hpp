@@ -41,11 +41,11 @@ std::optional<std::string> current_device_id(RorovSession& session, std::string_
 
 // The devices of GET /pellacor/devices: names trimmed (at most 80 characters, "เครื่อง" for
 // none), this device marked, then this one first, the latest use first, undated ones last.
-ai::AiResult<DeviceList> rorov_devices(RorovSession& session,
-                                       const ai::ResolvedEndpoints& endpoints);
+aicore::AiResult<DeviceList> rorov_devices(RorovSession& session,
+                                           const aicore::ResolvedEndpoints& endpoints);
 // Removes another device (never this one) and answers the list the service returns.
-ai::AiResult<DeviceList> rorov_device_remove(RorovSession& session,
-                                             const ai::ResolvedEndpoints& endpoints,
-                                             std::string_view id);
+aicore::AiResult<DeviceList> rorov_device_remove(RorovSession& session,
+                                                 const aicore::ResolvedEndpoints& endpoints,
+                                                 std::string_view id);
 
 }  // namespace zorvik::rorov

@@ -51,12 +51,12 @@ struct EnrolReply {
 };
 
 // One POST /enroll: the reply, or the error of the exchange.
-ai::AiResult<EnrolReply> enroll_exchange(RorovSession& session, const std::string& base,
-                                         nlohmann::json body) {
+aicore::AiResult<EnrolReply> enroll_exchange(RorovSession& session, const std::string& base,
+                                             nlohmann::json body) {
   auto reply = rorov_send(
       rorov_request(session, base + "/enroll", std::move(body), std::nullopt, std::nullopt, false));
   if (!reply) {
-    return std::unexpected(ai::ai_error(std::move(reply.error()), kServiceName));
+    return std::unexpected(aicore::ai_error(std::move(reply.error()), kServiceName));
   }
   if (!is_success(reply->status)) {
     return std::unexpected(rorov_error_from_reply(reply->status, core::utf8_lossy(reply->body)));
@@ -68,7 +68,7 @@ ai::AiResult<EnrolReply> enroll_exchange(RorovSession& session, const std::strin
   return std::move(*parsed);
 }
 
-ai::AiResult<std::string> talk_to_service(RorovSession& session, const std::string& base) {
+aicore::AiResult<std::string> talk_to_service(RorovSession& session, const std::string& base) {
   auto challenge_reply = enroll_exchange(session, base, nlohmann::json::object());
   if (!challenge_reply) {
     return std::unexpected(std::move(challenge_reply.error()));
@@ -138,8 +138,8 @@ std::optional<std::string> solve_pow(const PowJob& job) {
   }
 }
 
-ai::AiResult<std::string> enroll_device(RorovSession& session,
-                                        const ai::ResolvedEndpoints& endpoints) {
+aicore::AiResult<std::string> enroll_device(RorovSession& session,
+                                            const aicore::ResolvedEndpoints& endpoints) {
   const std::string& base = endpoints.account_api;
   const std::string entry = rorov_secret_names(base).device;
   if (auto stored = session.secret(entry)) {
@@ -155,15 +155,15 @@ ai::AiResult<std::string> enroll_device(RorovSession& session,
   session.enroll_failed.exchange(!result.has_value());
   if (result) {
     if (auto stored = session.store_secret(entry, *result); !stored) {
-      return std::unexpected(
-          ai::ai_error(ai::AiErrorKind::internal("บันทึกลง Keychain ไม่ได้ (" + stored.error() + ")"),
-                       kServiceName));
+      return std::unexpected(aicore::ai_error(
+          aicore::AiErrorKind::internal("บันทึกลง Keychain ไม่ได้ (" + stored.error() + ")"),
+          kServiceName));
     }
   }
   return result;
 }
 
-void background_enroll(std::shared_ptr<RorovSession> session, ai::ResolvedEndpoints endpoints) {
+void background_enroll(std::shared_ptr<RorovSession> session, aicore::ResolvedEndpoints endpoints) {
   core::Runtime::instance().spawn_blocking(
       [session = std::move(session), endpoints = std::move(endpoints)] {
         (void)enroll_device(*session, endpoints);

@@ -28,10 +28,10 @@ struct PowJob {
 std::optional<std::string> solve_pow(const PowJob& job);
 
 // The stored device token, or a new one from an enrolment (one at a time per process).
-ai::AiResult<std::string> enroll_device(RorovSession& session,
-                                        const ai::ResolvedEndpoints& endpoints);
+aicore::AiResult<std::string> enroll_device(RorovSession& session,
+                                            const aicore::ResolvedEndpoints& endpoints);
 
 // `enroll_device` on a background thread; its outcome shows only in later statuses.
-void background_enroll(std::shared_ptr<RorovSession> session, ai::ResolvedEndpoints endpoints);
+void background_enroll(std::shared_ptr<RorovSession> session, aicore::ResolvedEndpoints endpoints);
 
 }  // namespace zorvik::rorov

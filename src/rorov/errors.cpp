@@ -124,11 +124,11 @@ RorovErrorBody read_error_body(std::string_view body) {
                         .limit = reply->limit};
 }
 
-ai::AiError rorov_error(const char* code, std::string message) {
-  return ai::AiError{code, std::move(message)};
+aicore::AiError rorov_error(const char* code, std::string message) {
+  return aicore::AiError{code, std::move(message)};
 }
 
-ai::AiError rorov_error_from_reply(std::uint16_t status, std::string_view body_text) {
+aicore::AiError rorov_error_from_reply(std::uint16_t status, std::string_view body_text) {
   const RorovErrorBody body = read_error_body(body_text);
   const std::string& code = body.code;
   const auto http = [&] {
@@ -137,7 +137,8 @@ ai::AiError rorov_error_from_reply(std::uint16_t status, std::string_view body_t
   switch (status) {
     case 400:
       if (code == "no_vision") {
-        return ai::ai_error(ai::AiErrorKind::of(ai::AiErrorKind::Type::no_vision), kServiceName);
+        return aicore::ai_error(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::no_vision),
+                                kServiceName);
       }
       if (code == "model") {
         return rorov_error("rorov_model", "Rorov AI ไม่รู้จักโมเดลที่เลือก เลือกโมเดลอื่นแล้วลองใหม่");
@@ -220,7 +221,7 @@ ai::AiError rorov_error_from_reply(std::uint16_t status, std::string_view body_t
   return http();
 }
 
-ai::AiError account_api_error(std::uint16_t status, std::string_view body) {
+aicore::AiError account_api_error(std::uint16_t status, std::string_view body) {
   if (status == 404) {
     return rorov_error("rorov_account_unavailable",
                        "เข้าสู่ระบบแล้ว แต่ระบบเครดิตของ Zorvik ยังไม่เปิด (เซิร์ฟเวอร์กำลังอัปเดต) "
@@ -233,7 +234,7 @@ bool is_device_code(std::string_view code) {
   return code == "device_removed" || code == "device_limit";
 }
 
-ai::AiError device_signed_out_error(std::string_view body) {
+aicore::AiError device_signed_out_error(std::string_view body) {
   const RorovErrorBody read = read_error_body(body);
   if (read.code == "device_removed") {
     return rorov_error("rorov_device_signed_out", "เครื่องนี้ถูกนำออกจากบัญชีแล้ว เครื่องนี้จึงออกจากระบบ");
@@ -251,11 +252,12 @@ bool is_signed_out_reply(std::uint16_t status, std::string_view body) {
   return code.empty() || code == "signed_out" || code == "account" || is_device_code(code);
 }
 
-ai::AiError handle_signed_out(RorovSession& session, std::string_view base, std::string_view body) {
+aicore::AiError handle_signed_out(RorovSession& session, std::string_view base,
+                                  std::string_view body) {
   sign_out_local(session, base);
-  ai::AiError error = is_device_code(read_error_body(body).code)
-                          ? device_signed_out_error(body)
-                          : rorov_error("rorov_signed_out", std::string(kSessionExpired));
+  aicore::AiError error = is_device_code(read_error_body(body).code)
+                              ? device_signed_out_error(body)
+                              : rorov_error("rorov_signed_out", std::string(kSessionExpired));
   if (std::string_view(error.code) == "rorov_device_signed_out") {
     const std::lock_guard lock(session.reason_mutex);
     session.sign_out_reason = error;
@@ -281,14 +283,14 @@ void sign_out_local(RorovSession& session, std::string_view base) {
   session.avatar_cache.reset();
 }
 
-ai::AiError not_signed_in_error() {
+aicore::AiError not_signed_in_error() {
   return rorov_error(
       "rorov_signed_out",
       fmt::format("ยังไม่ได้เข้าสู่ระบบ Rorov AI เข้าสู่ระบบด้วย Google ในหน้าตั้งค่า {}", kSuffix));
 }
 
-ai::AiError decode_error() {
-  return ai::ai_error(ai::AiErrorKind::of(ai::AiErrorKind::Type::decode), kServiceName);
+aicore::AiError decode_error() {
+  return aicore::ai_error(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::decode), kServiceName);
 }
 
 std::optional<std::int64_t> parse_utc_timestamp(std::string_view text) {

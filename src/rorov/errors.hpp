@@ -30,29 +30,29 @@ struct RorovErrorBody {
 // A body that is not a JSON object gives the empty record.
 RorovErrorBody read_error_body(std::string_view body);
 
-ai::AiError rorov_error(const char* code, std::string message);
+aicore::AiError rorov_error(const char* code, std::string message);
 
 // The vocabulary for any status outside 200..299.
-ai::AiError rorov_error_from_reply(std::uint16_t status, std::string_view body);
+aicore::AiError rorov_error_from_reply(std::uint16_t status, std::string_view body);
 // 404 of the account routes: `rorov_account_unavailable`; otherwise the vocabulary.
-ai::AiError account_api_error(std::uint16_t status, std::string_view body);
+aicore::AiError account_api_error(std::uint16_t status, std::string_view body);
 
 bool is_device_code(std::string_view code);
-ai::AiError device_signed_out_error(std::string_view body);
+aicore::AiError device_signed_out_error(std::string_view body);
 // 401 with an empty code, "signed_out", "account" or a device code.
 bool is_signed_out_reply(std::uint16_t status, std::string_view body);
 // Signs out locally and gives the error (a device error is also kept as the sign-out reason).
-ai::AiError handle_signed_out(RorovSession& session, std::string_view account_api_base,
-                              std::string_view body);
+aicore::AiError handle_signed_out(RorovSession& session, std::string_view account_api_base,
+                                  std::string_view body);
 // Deletes the account, e-mail, tickets, picture and name entries (never the device) and empties
 // the ticket, status and picture caches.
 void sign_out_local(RorovSession& session, std::string_view account_api_base);
 
 // The error of an operation that needs the account token when none is stored.
-ai::AiError not_signed_in_error();
+aicore::AiError not_signed_in_error();
 
 // The error of a successful reply the program cannot read.
-ai::AiError decode_error();
+aicore::AiError decode_error();
 
 // "YYYY-MM-DDTHH:MM:SS[.fraction]Z" as seconds since 1970; nothing for any other form.
 std::optional<std::int64_t> parse_utc_timestamp(std::string_view text);

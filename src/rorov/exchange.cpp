@@ -1,6 +1,6 @@
 #include "rorov/exchange.hpp"
 
-#include "ai/llm/llm_provider.hpp"
+#include "aicore/provider_http.hpp"
 #include "core/ascii_text.hpp"
 #include "core/json.hpp"
 #include "rorov/identity.hpp"
@@ -44,12 +44,12 @@ core::http::ServiceRequest rorov_request(const RorovSession& session, std::strin
 
 namespace {
 
-ai::AiKindResult<RorovReply> send_with(core::http::ServiceRequest request,
-                                       std::optional<std::string> body_text, std::size_t max_body,
-                                       const core::CancelFlag& cancel) {
+aicore::AiKindResult<RorovReply> send_with(core::http::ServiceRequest request,
+                                           std::optional<std::string> body_text,
+                                           std::size_t max_body, const core::CancelFlag& cancel) {
   auto client = core::http::profile_client(core::http::ClientProfile::api_no_redirect);
   if (!client) {
-    return std::unexpected(ai::AiErrorKind::internal(client.error()));
+    return std::unexpected(aicore::AiErrorKind::internal(client.error()));
   }
   if (body_text) {
     request.upload = core::http::RawBody{std::move(*body_text), std::string()};
@@ -59,7 +59,7 @@ ai::AiKindResult<RorovReply> send_with(core::http::ServiceRequest request,
       .max_body_bytes = max_body, .error_body_bytes = std::nullopt, .clean_utf8 = false};
   auto sent = core::http::service_send(**client, std::move(request), cancel, limits);
   if (!sent) {
-    return std::unexpected(ai::classify_service_error(sent.error()));
+    return std::unexpected(aicore::classify_service_error(sent.error()));
   }
   RorovReply reply;
   reply.status = static_cast<std::uint16_t>(sent->head.status);
@@ -70,14 +70,14 @@ ai::AiKindResult<RorovReply> send_with(core::http::ServiceRequest request,
 
 }  // namespace
 
-ai::AiKindResult<RorovReply> rorov_send(const core::http::ServiceRequest& request,
-                                        std::size_t max_body, const core::CancelFlag& cancel) {
+aicore::AiKindResult<RorovReply> rorov_send(const core::http::ServiceRequest& request,
+                                            std::size_t max_body, const core::CancelFlag& cancel) {
   return send_with(request, std::nullopt, max_body, cancel);
 }
 
-ai::AiKindResult<RorovReply> rorov_send_text(const core::http::ServiceRequest& request,
-                                             std::string body_text, std::size_t max_body,
-                                             const core::CancelFlag& cancel) {
+aicore::AiKindResult<RorovReply> rorov_send_text(const core::http::ServiceRequest& request,
+                                                 std::string body_text, std::size_t max_body,
+                                                 const core::CancelFlag& cancel) {
   return send_with(request, std::move(body_text), max_body, cancel);
 }
 
@@ -92,7 +92,7 @@ std::optional<std::string> find_header(const core::http::Headers& headers, std::
 }
 
 std::optional<std::uint64_t> header_u64(const core::http::Headers& headers, std::string_view name) {
-  return ai::parse_header_u64(find_header(headers, name));
+  return aicore::parse_header_u64(find_header(headers, name));
 }
 
 core::record::Read<std::uint64_t> read_count(const nlohmann::json& value) {

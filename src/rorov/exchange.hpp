@@ -45,15 +45,15 @@ core::http::ServiceRequest rorov_request(const RorovSession& session, std::strin
 // a redirect is answered as its own status, so no token or header ever reaches another host. A body
 // longer than `max_body` fails with `decode` as soon as it passes the limit. A set `cancel` ends
 // the exchange at once with `cancelled`.
-ai::AiKindResult<RorovReply> rorov_send(const core::http::ServiceRequest& request,
-                                        std::size_t max_body = kMaxReplyBytes,
-                                        const core::CancelFlag& cancel = {});
+aicore::AiKindResult<RorovReply> rorov_send(const core::http::ServiceRequest& request,
+                                            std::size_t max_body = kMaxReplyBytes,
+                                            const core::CancelFlag& cancel = {});
 
 // The same with `body_text` sent as the body (records whose members go out in a fixed order).
-ai::AiKindResult<RorovReply> rorov_send_text(const core::http::ServiceRequest& request,
-                                             std::string body_text,
-                                             std::size_t max_body = kMaxReplyBytes,
-                                             const core::CancelFlag& cancel = {});
+aicore::AiKindResult<RorovReply> rorov_send_text(const core::http::ServiceRequest& request,
+                                                 std::string body_text,
+                                                 std::size_t max_body = kMaxReplyBytes,
+                                                 const core::CancelFlag& cancel = {});
 
 // The first header of that name (compared in ASCII lower case).
 std::optional<std::string> find_header(const core::http::Headers& headers, std::string_view name);

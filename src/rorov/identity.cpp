@@ -104,7 +104,7 @@ std::string device_name() {
 
 RorovSecretNames rorov_secret_names(std::string_view base) {
   std::string suffix;
-  if (base != ai::kDefaultAccountApi) {
+  if (base != aicore::kDefaultAccountApi) {
     suffix = "." + sha256_hex("", base).substr(0, 10);
   }
   return RorovSecretNames{"rorov.device" + suffix,  "rorov.account" + suffix,

@@ -29,7 +29,7 @@ namespace zorvik::rorov {
 
 namespace {
 
-using Type = ai::AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 struct Rates {
   double output;
@@ -59,8 +59,8 @@ std::uint64_t to_u64(double value) {
   return static_cast<std::uint64_t>(value);
 }
 
-ai::AiError relay_kind_error(ai::AiErrorKind kind) {
-  return ai::ai_error(std::move(kind), kServiceName);
+aicore::AiError relay_kind_error(aicore::AiErrorKind kind) {
+  return aicore::ai_error(std::move(kind), kServiceName);
 }
 
 // The provider-neutral request the relay takes; the members that hold nothing are left out.
@@ -185,7 +185,7 @@ struct ReplyFormatMarks {
 };
 
 // A whole reply in the format the relay names (or, without the header, the body shows).
-ai::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
+aicore::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
   const std::string body = core::utf8_lossy(reply.body);
   bool openai = false;
   if (const auto provider = find_header(reply.headers, "x-rorov-provider")) {
@@ -193,7 +193,7 @@ ai::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
     if (name == "openai") {
       openai = true;
     } else if (name != "anthropic") {
-      return std::unexpected(ai::AiErrorKind::of(Type::decode));
+      return std::unexpected(aicore::AiErrorKind::of(Type::decode));
     }
   } else if (const auto marks = read_reply<ReplyFormatMarks>(body)) {
     openai = marks->has_output || marks->object == "response";
@@ -218,17 +218,17 @@ struct OpenRelayReply {
   std::unique_ptr<core::http::ServiceBody> body;
 };
 
-ai::AiKindResult<ai::LlmResult> read_stream(OpenRelayReply& reply, const RelayStream& stream) {
+aicore::AiKindResult<ai::LlmResult> read_stream(OpenRelayReply& reply, const RelayStream& stream) {
   const auto provider = ai::parse_relay_provider(find_header(reply.headers, "x-rorov-provider"));
   if (provider == ai::RelayProvider::unknown) {
-    return std::unexpected(ai::AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   auto model = find_header(reply.headers, "x-rorov-model");
   if (model && model->empty()) {
     model.reset();
   }
   const auto header_charged =
-      ai::parse_header_u64(find_header(reply.headers, "x-rorov-charged-mc"));
+      aicore::parse_header_u64(find_header(reply.headers, "x-rorov-charged-mc"));
   auto state = ai::stream_state_new(provider == ai::RelayProvider::openai
                                         ? ai::StreamFormat::openai_responses
                                         : ai::StreamFormat::anthropic,
@@ -275,18 +275,18 @@ RelayBudget estimate_relay_budget(const ai::LlmRequest& request,
   return out;
 }
 
-ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
-                                           const ai::ResolvedEndpoints& endpoints,
-                                           const ai::LlmRequest& request,
-                                           const RelayStream* stream) {
+aicore::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
+                                               const aicore::ResolvedEndpoints& endpoints,
+                                               const ai::LlmRequest& request,
+                                               const RelayStream* stream) {
   if (auto invalid = ai::validate_llm_request(request)) {
     return std::unexpected(relay_kind_error(std::move(*invalid)));
   }
   // The built-in service is not reachable: every relayed call says so, signed in or not, before
   // the key store is read.
-  if (ai::rorov_endpoints_are_builtin(endpoints)) {
-    return std::unexpected(ai::ai_error(
-        ai::AiErrorKind::of(ai::AiErrorKind::Type::rorov_not_connected), kServiceName));
+  if (aicore::rorov_endpoints_are_builtin(endpoints)) {
+    return std::unexpected(aicore::ai_error(
+        aicore::AiErrorKind::of(aicore::AiErrorKind::Type::rorov_not_connected), kServiceName));
   }
   const std::string& base = endpoints.account_api;
   if (!session.secret(rorov_secret_names(base).account)) {
@@ -314,7 +314,7 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
     relay.headers.push_back({"content-type", "application/json"});
     relay_request_headers(relay, ticket->token, session.client_version, request.max_mc);
 
-    ai::AiKindResult<ai::LlmResult> result;
+    aicore::AiKindResult<ai::LlmResult> result;
     if (stream == nullptr) {
       auto reply = rorov_send_text(relay, body.dump());
       if (!reply) {
@@ -338,11 +338,11 @@ ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
       relay.headers.push_back({"accept", "text/event-stream"});
       auto client = core::http::profile_client(core::http::ClientProfile::api_no_redirect);
       if (!client) {
-        return std::unexpected(relay_kind_error(ai::AiErrorKind::internal(client.error())));
+        return std::unexpected(relay_kind_error(aicore::AiErrorKind::internal(client.error())));
       }
       auto opened = core::http::service_open(std::move(*client), std::move(relay), stream->cancel);
       if (!opened) {
-        return std::unexpected(relay_kind_error(ai::classify_service_error(opened.error())));
+        return std::unexpected(relay_kind_error(aicore::classify_service_error(opened.error())));
       }
       OpenRelayReply reply{core::http::plain_headers(opened->head.headers),
                            std::move(opened->body)};

@@ -30,9 +30,9 @@ RelayBudget estimate_relay_budget(const ai::LlmRequest& request,
 using RelayStream = ai::RelayCallStream;
 
 // `request` is prepared (model chosen, pictures loaded). Without `stream` the call is one-shot.
-ai::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
-                                           const ai::ResolvedEndpoints& endpoints,
-                                           const ai::LlmRequest& request,
-                                           const RelayStream* stream);
+aicore::AiResult<ai::LlmResult> rorov_llm_call(RorovSession& session,
+                                               const aicore::ResolvedEndpoints& endpoints,
+                                               const ai::LlmRequest& request,
+                                               const RelayStream* stream);
 
 }  // namespace zorvik::rorov

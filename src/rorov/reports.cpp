@@ -111,7 +111,7 @@ void forget_attempt(std::mutex& mutex, std::map<std::string, MonotonicClock::tim
 }
 
 // The outcome of a sent report; `no_reply` runs when the request got no reply.
-ReportResult report_outcome(const ai::AiKindResult<RorovReply>& reply,
+ReportResult report_outcome(const aicore::AiKindResult<RorovReply>& reply,
                             const std::function<void()>& no_reply) {
   if (!reply) {
     no_reply();
@@ -206,7 +206,7 @@ std::optional<std::string> normalize_last_edit_at(const std::optional<std::strin
   return trimmed;
 }
 
-ReportResult rorov_app_ping(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+ReportResult rorov_app_ping(RorovSession& session, const aicore::ResolvedEndpoints& endpoints,
                             bool open) {
   const std::string& base = endpoints.account_api;
   const auto version = app_core_version(session.client_version);
@@ -236,7 +236,7 @@ ReportResult rorov_app_ping(RorovSession& session, const ai::ResolvedEndpoints& 
   });
 }
 
-ReportResult rorov_usage_report(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+ReportResult rorov_usage_report(RorovSession& session, const aicore::ResolvedEndpoints& endpoints,
                                 const UsageCounts& counts, bool force) {
   const std::string& base = endpoints.account_api;
   const auto account = session.secret(rorov_secret_names(base).account);

@@ -40,9 +40,9 @@ std::optional<std::string> app_core_version(std::string_view version);
 // The trimmed text when it is 20 to 40 bytes with a year of 2024 or later; else none.
 std::optional<std::string> normalize_last_edit_at(const std::optional<std::string>& text);
 
-ReportResult rorov_app_ping(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+ReportResult rorov_app_ping(RorovSession& session, const aicore::ResolvedEndpoints& endpoints,
                             bool open);
-ReportResult rorov_usage_report(RorovSession& session, const ai::ResolvedEndpoints& endpoints,
+ReportResult rorov_usage_report(RorovSession& session, const aicore::ResolvedEndpoints& endpoints,
                                 const UsageCounts& counts, bool force);
 
 }  // namespace zorvik::rorov

@@ -117,7 +117,7 @@ struct RorovSession {
   std::mutex ping_mutex;
   std::map<std::string, MonotonicClock::time_point> app_ping_throttle;  // guarded by ping_mutex
   std::mutex reason_mutex;
-  std::optional<ai::AiError> sign_out_reason;  // guarded by reason_mutex
+  std::optional<aicore::AiError> sign_out_reason;  // guarded by reason_mutex
 
   std::uint64_t now_unix() const;
   void sleep_for(std::chrono::seconds wait) const;

@@ -25,7 +25,7 @@ namespace {
 constexpr std::array<std::string_view, 3> kSignInHosts = {"accounts.google.com", "access.line.me",
                                                           "signin.rorov.zorvik.app"};
 
-ai::AiError sign_in_error(std::uint16_t status, std::string_view body_text) {
+aicore::AiError sign_in_error(std::uint16_t status, std::string_view body_text) {
   const RorovErrorBody body = read_error_body(body_text);
   if (body.code.empty()) {
     if (status == 429) {
@@ -125,11 +125,11 @@ std::optional<std::string> valid_account_token(const std::optional<std::string>&
   return text;
 }
 
-ai::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
-                                             const ai::ResolvedEndpoints& endpoints,
-                                             const AuthReply& reply, const std::string& account,
-                                             const std::optional<std::string>& fallback_email,
-                                             const std::function<void()>& before_store) {
+aicore::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
+                                                 const aicore::ResolvedEndpoints& endpoints,
+                                                 const AuthReply& reply, const std::string& account,
+                                                 const std::optional<std::string>& fallback_email,
+                                                 const std::function<void()>& before_store) {
   const std::string& base = endpoints.account_api;
   const RorovSecretNames names = rorov_secret_names(base);
   sign_out_local(session, base);
@@ -138,8 +138,9 @@ ai::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
     before_store();
   }
   if (auto stored = session.store_secret(names.account, account); !stored) {
-    return std::unexpected(ai::ai_error(
-        ai::AiErrorKind::internal("บันทึกลง Keychain ไม่ได้ (" + stored.error() + ")"), kServiceName));
+    return std::unexpected(aicore::ai_error(
+        aicore::AiErrorKind::internal("บันทึกลง Keychain ไม่ได้ (" + stored.error() + ")"),
+        kServiceName));
   }
   if (const auto email = reply_email(reply).or_else([&] { return fallback_email; })) {
     (void)session.store_secret(names.email, *email);
@@ -162,9 +163,9 @@ bool is_valid_login_id(std::string_view text) {
   return true;
 }
 
-ai::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
-                                              const ai::ResolvedEndpoints& endpoints,
-                                              const UrlOpener& opener) {
+aicore::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
+                                                  const aicore::ResolvedEndpoints& endpoints,
+                                                  const UrlOpener& opener) {
   const std::string& base = endpoints.account_api;
   auto device = enroll_device(session, endpoints);
   if (!device) {
@@ -185,7 +186,7 @@ ai::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
         rorov_request(session, base + "/auth/start", body, *device, std::nullopt, false));
   }
   if (!reply) {
-    return std::unexpected(ai::ai_error(std::move(reply.error()), kServiceName));
+    return std::unexpected(aicore::ai_error(std::move(reply.error()), kServiceName));
   }
   if (!is_success(reply->status)) {
     return std::unexpected(sign_in_error(reply->status, core::utf8_lossy(reply->body)));
@@ -195,7 +196,7 @@ ai::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
     return std::unexpected(decode_error());
   }
   bool allowed = true;
-  if (base == ai::kDefaultAccountApi) {
+  if (base == aicore::kDefaultAccountApi) {
     const std::string_view rest = std::string_view(started->url).substr(8);
     const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
     allowed = std::ranges::find(kSignInHosts, host) != kSignInHosts.end();
@@ -204,9 +205,9 @@ ai::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
   return std::move(*started);
 }
 
-ai::AiResult<SignInPoll> rorov_sign_in_poll(RorovSession& session,
-                                            const ai::ResolvedEndpoints& endpoints,
-                                            std::string_view login_in) {
+aicore::AiResult<SignInPoll> rorov_sign_in_poll(RorovSession& session,
+                                                const aicore::ResolvedEndpoints& endpoints,
+                                                std::string_view login_in) {
   const std::string& base = endpoints.account_api;
   const std::string login = core::trim_unicode(login_in);
   if (!valid_login(login)) {
@@ -221,7 +222,7 @@ ai::AiResult<SignInPoll> rorov_sign_in_poll(RorovSession& session,
   const auto reply =
       rorov_send(rorov_request(session, base + "/auth/poll", body, *device, std::nullopt, false));
   if (!reply) {
-    return poll_reply(PollState::pending, ai::ai_error(reply.error(), kServiceName).message);
+    return poll_reply(PollState::pending, aicore::ai_error(reply.error(), kServiceName).message);
   }
   const std::string text = core::utf8_lossy(reply->body);
   if (reply->status == 429 || reply->status >= 500) {

@@ -49,14 +49,14 @@ struct SignInPoll {
   static const core::record::Table& fields();
 };
 
-ai::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
-                                              const ai::ResolvedEndpoints& endpoints,
-                                              const UrlOpener& opener);
-ai::AiResult<SignInPoll> rorov_sign_in_poll(RorovSession& session,
-                                            const ai::ResolvedEndpoints& endpoints,
-                                            std::string_view login);
-ai::AiResult<AccountStatus> rorov_dev_sign_in(RorovSession& session,
-                                              const ai::ResolvedEndpoints& endpoints,
-                                              std::string_view email);
+aicore::AiResult<SignInStart> rorov_sign_in_start(RorovSession& session,
+                                                  const aicore::ResolvedEndpoints& endpoints,
+                                                  const UrlOpener& opener);
+aicore::AiResult<SignInPoll> rorov_sign_in_poll(RorovSession& session,
+                                                const aicore::ResolvedEndpoints& endpoints,
+                                                std::string_view login);
+aicore::AiResult<AccountStatus> rorov_dev_sign_in(RorovSession& session,
+                                                  const aicore::ResolvedEndpoints& endpoints,
+                                                  std::string_view email);
 
 }  // namespace zorvik::rorov

@@ -43,10 +43,10 @@ std::optional<std::string> valid_account_token(const std::optional<std::string>&
 
 // Signs out whatever account was there, stores the new account token, e-mail and profile
 // (`before_store` runs just before the token is stored) and fetches the status anew.
-ai::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
-                                             const ai::ResolvedEndpoints& endpoints,
-                                             const AuthReply& reply, const std::string& account,
-                                             const std::optional<std::string>& fallback_email,
-                                             const std::function<void()>& before_store = {});
+aicore::AiResult<AccountStatus> complete_sign_in(RorovSession& session,
+                                                 const aicore::ResolvedEndpoints& endpoints,
+                                                 const AuthReply& reply, const std::string& account,
+                                                 const std::optional<std::string>& fallback_email,
+                                                 const std::function<void()>& before_store = {});
 
 }  // namespace zorvik::rorov

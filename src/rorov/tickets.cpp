@@ -16,7 +16,7 @@ namespace zorvik::rorov {
 namespace {
 
 namespace record = core::record;
-using Type = ai::AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 TicketKey ticket_key(std::string_view kind, const std::optional<std::string>& model) {
   return TicketKey{std::string(kind), kind == "llm" ? std::string() : model.value_or("")};
@@ -159,15 +159,15 @@ void load_persisted(RorovSession& session, const std::string& owner, const std::
 
 }  // namespace
 
-ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
-                                        const ai::ResolvedEndpoints& endpoints,
-                                        std::string_view kind,
-                                        const std::optional<std::string>& model,
-                                        std::uint64_t min_mc, std::uint64_t ceiling_mc,
-                                        const core::CancelFlag& cancel) {
-  if (ai::rorov_endpoints_are_builtin(endpoints)) {
+aicore::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
+                                            const aicore::ResolvedEndpoints& endpoints,
+                                            std::string_view kind,
+                                            const std::optional<std::string>& model,
+                                            std::uint64_t min_mc, std::uint64_t ceiling_mc,
+                                            const core::CancelFlag& cancel) {
+  if (aicore::rorov_endpoints_are_builtin(endpoints)) {
     return std::unexpected(
-        ai::ai_error(ai::AiErrorKind::of(Type::rorov_not_connected), kServiceName));
+        aicore::ai_error(aicore::AiErrorKind::of(Type::rorov_not_connected), kServiceName));
   }
   const std::string& base = endpoints.account_api;
   const RorovSecretNames names = rorov_secret_names(base);
@@ -228,13 +228,14 @@ ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
     }
     if (wait <= 30) {
       if (!session.sleep_for(std::chrono::seconds(std::max<std::int64_t>(wait, 1)), cancel)) {
-        return std::unexpected(ai::ai_error(ai::AiErrorKind::of(Type::cancelled), kServiceName));
+        return std::unexpected(
+            aicore::ai_error(aicore::AiErrorKind::of(Type::cancelled), kServiceName));
       }
       reply = rorov_send(request, kMaxReplyBytes, cancel);
     }
   }
   if (!reply) {
-    return std::unexpected(ai::ai_error(std::move(reply.error()), kServiceName));
+    return std::unexpected(aicore::ai_error(std::move(reply.error()), kServiceName));
   }
   if (!is_success(reply->status)) {
     const std::string text = core::utf8_lossy(reply->body);
@@ -292,7 +293,7 @@ void cache_ticket(RorovSession& session, std::string_view base, std::string_view
   persist_tickets(session, base);
 }
 
-ai::AiError relay_error(RorovSession& session, std::string_view base, const RorovReply& reply) {
+aicore::AiError relay_error(RorovSession& session, std::string_view base, const RorovReply& reply) {
   const std::string text = core::utf8_lossy(reply.body);
   if (reply.status != 401) {
     return rorov_error_from_reply(reply.status, text);

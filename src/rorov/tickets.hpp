@@ -20,12 +20,12 @@ namespace zorvik::rorov {
 // `rorov_not_connected` while either endpoint is the built-in one. The request and the wait
 // after an "inflight" answer end at once with `cancelled` when `cancel` is set: the call that
 // needs the ticket has been stopped.
-ai::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
-                                        const ai::ResolvedEndpoints& endpoints,
-                                        std::string_view kind,
-                                        const std::optional<std::string>& model,
-                                        std::uint64_t min_mc, std::uint64_t ceiling_mc,
-                                        const core::CancelFlag& cancel = {});
+aicore::AiResult<Ticket> rorov_relay_ticket(RorovSession& session,
+                                            const aicore::ResolvedEndpoints& endpoints,
+                                            std::string_view kind,
+                                            const std::optional<std::string>& model,
+                                            std::uint64_t min_mc, std::uint64_t ceiling_mc,
+                                            const core::CancelFlag& cancel = {});
 
 // True for 401 "expired" or "ticket" and for 402 "budget".
 bool ticket_rejected(std::uint16_t status, std::string_view body);
@@ -39,7 +39,7 @@ void cache_ticket(RorovSession& session, std::string_view base, std::string_view
                   std::uint64_t budget_left);
 
 // A failed relay reply in the vocabulary; a session the service ended signs out.
-ai::AiError relay_error(RorovSession& session, std::string_view base, const RorovReply& reply);
+aicore::AiError relay_error(RorovSession& session, std::string_view base, const RorovReply& reply);
 
 // authorization, x-rorov-product, x-rorov-app and, for a maximum above 0, x-rorov-max-mc.
 void relay_request_headers(core::http::ServiceRequest& request, std::string_view token,

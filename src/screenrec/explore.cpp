@@ -144,7 +144,7 @@ core::Result<ExploreOpened> explore_open(const ExploreRequest& request) {
   if (!start) {
     return std::unexpected(std::move(start.error()));
   }
-  auto profile_dir = browser_profile_dir(request.profile);
+  auto profile_dir = web::browser_profile_dir(request.profile);
   if (!profile_dir) {
     return std::unexpected(std::move(profile_dir.error()));
   }
@@ -152,7 +152,7 @@ core::Result<ExploreOpened> explore_open(const ExploreRequest& request) {
     return std::unexpected(login_busy_error());
   }
   close_profile_sessions(*profile_dir);
-  const auto browser = find_browser();
+  const auto browser = web::find_browser();
   if (!browser) {
     return std::unexpected(no_browser_error());
   }
@@ -249,7 +249,7 @@ core::Result<std::string> explore_screenshot(const std::string& session_id) {
   if (!shot) {
     return std::unexpected(browser_error(std::move(shot.error())));
   }
-  const auto bytes = core::base64_decode(json_str(*shot, "data"));
+  const auto bytes = core::base64_decode(web::json_str(*shot, "data"));
   if (!bytes) {
     return std::unexpected(browser_error("Invalid base64 screenshot data"));
   }
@@ -276,7 +276,7 @@ void close_explore_session(const std::string& session_id) {
     page = std::move(session->page);
   }
   if (page) {
-    close_browser(*page->browser);
+    web::close_browser(*page->browser);
     // The background tasks end as the connection closes; the rest goes with the session.
   }
   // The browser's handle goes here, and with it the profile, before the close counts as ended.

@@ -139,19 +139,19 @@ std::expected<std::string, std::string> draw_frame_card(const PageSession& sessi
                                                         std::string_view bg_to,
                                                         std::string_view host) {
   const RecordLayout& layout = session.layout;
-  CdpConnection& connection = session.browser->connection();
-  auto created = cdp_call(connection, "Target.createTarget", {{"url", "about:blank"}}, std::nullopt,
-                          kCardCallLimit);
+  web::CdpConnection& connection = session.browser->connection();
+  auto created = web::cdp_call(connection, "Target.createTarget", {{"url", "about:blank"}},
+                               std::nullopt, kCardCallLimit);
   if (!created) {
     return std::unexpected(created.error().text());
   }
-  const std::string target_id(json_str(*created, "targetId"));
+  const std::string target_id(web::json_str(*created, "targetId"));
   const auto tab = session.targets->wait_ready(target_id, kCardTabReadyLimit);
   if (!tab) {
     return std::unexpected("card tab not ready");
   }
   const auto call = [&](std::string_view method, nlohmann::json params) {
-    return cdp_call(connection, method, std::move(params), *tab, kCardCallLimit);
+    return web::cdp_call(connection, method, std::move(params), *tab, kCardCallLimit);
   };
   const auto draw = [&]() -> std::expected<std::string, std::string> {
     nlohmann::json metrics = nlohmann::json::object();
@@ -175,7 +175,7 @@ std::expected<std::string, std::string> draw_frame_card(const PageSession& sessi
     if (const auto frame_tree = tree->find("frameTree");
         frame_tree != tree->end() && frame_tree->is_object()) {
       if (const auto frame = frame_tree->find("frame"); frame != frame_tree->end()) {
-        frame_id = json_str(*frame, "id");
+        frame_id = web::json_str(*frame, "id");
       }
     }
     nlohmann::json content = nlohmann::json::object();
@@ -196,15 +196,15 @@ std::expected<std::string, std::string> draw_frame_card(const PageSession& sessi
     if (!shot) {
       return std::unexpected(shot.error().text());
     }
-    auto bytes = core::base64_decode(json_str(*shot, "data"));
+    auto bytes = core::base64_decode(web::json_str(*shot, "data"));
     if (!bytes) {
       return std::unexpected("Invalid base64 screenshot data");
     }
     return std::move(*bytes);
   };
   auto png = draw();
-  (void)cdp_call(connection, "Target.closeTarget", {{"targetId", target_id}}, std::nullopt,
-                 kCardCallLimit);
+  (void)web::cdp_call(connection, "Target.closeTarget", {{"targetId", target_id}}, std::nullopt,
+                      kCardCallLimit);
   return png;
 }
 

@@ -119,7 +119,7 @@ SiteScope build_site_scope(std::string_view start_url, const std::vector<std::st
     const std::string trimmed = core::trim_unicode(entry);
     const auto parts = core::http::parse_url(trimmed, core::http::UrlSchemes::any);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https") ||
-        !brandkit::web_check_url(trimmed)) {
+        !web::web_check_url(trimmed)) {
       continue;
     }
     if (auto origin = origin_text(trimmed)) {

@@ -27,7 +27,7 @@ constexpr int kClearAttempts = 10;
 constexpr auto kClearPause = 300ms;
 
 struct LoginEntry {
-  std::shared_ptr<BrowserHandle> browser;
+  std::shared_ptr<web::BrowserHandle> browser;
   std::shared_ptr<core::CancelSource> watcher_stop;
 
   void stop_watcher() const {
@@ -56,10 +56,10 @@ std::optional<LoginEntry> take_login_browser(const std::filesystem::path& profil
   return entry;
 }
 
-void save_session_cookies(BrowserHandle& browser, const std::filesystem::path& profile_dir,
+void save_session_cookies(web::BrowserHandle& browser, const std::filesystem::path& profile_dir,
                           std::string* last_saved) {
-  auto cookies = cdp_call(browser.connection(), "Storage.getCookies", nlohmann::json::object(),
-                          std::nullopt, kCookieCallLimit);
+  auto cookies = web::cdp_call(browser.connection(), "Storage.getCookies", nlohmann::json::object(),
+                               std::nullopt, kCookieCallLimit);
   if (!cookies) {
     return;  // the saved cookies stay as they were
   }
@@ -73,11 +73,11 @@ void save_session_cookies(BrowserHandle& browser, const std::filesystem::path& p
   }
 }
 
-void watch_login_cookies(const std::shared_ptr<BrowserHandle>& browser,
+void watch_login_cookies(const std::shared_ptr<web::BrowserHandle>& browser,
                          const std::filesystem::path& profile_dir, const core::CancelFlag& stop) {
   std::string last_saved;
   while (!stop.wait_for(kSaveEvery)) {
-    if (browser_exited(*browser) || browser->connection().closed()) {
+    if (web::browser_exited(*browser) || browser->connection().closed()) {
       return;
     }
     save_session_cookies(*browser, profile_dir, &last_saved);
@@ -86,7 +86,7 @@ void watch_login_cookies(const std::shared_ptr<BrowserHandle>& browser,
 
 void close_login_entry(const LoginEntry& entry) {
   entry.stop_watcher();
-  close_browser(*entry.browser);
+  web::close_browser(*entry.browser);
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ core::Status login_open(std::string_view profile, std::string_view url) {
   if (!start) {
     return std::unexpected(std::move(start.error()));
   }
-  auto profile_dir = browser_profile_dir(profile);
+  auto profile_dir = web::browser_profile_dir(profile);
   if (!profile_dir) {
     return std::unexpected(std::move(profile_dir.error()));
   }
@@ -119,11 +119,11 @@ core::Status login_open(std::string_view profile, std::string_view url) {
     close_login_entry(*old);
   }
   close_profile_sessions(*profile_dir);
-  const auto browser = find_browser();
+  const auto browser = web::find_browser();
   if (!browser) {
     return std::unexpected(core::app_error_new("no_browser", std::string(texts::kNoBrowser)));
   }
-  LaunchOptions launch;
+  web::LaunchOptions launch;
   launch.browser_path = browser->path;
   // The user may go anywhere in this window, so no host is pinned; only a test's routing maps.
   if (std::string rules = core::browser_host_rules({}); !rules.empty()) {
@@ -134,7 +134,7 @@ core::Status login_open(std::string_view profile, std::string_view url) {
   launch.height = 900;
   launch.start_url = start->url;
   launch.headless = false;
-  auto launched = launch_browser(launch);
+  auto launched = web::launch_browser(launch);
   if (!launched) {
     return std::unexpected(core::app_error_new("browser", std::move(launched.error())));
   }
@@ -159,7 +159,7 @@ core::Status login_open(std::string_view profile, std::string_view url) {
 }
 
 core::Result<LoginState> login_state(std::string_view profile) {
-  auto profile_dir = browser_profile_dir(profile);
+  auto profile_dir = web::browser_profile_dir(profile);
   if (!profile_dir) {
     return std::unexpected(std::move(profile_dir.error()));
   }
@@ -169,7 +169,8 @@ core::Result<LoginState> login_state(std::string_view profile) {
     std::lock_guard lock(login_browsers_mutex);
     const auto found = login_browsers().find(profile_dir->lexically_normal());
     if (found != login_browsers().end()) {
-      if (browser_exited(*found->second.browser) || found->second.browser->connection().closed()) {
+      if (web::browser_exited(*found->second.browser) ||
+          found->second.browser->connection().closed()) {
         gone = std::move(found->second);
         login_browsers().erase(found);
       } else {
@@ -186,7 +187,7 @@ core::Result<LoginState> login_state(std::string_view profile) {
 }
 
 core::Status login_finish(std::string_view profile) {
-  auto profile_dir = browser_profile_dir(profile);
+  auto profile_dir = web::browser_profile_dir(profile);
   if (!profile_dir) {
     return std::unexpected(std::move(profile_dir.error()));
   }
@@ -198,12 +199,12 @@ core::Status login_finish(std::string_view profile) {
   if (!entry->browser->connection().closed()) {
     save_session_cookies(*entry->browser, *profile_dir, nullptr);
   }
-  close_browser(*entry->browser);
+  web::close_browser(*entry->browser);
   return {};
 }
 
 core::Status profile_clear(std::string_view profile) {
-  auto profile_dir = browser_profile_dir(profile);
+  auto profile_dir = web::browser_profile_dir(profile);
   if (!profile_dir) {
     return std::unexpected(std::move(profile_dir.error()));
   }

@@ -55,8 +55,8 @@ PageResult page_call(const Page& page, std::string_view method, nlohmann::json p
 
 PageResult page_call(const Page& page, std::string_view method, nlohmann::json params,
                      std::chrono::milliseconds limit) {
-  auto result = cdp_call(*page.connection, method, std::move(params), page.session_id,
-                         call_limit(page, limit));
+  auto result = web::cdp_call(*page.connection, method, std::move(params), page.session_id,
+                              call_limit(page, limit));
   if (!result) {
     return std::unexpected(result.error().text());
   }
@@ -111,7 +111,7 @@ std::expected<void, std::string> install_page_helper(const Page& page) {
   }
   if (threw(*result)) {
     return std::unexpected("page script: " +
-                           std::string(json_str((*result)["exceptionDetails"], "text")));
+                           std::string(web::json_str((*result)["exceptionDetails"], "text")));
   }
   return {};
 }
@@ -132,7 +132,7 @@ std::expected<ElementInfo, std::string> element_info(const Page& page,
   info.y = number_or_zero(*value, "y");
   info.w = number_or_zero(*value, "w");
   info.h = number_or_zero(*value, "h");
-  info.tag = std::string(json_str(*value, "tag"));
+  info.tag = std::string(web::json_str(*value, "tag"));
   return info;
 }
 

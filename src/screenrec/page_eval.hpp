@@ -22,7 +22,7 @@ namespace zorvik::screenrec {
 // call is cut at it and every pause ends there, so a step past its time gives up at once; a
 // recording's job cancel flag ends them the same way once it is set.
 struct Page {
-  std::shared_ptr<CdpConnection> connection;
+  std::shared_ptr<web::CdpConnection> connection;
   std::string session_id;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   core::CancelFlag cancel = {};

@@ -62,7 +62,7 @@ nlohmann::json evaluate_params(std::string_view expression) {
 }
 
 // An evaluation that came back without an exception.
-bool evaluated(const CdpResult& result) {
+bool evaluated(const web::CdpResult& result) {
   return result && !(result->is_object() && result->contains("exceptionDetails"));
 }
 
@@ -70,39 +70,39 @@ bool evaluated(const CdpResult& result) {
 // tab goes), shared and service workers are closed from outside; a dedicated worker cannot be
 // ("Specified target doesn't support closing"), so it is told to close itself before its script
 // starts and only then let go. When even that fails it stays paused rather than run unguarded.
-void close_unguarded(CdpConnection& connection, const std::string& session_id,
+void close_unguarded(web::CdpConnection& connection, const std::string& session_id,
                      const std::string& target_id) {
-  if (cdp_call(connection, "Target.closeTarget", {{"targetId", target_id}}, std::nullopt,
-               kSetupCallLimit)) {
+  if (web::cdp_call(connection, "Target.closeTarget", {{"targetId", target_id}}, std::nullopt,
+                    kSetupCallLimit)) {
     return;
   }
-  if (evaluated(cdp_call(connection, "Runtime.evaluate", evaluate_params("self.close()"),
-                         session_id, kSetupCallLimit))) {
-    (void)cdp_call(connection, "Runtime.runIfWaitingForDebugger", no_params(), session_id,
-                   kSetupCallLimit);
+  if (evaluated(web::cdp_call(connection, "Runtime.evaluate", evaluate_params("self.close()"),
+                              session_id, kSetupCallLimit))) {
+    (void)web::cdp_call(connection, "Runtime.runIfWaitingForDebugger", no_params(), session_id,
+                        kSetupCallLimit);
   }
 }
 
 struct SessionShared {
-  std::weak_ptr<CdpConnection> connection;
+  std::weak_ptr<web::CdpConnection> connection;
   std::shared_ptr<const SiteScope> scope;
-  std::shared_ptr<GuardTally> tally;
-  std::shared_ptr<TargetTable> targets;
+  std::shared_ptr<web::GuardTally> tally;
+  std::shared_ptr<web::TargetTable> targets;
 };
 
 // Reads attach, detach and paused-request events until the connection ends; paused requests are
 // answered one at a time, in order.
-void dispatch_session_events(const std::shared_ptr<CdpEvents>& events,
+void dispatch_session_events(const std::shared_ptr<web::CdpEvents>& events,
                              const SessionShared& shared) {
   while (auto event = events->next()) {
-    const CdpEvent& e = **event;
+    const web::CdpEvent& e = **event;
     if (e.method == "Target.attachedToTarget") {
-      const std::string session_id(json_str(e.params, "sessionId"));
+      const std::string session_id(web::json_str(e.params, "sessionId"));
       const auto info = e.params.is_object() ? e.params.find("targetInfo") : e.params.end();
-      TargetInfo target;
+      web::TargetInfo target;
       if (e.params.is_object() && info != e.params.end()) {
-        target.target_id = json_str(*info, "targetId");
-        target.type = json_str(*info, "type");
+        target.target_id = web::json_str(*info, "targetId");
+        target.type = web::json_str(*info, "type");
       }
       // Unless the browser says it holds the target, it may be running.
       const auto waiting =
@@ -123,35 +123,35 @@ void dispatch_session_events(const std::shared_ptr<CdpEvents>& events,
         handle_paused_request(e, *connection, *shared.scope, *shared.targets, *shared.tally);
       }
     } else if (e.method == "Target.detachedFromTarget") {
-      shared.targets->detach(std::string(json_str(e.params, "sessionId")));
+      shared.targets->detach(std::string(web::json_str(e.params, "sessionId")));
     }
   }
 }
 
-void track_main_frame(const std::shared_ptr<CdpEvents>& events, const std::string& tab_session,
-                      const std::string& tab_target, MainFrameState& main_frame) {
+void track_main_frame(const std::shared_ptr<web::CdpEvents>& events, const std::string& tab_session,
+                      const std::string& tab_target, web::MainFrameState& main_frame) {
   while (auto event = events->next()) {
-    const CdpEvent& e = **event;
+    const web::CdpEvent& e = **event;
     if (e.session_id != tab_session) {
       continue;
     }
     if (e.method == "Page.frameStartedLoading") {
-      if (json_str(e.params, "frameId") == tab_target) {
+      if (web::json_str(e.params, "frameId") == tab_target) {
         main_frame.loads_started.fetch_add(1);
       }
     } else if (e.method == "Page.frameStoppedLoading") {
-      if (json_str(e.params, "frameId") == tab_target) {
+      if (web::json_str(e.params, "frameId") == tab_target) {
         main_frame.loads_stopped.fetch_add(1);
       }
     } else if (e.method == "Page.frameNavigated") {
       const auto frame = e.params.is_object() ? e.params.find("frame") : e.params.end();
-      if (e.params.is_object() && frame != e.params.end() && json_str(*frame, "id") == tab_target &&
-          json_str(*frame, "parentId").empty()) {
-        main_frame.set_url(std::string(json_str(*frame, "url")));
+      if (e.params.is_object() && frame != e.params.end() &&
+          web::json_str(*frame, "id") == tab_target && web::json_str(*frame, "parentId").empty()) {
+        main_frame.set_url(std::string(web::json_str(*frame, "url")));
       }
     } else if (e.method == "Page.navigatedWithinDocument") {
-      if (json_str(e.params, "frameId") == tab_target) {
-        main_frame.set_url(std::string(json_str(e.params, "url")));
+      if (web::json_str(e.params, "frameId") == tab_target) {
+        main_frame.set_url(std::string(web::json_str(e.params, "url")));
       }
     }
   }
@@ -191,29 +191,30 @@ std::vector<std::string> pin_arguments(const GuardedUrl& start) {
 // - a worklet (paint, audio) is like a dedicated worker, without children to attach.
 // WebSocket handshakes never pause in the Fetch domain, so in rehearsal the no-sockets script is
 // the only thing that stops them.
-void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
+void setup_attached_target(const std::weak_ptr<web::CdpConnection>& weak_connection,
                            const std::string& session_id, const std::string& target_id,
                            const std::string& type, TargetStart start, bool real,
-                           TargetTable& targets) {
+                           web::TargetTable& targets) {
   const auto connection = weak_connection.lock();
   if (!connection) {
     return;
   }
   const auto call = [&](std::string_view method, nlohmann::json params) {
-    return cdp_call(*connection, method, std::move(params), session_id, kSetupCallLimit);
+    return web::cdp_call(*connection, method, std::move(params), session_id, kSetupCallLimit);
   };
   if (type == "service_worker") {
     const auto enqueue = [&](std::string_view method, nlohmann::json params) {
-      return cdp_enqueue(*connection, method, std::move(params), session_id);
+      return web::cdp_enqueue(*connection, method, std::move(params), session_id);
     };
-    std::optional<std::expected<CdpReply, CdpError>> sockets;
+    std::optional<std::expected<web::CdpReply, web::CdpError>> sockets;
     if (!real) {
       sockets = enqueue("Runtime.evaluate", evaluate_params(no_sockets_script()));
     }
     auto children = enqueue("Target.setAutoAttach", auto_attach_params());
     const auto run = enqueue("Runtime.runIfWaitingForDebugger", no_params());
     const auto deadline = std::chrono::steady_clock::now() + kSetupCallLimit;
-    const auto answered = [&](const std::expected<CdpReply, CdpError>& reply, bool script) {
+    const auto answered = [&](const std::expected<web::CdpReply, web::CdpError>& reply,
+                              bool script) {
       if (!reply) {
         return false;
       }
@@ -298,17 +299,17 @@ std::string current_page_url(const PageSession& session) {
 namespace {
 
 // A browser-level call of the session's set-up.
-CdpResult browser_setup_call(const PageSession& session, std::string_view method,
-                             nlohmann::json params) {
-  return cdp_call(session.browser->connection(), method, std::move(params), std::nullopt,
-                  kSetupCallLimit);
+web::CdpResult browser_setup_call(const PageSession& session, std::string_view method,
+                                  nlohmann::json params) {
+  return web::cdp_call(session.browser->connection(), method, std::move(params), std::nullopt,
+                       kSetupCallLimit);
 }
 
 // The headless browser the session drives, its window as large as the page's viewport.
-std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_page_browser(
+std::expected<std::shared_ptr<web::BrowserHandle>, std::string> launch_page_browser(
     const PageSessionRequest& request) {
   const RecordLayout& layout = request.layout;
-  LaunchOptions launch;
+  web::LaunchOptions launch;
   launch.browser_path = request.browser_path;
   launch.extra_args = pin_arguments(request.start);
   // A sandboxed frame of an opaque origin (a `srcdoc` one above all) would get a process and a
@@ -320,15 +321,15 @@ std::expected<std::shared_ptr<BrowserHandle>, std::string> launch_page_browser(
   launch.width = std::max<std::uint32_t>(layout.viewport_w, 800);
   launch.height = std::max<std::uint32_t>(layout.viewport_h, 600);
   launch.headless = true;
-  return launch_browser(launch);
+  return web::launch_browser(launch);
 }
 
 // Guards every target as it attaches: the browser-level interception, the attaching, and the
 // cookies the profile keeps.
 std::expected<void, std::string> guard_browser_targets(const PageSession& session,
                                                        const PageSessionRequest& request) {
-  CdpConnection& connection = session.browser->connection();
-  auto session_events = std::make_shared<CdpEvents>(cdp_subscribe(
+  web::CdpConnection& connection = session.browser->connection();
+  auto session_events = std::make_shared<web::CdpEvents>(web::cdp_subscribe(
       connection, {"Target.attachedToTarget", "Target.detachedFromTarget", "Fetch.requestPaused"}));
   SessionShared shared{session.browser->shared_connection(), session.scope, session.tally,
                        session.targets};
@@ -357,14 +358,14 @@ std::expected<void, std::string> open_session_tab(PageSession& session) {
   if (!created) {
     return std::unexpected(fmt::format(texts::kNewTabFailed, created.error().text()));
   }
-  session.tab_target = json_str(*created, "targetId");
+  session.tab_target = web::json_str(*created, "targetId");
   auto tab = session.targets->wait_ready(session.tab_target, kTabReadyLimit);
   if (!tab) {
     return std::unexpected(std::string(texts::kTabNotReady));
   }
   session.tab_session = std::move(*tab);
 
-  auto frame_events = std::make_shared<CdpEvents>(cdp_subscribe(
+  auto frame_events = std::make_shared<web::CdpEvents>(web::cdp_subscribe(
       session.browser->connection(), {"Page.frameStartedLoading", "Page.frameStoppedLoading",
                                       "Page.frameNavigated", "Page.navigatedWithinDocument"}));
   core::Runtime::instance().spawn_blocking([frame_events, tab_session = session.tab_session,
@@ -393,8 +394,9 @@ std::expected<void, std::string> emulate_layout_device(const PageSession& sessio
   }
   const auto version = browser_setup_call(session, "Browser.getVersion", no_params());
   const nlohmann::json version_value = version ? *version : nlohmann::json::object();
-  const std::string user_agent = emulated_user_agent(
-      json_str(version_value, "userAgent"), json_str(version_value, "product"), layout.mobile());
+  const std::string user_agent =
+      emulated_user_agent(web::json_str(version_value, "userAgent"),
+                          web::json_str(version_value, "product"), layout.mobile());
   if (layout.mobile()) {
     (void)page_call(page, "Emulation.setTouchEmulationEnabled",
                     {{"enabled", true}, {"maxTouchPoints", 5}});
@@ -418,9 +420,9 @@ std::expected<std::unique_ptr<PageSession>, std::string> open_page_session(
   session->start_url = request.start.url;
   session->layout = request.layout;
   session->scope = std::make_shared<const SiteScope>(request.scope);
-  session->tally = std::make_shared<GuardTally>();
-  session->targets = std::make_shared<TargetTable>();
-  session->main_frame = std::make_shared<MainFrameState>();
+  session->tally = std::make_shared<web::GuardTally>();
+  session->targets = std::make_shared<web::TargetTable>();
+  session->main_frame = std::make_shared<web::MainFrameState>();
   session->paced = request.paced;
   TRY(guard_browser_targets(*session, request));
   TRY(open_session_tab(*session));
@@ -459,7 +461,7 @@ std::optional<std::string> navigate_page(const PageSession& session, const Page&
   if (parts->scheme != "http" && parts->scheme != "https") {
     return std::string(texts::kLinkNotHttp);
   }
-  if (parts->host.empty() || brandkit::host_is_local(parts->host)) {
+  if (parts->host.empty() || web::host_is_local(parts->host)) {
     return std::string(texts::kLocalSiteRefused);
   }
   if (!scope_allows(*session.scope, *resolved)) {
@@ -470,7 +472,7 @@ std::optional<std::string> navigate_page(const PageSession& session, const Page&
   if (!navigated) {
     return fmt::format(texts::kOpenPageFailed, navigated.error());
   }
-  if (const auto error_text = json_str(*navigated, "errorText"); !error_text.empty()) {
+  if (const auto error_text = web::json_str(*navigated, "errorText"); !error_text.empty()) {
     const auto blocked = session.tally->blocked();
     if (!blocked.empty()) {
       return offsite_message(blocked.back());

@@ -34,15 +34,15 @@ struct PageSessionRequest {
 };
 
 struct PageSession {
-  std::shared_ptr<BrowserHandle> browser;
+  std::shared_ptr<web::BrowserHandle> browser;
   std::string tab_session;
   std::string tab_target;
   std::string start_url;
   RecordLayout layout;
   std::shared_ptr<const SiteScope> scope;
-  std::shared_ptr<GuardTally> tally;
-  std::shared_ptr<TargetTable> targets;
-  std::shared_ptr<MainFrameState> main_frame;
+  std::shared_ptr<web::GuardTally> tally;
+  std::shared_ptr<web::TargetTable> targets;
+  std::shared_ptr<web::MainFrameState> main_frame;
   bool paced = false;
 
   // The tab, with an optional deadline for every call made through it.
@@ -59,10 +59,10 @@ enum class TargetStart { paused, running };
 // The set-up of one target auto-attach brought in: its guard by the kind of target (in a running
 // page or frame, for the document it holds too), then let go and marked ready; a target whose
 // guard cannot be set is closed instead.
-void setup_attached_target(const std::weak_ptr<CdpConnection>& weak_connection,
+void setup_attached_target(const std::weak_ptr<web::CdpConnection>& weak_connection,
                            const std::string& session_id, const std::string& target_id,
                            const std::string& type, TargetStart start, bool real,
-                           TargetTable& targets);
+                           web::TargetTable& targets);
 
 // The user agent a session sends: the browser's own with "HeadlessChrome" made "Chrome"
 // (desktop), or a phone's with the browser's major version (mobile, "131" when unreadable).

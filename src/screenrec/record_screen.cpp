@@ -108,7 +108,7 @@ core::Result<PreparedRecording> prepare_recording(const std::filesystem::path& p
   if (auto refused = validate_steps(params.steps)) {
     return std::unexpected(core::app_error_new("invalid_request", std::move(*refused)));
   }
-  auto profile_dir = browser_profile_dir(params.profile);
+  auto profile_dir = web::browser_profile_dir(params.profile);
   if (!profile_dir) {
     return std::unexpected(std::move(profile_dir.error()));
   }
@@ -116,7 +116,7 @@ core::Result<PreparedRecording> prepare_recording(const std::filesystem::path& p
     return std::unexpected(login_busy_error());
   }
   close_profile_sessions(*profile_dir);
-  auto browser = find_browser();
+  auto browser = web::find_browser();
   if (!browser) {
     return std::unexpected(no_browser_error());
   }
@@ -168,7 +168,7 @@ core::Result<RecordResult> record_prepared(const PreparedRecording& prepared,
   }
   plan.session = *session;
   auto recorded = run_recording(plan);
-  close_browser(*(*session)->browser);
+  web::close_browser(*(*session)->browser);
   std::error_code ignored;
   std::filesystem::remove(plan.card_path, ignored);
   if (!recorded) {

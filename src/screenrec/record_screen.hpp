@@ -24,7 +24,7 @@ struct PreparedRecording {
   RecordParams params;
   GuardedUrl start;
   std::filesystem::path profile_dir;
-  BrowserInfo browser;
+  web::BrowserInfo browser;
 };
 
 // The checks before the job, in order; none of them leaves anything behind.

@@ -23,13 +23,13 @@ std::string allowed_origin(const nlohmann::json& request) {
 
 }  // namespace
 
-GuardDecision decide_request(const nlohmann::json& params, const TargetInfo& target,
+GuardDecision decide_request(const nlohmann::json& params, const web::TargetInfo& target,
                              const SiteScope& scope) {
   const nlohmann::json empty = nlohmann::json::object();
   const auto request_member = params.is_object() ? params.find("request") : params.end();
   const nlohmann::json& request =
       params.is_object() && request_member != params.end() ? *request_member : empty;
-  const std::string url(json_str(request, "url"));
+  const std::string url(web::json_str(request, "url"));
   const auto scheme = leading_scheme(url);
   if (!scheme) {
     return {GuardAnswer::refuse, std::nullopt, false};
@@ -41,23 +41,23 @@ GuardDecision decide_request(const nlohmann::json& params, const TargetInfo& tar
     return {GuardAnswer::refuse, std::nullopt, false};
   }
   const auto parts = core::http::parse_url(url, core::http::UrlSchemes::any);
-  if (!parts || parts->host.empty() || brandkit::host_is_local(parts->host)) {
+  if (!parts || parts->host.empty() || web::host_is_local(parts->host)) {
     return {GuardAnswer::refuse, std::nullopt, false};
   }
-  const std::string_view frame_id = json_str(params, "frameId");
-  const bool top_level = json_str(params, "resourceType") == "Document" && target.type == "page" &&
-                         !frame_id.empty() && frame_id == target.target_id;
+  const std::string_view frame_id = web::json_str(params, "frameId");
+  const bool top_level = web::json_str(params, "resourceType") == "Document" &&
+                         target.type == "page" && !frame_id.empty() && frame_id == target.target_id;
   if (top_level && !scope_allows(scope, url)) {
     return {GuardAnswer::no_content, origin_text(url), false};
   }
   if (scope.real) {
     return {GuardAnswer::proceed, std::nullopt, false};
   }
-  const std::string method = core::ascii_lower(json_str(request, "method"));
+  const std::string method = core::ascii_lower(web::json_str(request, "method"));
   if (method == "get" || method == "head" || method == "options") {
     return {GuardAnswer::proceed, std::nullopt, false};
   }
-  const bool document = json_str(params, "resourceType") == "Document";
+  const bool document = web::json_str(params, "resourceType") == "Document";
   return {document ? GuardAnswer::no_content : GuardAnswer::echo, std::nullopt, true};
 }
 
@@ -83,7 +83,7 @@ std::string echo_body(const nlohmann::json& post_data) {
 }
 
 GuardReply guard_reply(const nlohmann::json& params, GuardAnswer answer) {
-  const std::string request_id(json_str(params, "requestId"));
+  const std::string request_id(web::json_str(params, "requestId"));
   switch (answer) {
     case GuardAnswer::proceed:
       return {"Fetch.continueRequest", {{"requestId", request_id}}};
@@ -121,9 +121,11 @@ GuardReply guard_reply(const nlohmann::json& params, GuardAnswer answer) {
            {"body", core::base64_encode(body)}}};
 }
 
-void handle_paused_request(const CdpEvent& event, CdpConnection& connection, const SiteScope& scope,
-                           const TargetTable& targets, GuardTally& tally) {
-  const TargetInfo target = event.session_id ? targets.lookup(*event.session_id) : TargetInfo{};
+void handle_paused_request(const web::CdpEvent& event, web::CdpConnection& connection,
+                           const SiteScope& scope, const web::TargetTable& targets,
+                           web::GuardTally& tally) {
+  const web::TargetInfo target =
+      event.session_id ? targets.lookup(*event.session_id) : web::TargetInfo{};
   const auto decision = decide_request(event.params, target, scope);
   if (decision.blocked_origin) {
     tally.add_blocked(*decision.blocked_origin);
@@ -133,7 +135,7 @@ void handle_paused_request(const CdpEvent& event, CdpConnection& connection, con
   }
   auto reply = guard_reply(event.params, decision.answer);
   // Fire and forget: the reply is dropped with its receiver; a closed connection is ignored.
-  (void)cdp_enqueue(connection, reply.method, std::move(reply.params), event.session_id);
+  (void)web::cdp_enqueue(connection, reply.method, std::move(reply.params), event.session_id);
 }
 
 }  // namespace zorvik::screenrec

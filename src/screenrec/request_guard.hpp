@@ -25,7 +25,7 @@ struct GuardDecision {
 };
 
 // The decision for one `Fetch.requestPaused` event's parameters, from the session's target.
-GuardDecision decide_request(const nlohmann::json& params, const TargetInfo& target,
+GuardDecision decide_request(const nlohmann::json& params, const web::TargetInfo& target,
                              const SiteScope& scope);
 
 // The method and parameters of the answer.
@@ -39,7 +39,8 @@ GuardReply guard_reply(const nlohmann::json& params, GuardAnswer answer);
 // "success":true,"message":"Success","statusCode":200}, compact.
 std::string echo_body(const nlohmann::json& post_data);
 
-void handle_paused_request(const CdpEvent& event, CdpConnection& connection, const SiteScope& scope,
-                           const TargetTable& targets, GuardTally& tally);
+void handle_paused_request(const web::CdpEvent& event, web::CdpConnection& connection,
+                           const SiteScope& scope, const web::TargetTable& targets,
+                           web::GuardTally& tally);
 
 }  // namespace zorvik::screenrec

@@ -147,9 +147,9 @@ std::optional<double> PumpStop::taken() {
   return std::nullopt;
 }
 
-PumpResult frame_pump(CdpEvents& events, CdpConnection& connection, const std::string& page_session,
-                      std::uint32_t fps, FrameChannel& channel, FrameSignal& frames,
-                      PumpStop& stop) {
+PumpResult frame_pump(web::CdpEvents& events, web::CdpConnection& connection,
+                      const std::string& page_session, std::uint32_t fps, FrameChannel& channel,
+                      FrameSignal& frames, PumpStop& stop) {
   FrameSlots slots(fps);
   Frame held;
   // The channel's sending end goes with the pump, whatever way it ends.
@@ -173,7 +173,7 @@ PumpResult frame_pump(CdpEvents& events, CdpConnection& connection, const std::s
       }
       return std::unexpected("browser closed");
     }
-    const CdpEvent& event = **next;
+    const web::CdpEvent& event = **next;
     if (event.session_id != page_session || !event.params.is_object()) {
       continue;
     }
@@ -181,7 +181,8 @@ PumpResult frame_pump(CdpEvents& events, CdpConnection& connection, const std::s
     if (const auto ack = params.find("sessionId"); ack != params.end()) {
       nlohmann::json ack_params = nlohmann::json::object();
       ack_params["sessionId"] = *ack;
-      (void)cdp_enqueue(connection, "Page.screencastFrameAck", std::move(ack_params), page_session);
+      (void)web::cdp_enqueue(connection, "Page.screencastFrameAck", std::move(ack_params),
+                             page_session);
     }
     const auto data = params.find("data");
     if (data == params.end() || !data->is_string()) {
@@ -215,10 +216,11 @@ PumpResult frame_pump(CdpEvents& events, CdpConnection& connection, const std::s
   }
 }
 
-PumpHandle start_frame_pump(const std::shared_ptr<CdpConnection>& connection,
+PumpHandle start_frame_pump(const std::shared_ptr<web::CdpConnection>& connection,
                             std::string page_session, std::uint32_t fps,
                             std::shared_ptr<FrameChannel> channel) {
-  auto events = std::make_shared<CdpEvents>(cdp_subscribe(*connection, {"Page.screencastFrame"}));
+  auto events =
+      std::make_shared<web::CdpEvents>(web::cdp_subscribe(*connection, {"Page.screencastFrame"}));
   PumpHandle handle{std::make_shared<FrameSignal>(), std::make_shared<PumpStop>(), {}};
   handle.done = run_on_pool<PumpResult>(
       [events, connection = connection, page_session = std::move(page_session), fps,

@@ -131,14 +131,14 @@ struct PumpHandle {
 
 // Subscribes to the page's screencast frames and starts the pump on the blocking pool. The
 // screencast itself is started by the caller afterwards, so no frame is missed.
-PumpHandle start_frame_pump(const std::shared_ptr<CdpConnection>& connection,
+PumpHandle start_frame_pump(const std::shared_ptr<web::CdpConnection>& connection,
                             std::string page_session, std::uint32_t fps,
                             std::shared_ptr<FrameChannel> channel);
 
 // The pump's loop over a subscription (the testable part of `start_frame_pump`).
-PumpResult frame_pump(CdpEvents& events, CdpConnection& connection, const std::string& page_session,
-                      std::uint32_t fps, FrameChannel& channel, FrameSignal& frames,
-                      PumpStop& stop);
+PumpResult frame_pump(web::CdpEvents& events, web::CdpConnection& connection,
+                      const std::string& page_session, std::uint32_t fps, FrameChannel& channel,
+                      FrameSignal& frames, PumpStop& stop);
 
 // Writes every batch into the encoder's standard input, its count times, and closes the input
 // when the channel ends. Answers how many pictures it wrote, or the failed write's error text.

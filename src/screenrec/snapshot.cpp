@@ -99,7 +99,7 @@ std::string property_suffixes(const nlohmann::json& node) {
     if (!property.is_object()) {
       continue;
     }
-    const std::string_view name = json_str(property, "name");
+    const std::string_view name = web::json_str(property, "name");
     const auto holder = property.find("value");
     if (holder == property.end() || !holder->is_object()) {
       continue;
@@ -187,7 +187,7 @@ std::string ax_value_text(const nlohmann::json& node, std::string_view key) {
   if (member == node.end() || !member->is_object()) {
     return {};
   }
-  return std::string(json_str(*member, "value"));
+  return std::string(web::json_str(*member, "value"));
 }
 
 std::vector<WalkEntry> ax_walk_order(const nlohmann::json& nodes) {
@@ -220,7 +220,7 @@ std::vector<WalkEntry> ax_walk_order(const nlohmann::json& nodes) {
     WalkEntry entry = std::move(stack.back());
     stack.pop_back();
     const nlohmann::json& node = *entry.node;
-    if (!visited.insert(std::string(json_str(node, "nodeId"))).second) {
+    if (!visited.insert(std::string(web::json_str(node, "nodeId"))).second) {
       continue;
     }
     std::string passed = entry.enclosing_name;
@@ -367,7 +367,7 @@ std::expected<std::string, std::string> resolve_target(const PageSession& sessio
         if (holder == object->end()) {
           continue;
         }
-        const std::string object_id(json_str(*holder, "objectId"));
+        const std::string object_id(web::json_str(*holder, "objectId"));
         if (object_id.empty()) {
           continue;
         }
@@ -395,7 +395,8 @@ std::expected<std::string, std::string> resolve_target(const PageSession& sessio
       }
       const auto result = found->is_object() ? found->find("result") : found->end();
       if (found->is_object() && result != found->end()) {
-        if (const std::string_view object_id = json_str(*result, "objectId"); !object_id.empty()) {
+        if (const std::string_view object_id = web::json_str(*result, "objectId");
+            !object_id.empty()) {
           return std::string(object_id);
         }
       }

@@ -41,8 +41,8 @@ constexpr std::array<KeySpec, 9> kKeyTable = {{
 
 // The browser's pages (tabs and windows) by target id; none when the browser does not answer.
 std::optional<std::set<std::string>> page_targets(const Page& page) {
-  const auto listed = cdp_call(*page.connection, "Target.getTargets", nlohmann::json::object(),
-                               std::nullopt, kBrowserCallLimit);
+  const auto listed = web::cdp_call(*page.connection, "Target.getTargets", nlohmann::json::object(),
+                                    std::nullopt, kBrowserCallLimit);
   if (!listed || !listed->is_object()) {
     return std::nullopt;
   }
@@ -52,8 +52,8 @@ std::optional<std::set<std::string>> page_targets(const Page& page) {
   }
   std::set<std::string> pages;
   for (const auto& info : *infos) {
-    if (json_str(info, "type") == "page") {
-      pages.emplace(json_str(info, "targetId"));
+    if (web::json_str(info, "type") == "page") {
+      pages.emplace(web::json_str(info, "targetId"));
     }
   }
   return pages;
@@ -364,8 +364,8 @@ std::expected<StepOutcome, std::string> run_step(const PageSession& session, con
     for (const auto& target_id : *pages_after) {
       if (!pages_before->contains(target_id)) {
         opened = true;
-        (void)cdp_call(*page.connection, "Target.closeTarget", {{"targetId", target_id}},
-                       std::nullopt, kBrowserCallLimit);
+        (void)web::cdp_call(*page.connection, "Target.closeTarget", {{"targetId", target_id}},
+                            std::nullopt, kBrowserCallLimit);
       }
     }
     if (opened) {

@@ -7,7 +7,7 @@
 namespace zorvik::screenrec {
 
 core::Result<GuardedUrl> url_guard_check(std::string_view text) {
-  auto guarded = brandkit::guard_link(text);
+  auto guarded = web::guard_link(text);
   if (!guarded) {
     return std::unexpected(core::app_error_new("url_refused", std::move(guarded.error().text)));
   }

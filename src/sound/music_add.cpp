@@ -30,12 +30,12 @@ core::AppError refusal_error(AudioHitRefusal refusal, MusicKind kind, const RawA
       core::ascii_lower(core::trim_unicode(fresh.work.license.value_or(std::string())));
   switch (refusal) {
     case AudioHitRefusal::licence_not_allowed: {
-      if (kind == MusicKind::sfx && broll::license_is_share_alike(code)) {
+      if (kind == MusicKind::sfx && catalogue::license_is_share_alike(code)) {
         return core::app_error_new("license_changed", std::string(texts::kSfxShareAlike));
       }
       const std::string label =
           code.empty() ? std::string(texts::kUnknownLicence)
-                       : broll::license_label(code, fresh.work.license_version.value_or(""));
+                       : catalogue::license_label(code, fresh.work.license_version.value_or(""));
       return core::app_error_new("license_changed", std::string(texts::kLicenceNowBefore) + label +
                                                         std::string(texts::kLicenceNowAfter));
     }
@@ -68,7 +68,7 @@ core::Result<Rechecked> recheck_music_result(const MusicResult& selected,
     return std::unexpected(std::move(body.error()));
   }
   // Read by core's reader, whose nesting cap keeps a hostile reply from going deep.
-  auto fresh = broll::read_openverse_result_text<RawAudio>(*body);
+  auto fresh = catalogue::read_openverse_result_text<RawAudio>(*body);
   if (!fresh) {
     return std::unexpected(core::error_with_detail(
         core::app_error_new("provider_error", std::string(texts::kUnreadableReply)),

@@ -74,7 +74,7 @@ MusicCredit build_music_credit(const MusicResult& result,
     line += " " + result.landing_url;
   }
   credit.line = std::move(line);
-  credit.attribution = broll::first_chars(attribution.value_or(""), kMaxAttributionChars);
+  credit.attribution = catalogue::first_chars(attribution.value_or(""), kMaxAttributionChars);
   credit.downloaded_at = seconds_now();
   return credit;
 }
@@ -100,7 +100,7 @@ std::optional<MusicCredit> read_music_credit(const std::filesystem::path& track)
     return std::nullopt;
   }
   auto credit = core::record::read_text<MusicCredit>(*text);
-  if (!credit || !broll::license_is_allowed(credit->license)) {
+  if (!credit || !catalogue::license_is_allowed(credit->license)) {
     return std::nullopt;
   }
   return std::move(*credit);

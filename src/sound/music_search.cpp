@@ -39,8 +39,8 @@ std::string search_url(const MusicQuery& query) {
   }
   std::string url = openverse_audio_url() + "?";
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    url += fmt::format("{}{}={}", i == 0 ? "" : "&", broll::form_encode(pairs[i].first),
-                       broll::form_encode(pairs[i].second));
+    url += fmt::format("{}{}={}", i == 0 ? "" : "&", catalogue::form_encode(pairs[i].first),
+                       catalogue::form_encode(pairs[i].second));
   }
   return url;
 }
@@ -94,7 +94,7 @@ const core::record::Table& MusicSearchPage::fields() {
 const core::record::Table& RawAudioPage::fields() {
   namespace record = core::record;
   static constexpr record::Field kFields[] = {
-      record::defaulted<&RawAudioPage::results, &broll::read_openverse_results<RawAudio>>(
+      record::defaulted<&RawAudioPage::results, &catalogue::read_openverse_results<RawAudio>>(
           "results"),
       record::defaulted<&RawAudioPage::page_count>("page_count"),
       record::defaulted<&RawAudioPage::result_count>("result_count"),
@@ -121,7 +121,7 @@ MusicSearch& MusicSearch::shared() {
 core::Result<MusicSearchPage> MusicSearch::search(const MusicQuery& query) {
   MusicQuery normalised = query;
   normalised.query =
-      broll::first_chars(broll::collapse_white_space(query.query), kMaxMusicQueryChars);
+      catalogue::first_chars(catalogue::collapse_white_space(query.query), kMaxMusicQueryChars);
   if (normalised.query.empty()) {
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kEmptyMusicQuery)));
@@ -149,8 +149,8 @@ core::Result<MusicSearchPage> MusicSearch::search(const MusicQuery& query) {
   }
   auto raw = core::record::read_text<RawAudioPage>(*body);
   if (!raw) {
-    return std::unexpected(
-        broll::catalogue_error("provider_error", texts::kUnreadableReply, raw.error().message()));
+    return std::unexpected(catalogue::catalogue_error("provider_error", texts::kUnreadableReply,
+                                                      raw.error().message()));
   }
   MusicSearchPage page;
   for (const auto& item : raw->results) {
@@ -171,7 +171,7 @@ core::Result<MusicSearchPage> MusicSearch::search(const MusicQuery& query) {
   page.has_next = page.page < std::min(raw->page_count, kMaxMusicPage);
   page.attribution = {std::string(normalised.kind == MusicKind::music ? texts::kMusicAttribution
                                                                       : texts::kSfxAttribution),
-                      fmt::format("https://{}/", broll::kOpenverseSiteHost)};
+                      fmt::format("https://{}/", catalogue::kOpenverseSiteHost)};
   page.cached = false;
 
   const auto now = client_.clock().now();

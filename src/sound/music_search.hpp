@@ -74,7 +74,7 @@ class MusicSearch {
 
  private:
   struct CachedPage {
-    broll::SearchClock::TimePoint stored_at;
+    catalogue::SearchClock::TimePoint stored_at;
     MusicSearchPage page;
   };
 

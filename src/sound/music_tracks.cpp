@@ -53,7 +53,7 @@ core::AppError status_error(const core::http::ResponseHead& head) {
   if (head.status == 404 || head.status == 410) {
     error = core::app_error_new("not_found", std::string(texts::kTrackGone));
   } else if (head.status == 429) {
-    error = openverse_http_error(429, "", broll::rate_limit_count(head.header("retry-after")));
+    error = openverse_http_error(429, "", catalogue::rate_limit_count(head.header("retry-after")));
   } else {
     error = core::app_error_new("download_failed", std::string(texts::kTrackDownloadFailed));
   }
@@ -259,7 +259,7 @@ class TrackAttempt {
 }  // namespace
 
 core::Result<std::string> openverse_file_stem(std::string_view id) {
-  if (!broll::is_uuid(id)) {
+  if (!catalogue::is_uuid(id)) {
     return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kBadTrackId)));
   }
   return "openverse-" + core::ascii_lower(id);

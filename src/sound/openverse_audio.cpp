@@ -56,7 +56,7 @@ std::vector<std::string> music_tags(const std::vector<RawTag>& tags) {
     if (out.size() >= kMaxMusicTags) {
       break;
     }
-    std::string name = core::unicode_lower(broll::clean_field(tag.name, 40));
+    std::string name = core::unicode_lower(catalogue::clean_field(tag.name, 40));
     if (name.empty() || std::find(out.begin(), out.end(), name) != out.end()) {
       continue;
     }
@@ -114,22 +114,22 @@ bool music_license_allowed(std::string_view code, MusicKind kind) {
   if (kind == MusicKind::sfx && folded == "by-sa") {
     return false;
   }
-  return broll::license_is_allowed(folded);
+  return catalogue::license_is_allowed(folded);
 }
 
 std::expected<MusicResult, AudioHitRefusal> music_result_from_raw(const RawAudio& raw,
                                                                   MusicKind kind) {
   MusicResult hit;
-  hit.id = core::ascii_lower(broll::clean_field(raw.work.id, 64));
-  if (!broll::is_uuid(hit.id)) {
+  hit.id = core::ascii_lower(catalogue::clean_field(raw.work.id, 64));
+  if (!catalogue::is_uuid(hit.id)) {
     return std::unexpected(AudioHitRefusal::bad_id);
   }
-  hit.license = core::ascii_lower(broll::clean_field(raw.work.license, 20));
+  hit.license = core::ascii_lower(catalogue::clean_field(raw.work.license, 20));
   if (!music_license_allowed(hit.license, kind)) {
     return std::unexpected(AudioHitRefusal::licence_not_allowed);
   }
-  const std::string category = core::ascii_lower(broll::clean_field(raw.category, 40));
-  hit.source = broll::clean_field(raw.work.source, 40);
+  const std::string category = core::ascii_lower(catalogue::clean_field(raw.category, 40));
+  hit.source = catalogue::clean_field(raw.work.source, 40);
   if (kind == MusicKind::music) {
     if (category != "music") {
       return std::unexpected(AudioHitRefusal::wrong_category);
@@ -149,29 +149,29 @@ std::expected<MusicResult, AudioHitRefusal> music_result_from_raw(const RawAudio
   if (raw.mature.value_or(false)) {
     return std::unexpected(AudioHitRefusal::mature);
   }
-  hit.audio_url = broll::clean_field(raw.work.url, 1000);
+  hit.audio_url = catalogue::clean_field(raw.work.url, 1000);
   if (!core::http::https_host_allowed(hit.audio_url, kOpenverseAudioDomains)) {
     return std::unexpected(AudioHitRefusal::bad_audio_url);
   }
 
-  hit.title = broll::clean_field(raw.work.title, 200);
+  hit.title = catalogue::clean_field(raw.work.title, 200);
   if (hit.title.empty()) {
     hit.title =
         std::string(kind == MusicKind::music ? texts::kUntitledMusic : texts::kUntitledSound);
   }
-  hit.creator = broll::clean_field(raw.work.creator, 200);
-  hit.creator_url = https_or_empty(broll::clean_field(raw.work.creator_url, 500));
-  hit.license_version = broll::clean_field(raw.work.license_version, 10);
-  hit.license_label = broll::license_label(hit.license, hit.license_version);
-  hit.license_url = broll::license_url(hit.license, hit.license_version,
-                                       broll::clean_field(raw.work.license_url, 300));
-  hit.landing_url = https_or_empty(broll::clean_field(raw.work.foreign_landing_url, 500));
+  hit.creator = catalogue::clean_field(raw.work.creator, 200);
+  hit.creator_url = https_or_empty(catalogue::clean_field(raw.work.creator_url, 500));
+  hit.license_version = catalogue::clean_field(raw.work.license_version, 10);
+  hit.license_label = catalogue::license_label(hit.license, hit.license_version);
+  hit.license_url = catalogue::license_url(hit.license, hit.license_version,
+                                           catalogue::clean_field(raw.work.license_url, 300));
+  hit.landing_url = https_or_empty(catalogue::clean_field(raw.work.foreign_landing_url, 500));
   hit.source_label = source_label(hit.source);
   if (raw.duration && std::isfinite(*raw.duration) && *raw.duration > 0) {
     hit.duration_sec = std::round(*raw.duration / 100) / 10;
   }
-  hit.file_type = broll::clean_field(raw.work.filetype, 10);
-  hit.share_alike = broll::license_is_share_alike(hit.license);
+  hit.file_type = catalogue::clean_field(raw.work.filetype, 10);
+  hit.share_alike = catalogue::license_is_share_alike(hit.license);
   const std::vector<RawTag> no_tags;
   const auto& tags = raw.work.tags ? *raw.work.tags : no_tags;
   hit.instrumental = instrumental_of(tags);

@@ -27,13 +27,13 @@ inline constexpr std::string_view kOpenverseAudioDomains[] = {"jamendo.com", "wi
 enum class MusicKind { music = 1, sfx };
 core::record::Words record_words(MusicKind);
 
-using RawTag = broll::OpenverseTag;
+using RawTag = catalogue::OpenverseTag;
 
 // One Openverse audio result: the fields every result carries (`work`) and those only audio has;
-// every member may be absent (null counts as absent). Read with `broll::read_openverse_result`,
+// every member may be absent (null counts as absent). Read with `catalogue::read_openverse_result`,
 // which reads both from the one object.
 struct RawAudio {
-  broll::OpenverseWork work;
+  catalogue::OpenverseWork work;
   std::optional<std::string> category;
   std::optional<double> duration;  // milliseconds
   std::optional<std::string> attribution;

@@ -30,20 +30,20 @@ std::string wait_text(std::optional<std::uint64_t> seconds) {
 }  // namespace
 
 std::string openverse_audio_url(std::string_view rest) {
-  return fmt::format("https://{}/v1/audio/{}", broll::kOpenverseApiHost, rest);
+  return fmt::format("https://{}/v1/audio/{}", catalogue::kOpenverseApiHost, rest);
 }
 
 core::AppError openverse_http_error(int status, std::string_view body,
                                     std::optional<std::uint64_t> retry_after) {
-  const std::string detail = broll::reply_detail(status, body);
+  const std::string detail = catalogue::reply_detail(status, body);
   if (status == 400 || status == 401 || status == 403) {
-    return broll::catalogue_error("bad_request", texts::kOpenverseRefused, detail);
+    return catalogue::catalogue_error("bad_request", texts::kOpenverseRefused, detail);
   }
   if (status == 404) {
-    return broll::catalogue_error("not_found", texts::kOpenverseGone, detail);
+    return catalogue::catalogue_error("not_found", texts::kOpenverseGone, detail);
   }
   if (status == 429) {
-    auto error = broll::catalogue_error(
+    auto error = catalogue::catalogue_error(
         "rate_limited",
         fmt::format("{}{}{}", texts::kRateLimitedBefore, wait_text(retry_after),
                     texts::kRateLimitedAfter),
@@ -51,14 +51,14 @@ core::AppError openverse_http_error(int status, std::string_view body,
     error.hint = std::string(texts::kQuotaHint);
     return error;
   }
-  return broll::catalogue_error("provider_error", texts::kOpenverseDown, detail);
+  return catalogue::catalogue_error("provider_error", texts::kOpenverseDown, detail);
 }
 
-OpenverseAudioClient::OpenverseAudioClient(std::shared_ptr<const broll::SearchClock> clock)
+OpenverseAudioClient::OpenverseAudioClient(std::shared_ptr<const catalogue::SearchClock> clock)
     : clock_(std::move(clock)) {}
 
 OpenverseAudioClient& OpenverseAudioClient::shared() {
-  static OpenverseAudioClient client(broll::steady_search_clock());
+  static OpenverseAudioClient client(catalogue::steady_search_clock());
   return client;
 }
 
@@ -83,7 +83,8 @@ core::Result<std::string> OpenverseAudioClient::get(const std::string& url) {
                                      .url = url,
                                      .headers = {{"Accept", "application/json"}},
                                      .timeout = kOpenverseTimeout};
-  auto sent = broll::catalogue_send(std::move(*http), std::move(request), kMaxOpenverseReplyBytes);
+  auto sent =
+      catalogue::catalogue_send(std::move(*http), std::move(request), kMaxOpenverseReplyBytes);
   if (!sent) {
     return std::unexpected(std::move(sent.error()));
   }
@@ -93,7 +94,7 @@ core::Result<std::string> OpenverseAudioClient::get(const std::string& url) {
         core::app_error_new("provider_error", std::string(texts::kUnreadableReply)),
         "the reply is over " + std::to_string(kMaxOpenverseReplyBytes) + " bytes"));
   }
-  const auto retry_after = broll::rate_limit_count(sent->head.header("retry-after"));
+  const auto retry_after = catalogue::rate_limit_count(sent->head.header("retry-after"));
   const int status = sent->head.status;
   if (status == 429) {
     const auto wait = std::clamp<std::uint64_t>(retry_after.value_or(kDefaultRetryAfter.count()), 1,

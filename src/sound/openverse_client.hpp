@@ -34,7 +34,7 @@ core::AppError openverse_http_error(int status, std::string_view body,
 
 class OpenverseAudioClient {
  public:
-  explicit OpenverseAudioClient(std::shared_ptr<const broll::SearchClock> clock);
+  explicit OpenverseAudioClient(std::shared_ptr<const catalogue::SearchClock> clock);
 
   // The process-wide client of the commands, on the steady clock.
   static OpenverseAudioClient& shared();
@@ -43,12 +43,12 @@ class OpenverseAudioClient {
   // otherwise the cooldown's, the transport's or the status's error.
   core::Result<std::string> get(const std::string& url);
 
-  const broll::SearchClock& clock() const { return *clock_; }
+  const catalogue::SearchClock& clock() const { return *clock_; }
 
  private:
-  std::shared_ptr<const broll::SearchClock> clock_;
+  std::shared_ptr<const catalogue::SearchClock> clock_;
   std::mutex mutex_;
-  std::optional<broll::SearchClock::TimePoint> cooldown_until_;  // guarded by mutex_
+  std::optional<catalogue::SearchClock::TimePoint> cooldown_until_;  // guarded by mutex_
 };
 
 }  // namespace zorvik::sound

@@ -19,7 +19,7 @@ namespace zorvik::voice {
 namespace {
 
 namespace record = core::record;
-using Type = ai::AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 struct VoiceSettings {
   double stability = 0;
@@ -101,25 +101,25 @@ std::optional<Alignment> whole_alignment(const std::optional<TimestampLists>& li
 
 }  // namespace
 
-ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings,
-                                           const core::CancelFlag& cancel) {
+aicore::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings,
+                                               const core::CancelFlag& cancel) {
   const SpeechRequestBody body{settings.text, settings.model, settings.language,
                                VoiceSettings{settings.stability, settings.speed}};
-  ai::ProviderRequest request;
+  aicore::ProviderRequest request;
   request.method = core::http::Method::post;
   request.url = elevenlabs_url("/v1/text-to-speech/" + settings.voice_id +
                                "/with-timestamps?output_format=mp3_44100_128");
-  ai::append_provider_key_headers(request.headers, ai::KeyProvider::elevenlabs, key);
+  aicore::append_provider_key_headers(request.headers, aicore::KeyProvider::elevenlabs, key);
   request.timeout = std::chrono::seconds(120);
   // Written in the record's member order, which a JSON value would sort.
   request.upload = core::http::RawBody{record::write_text(body), "application/json"};
 
   const auto reply = voice_provider_send(std::move(request), cancel);
   if (!reply) {
-    return std::unexpected(ai::ai_error(reply.error(), kElevenLabsName));
+    return std::unexpected(aicore::ai_error(reply.error(), kElevenLabsName));
   }
   const auto decode_error = [] {
-    return ai::ai_error(ai::AiErrorKind::of(Type::decode), kElevenLabsName);
+    return aicore::ai_error(aicore::AiErrorKind::of(Type::decode), kElevenLabsName);
   };
   const auto read = rorov::read_reply<SpeechReply>(reply->body);
   if (!read || !read->audio_base64) {

@@ -11,7 +11,7 @@
 namespace zorvik::voice {
 
 // A set `cancel` closes the request at once and answers `cancelled`.
-ai::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings,
-                                           const core::CancelFlag& cancel = {});
+aicore::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineSettings& settings,
+                                               const core::CancelFlag& cancel = {});
 
 }  // namespace zorvik::voice

@@ -24,7 +24,7 @@ namespace zorvik::voice {
 namespace {
 
 using nlohmann::json;
-using Type = ai::AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 constexpr int kMaxGeminiAttempts = 4;
 constexpr std::chrono::milliseconds kLongestRetryDelay = std::chrono::seconds(30);
@@ -32,11 +32,11 @@ constexpr std::uint32_t kDefaultPcmRate = 24000;
 
 // A failed attempt: its kind, and the reply body when a reply came.
 struct Attempt {
-  ai::AiErrorKind kind;
+  aicore::AiErrorKind kind;
   std::string body;
 };
 
-ai::ProviderRequest speech_request(std::string_view key, const LineSettings& settings) {
+aicore::ProviderRequest speech_request(std::string_view key, const LineSettings& settings) {
   const json part = {{"text", settings.text},
                      {"speech_metadata", {{"style", settings.style_prompt}}}};
   json body = {
@@ -47,26 +47,26 @@ ai::ProviderRequest speech_request(std::string_view key, const LineSettings& set
          {{"voiceConfig", {{"prebuiltVoiceConfig", {{"voiceName", settings.voice_id}}}}}}}}}};
   auto request = core::http::json_request(
       gemini_url("/v1beta/models/" + settings.model + ":generateContent"), std::move(body));
-  ai::append_provider_key_headers(request.headers, ai::KeyProvider::gemini, key);
+  aicore::append_provider_key_headers(request.headers, aicore::KeyProvider::gemini, key);
   request.timeout = std::chrono::seconds(120);
   return request;
 }
 
-ai::AiErrorKind status_kind(int status, std::string_view body) {
+aicore::AiErrorKind status_kind(int status, std::string_view body) {
   const std::string lower = core::ascii_lower(body);
   const auto contains = [&](std::string_view needle) {
     return lower.find(needle) != std::string::npos;
   };
   if (status == 400 && contains("location is not supported")) {
-    return ai::invalid_request_kind(texts::kGeminiRegion);
+    return aicore::invalid_request_kind(texts::kGeminiRegion);
   }
   if (status == 400 && contains("voice") && !contains("api_key_invalid")) {
-    return ai::invalid_request_kind(texts::kGeminiUnknownVoice);
+    return aicore::invalid_request_kind(texts::kGeminiUnknownVoice);
   }
   if (status == 429 && (contains("perday") || contains("per day") || contains("billing"))) {
-    return ai::AiErrorKind::of(Type::out_of_credit);
+    return aicore::AiErrorKind::of(Type::out_of_credit);
   }
-  return ai::map_provider_http_error("gemini", status, body);
+  return aicore::map_provider_http_error("gemini", status, body);
 }
 
 const json* member(const json& object, std::string_view camel, std::string_view snake) {
@@ -114,15 +114,15 @@ std::optional<InlineAudio> audio_part(const json& candidate) {
 }
 
 // The decoded audio of a 2xx reply and its type.
-ai::AiKindResult<InlineAudio> read_speech_reply(std::string_view body) {
+aicore::AiKindResult<InlineAudio> read_speech_reply(std::string_view body) {
   const auto parsed = core::parse_json(body);
   if (!parsed) {
-    return std::unexpected(ai::AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   const json& reply = *parsed;
   if (reply.contains(json::json_pointer("/promptFeedback/blockReason")) &&
       reply.at(json::json_pointer("/promptFeedback/blockReason")).is_string()) {
-    return std::unexpected(ai::AiErrorKind::of(Type::refused));
+    return std::unexpected(aicore::AiErrorKind::of(Type::refused));
   }
   const json::json_pointer first("/candidates/0");
   const json candidate = reply.contains(first) ? reply.at(first) : json();
@@ -133,21 +133,22 @@ ai::AiKindResult<InlineAudio> read_speech_reply(std::string_view body) {
       const auto& text = reason->get_ref<const std::string&>();
       if (text == "SAFETY" || text == "SPII" || text == "BLOCKLIST" ||
           text == "PROHIBITED_CONTENT") {
-        return std::unexpected(ai::AiErrorKind::of(Type::refused));
+        return std::unexpected(aicore::AiErrorKind::of(Type::refused));
       }
     }
-    return std::unexpected(ai::AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   auto decoded = core::base64_decode_lenient(audio->data);
   if (!decoded || decoded->empty()) {
-    return std::unexpected(ai::AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   return InlineAudio{std::move(*decoded), std::move(audio->mime_type)};
 }
 
-ai::AiKindResult<InlineAudio> attempt(const ai::ProviderRequest& request, std::string& failed_body,
-                                      const core::CancelFlag& cancel) {
-  auto reply = ai::ai_http_send(request, cancel);
+aicore::AiKindResult<InlineAudio> attempt(const aicore::ProviderRequest& request,
+                                          std::string& failed_body,
+                                          const core::CancelFlag& cancel) {
+  auto reply = aicore::ai_http_send(request, cancel);
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }
@@ -158,7 +159,7 @@ ai::AiKindResult<InlineAudio> attempt(const ai::ProviderRequest& request, std::s
   return read_speech_reply(reply->body);
 }
 
-bool retried(const ai::AiErrorKind& kind) {
+bool retried(const aicore::AiErrorKind& kind) {
   return kind.type == Type::rate_limited || kind.type == Type::provider_error ||
          kind.type == Type::timeout || kind.type == Type::network || kind.type == Type::decode;
 }
@@ -214,19 +215,19 @@ std::optional<std::chrono::milliseconds> gemini_retry_delay(std::string_view bod
   return std::nullopt;
 }
 
-ai::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
-                                              const std::optional<std::string>& mime_type) {
+aicore::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
+                                                  const std::optional<std::string>& mime_type) {
   // Audio that holds not one millisecond of sound is no audio, as an empty `data` is not.
-  const auto no_sound = [] { return gemini_tts_error(ai::AiErrorKind::of(Type::decode)); };
+  const auto no_sound = [] { return gemini_tts_error(aicore::AiErrorKind::of(Type::decode)); };
   if (audio.starts_with("RIFF")) {
     const auto wav = read_wav(audio);
     if (!wav) {
-      return std::unexpected(
-          gemini_tts_error(ai::AiErrorKind::internal(std::string(texts::kGeminiWavUnreadable))));
+      return std::unexpected(gemini_tts_error(
+          aicore::AiErrorKind::internal(std::string(texts::kGeminiWavUnreadable))));
     }
     const WavFormat& format = wav->format;
     if (!usable_speech_wav(format)) {
-      return std::unexpected(gemini_tts_error(ai::AiErrorKind::internal(
+      return std::unexpected(gemini_tts_error(aicore::AiErrorKind::internal(
           fmt::format(texts::kGeminiUnsupportedWav, format.tag, format.bits))));
     }
     auto spoken = wav_speech(mix_to_mono(wav->data, format.channels), format.sample_rate);
@@ -239,12 +240,12 @@ ai::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
       core::ascii_lower(core::trim_ascii_space(mime_type.value_or("audio/L16")));
   if (!type.starts_with("audio/l16") && !type.starts_with("audio/pcm")) {
     return std::unexpected(gemini_tts_error(
-        ai::AiErrorKind::internal(fmt::format(texts::kGeminiUnsupportedType, type))));
+        aicore::AiErrorKind::internal(fmt::format(texts::kGeminiUnsupportedType, type))));
   }
   const std::uint32_t rate = pcm_rate(type);
   if (!usable_speech_rate(rate)) {
     return std::unexpected(gemini_tts_error(
-        ai::AiErrorKind::internal(fmt::format(texts::kGeminiUnsupportedType, type))));
+        aicore::AiErrorKind::internal(fmt::format(texts::kGeminiUnsupportedType, type))));
   }
   auto spoken = wav_speech(audio, rate);
   if (!spoken) {
@@ -253,9 +254,9 @@ ai::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
   return std::move(*spoken);
 }
 
-ai::AiResult<SpokenAudio> gemini_speak(std::string_view key, const LineSettings& settings,
-                                       const VoiceContext& context) {
-  const ai::ProviderRequest request = speech_request(key, settings);
+aicore::AiResult<SpokenAudio> gemini_speak(std::string_view key, const LineSettings& settings,
+                                           const VoiceContext& context) {
+  const aicore::ProviderRequest request = speech_request(key, settings);
   for (int attempt_number = 1;; ++attempt_number) {
     std::string failed_body;
     auto audio = attempt(request, failed_body, context.cancel);
@@ -275,7 +276,7 @@ ai::AiResult<SpokenAudio> gemini_speak(std::string_view key, const LineSettings&
     context.sleep(wait);
     // A cancel during the wait is not worth another attempt.
     if (context.cancel.is_set()) {
-      return std::unexpected(gemini_tts_error(ai::AiErrorKind::of(Type::cancelled)));
+      return std::unexpected(gemini_tts_error(aicore::AiErrorKind::of(Type::cancelled)));
     }
   }
 }

@@ -14,15 +14,15 @@
 
 namespace zorvik::voice {
 
-ai::AiResult<SpokenAudio> gemini_speak(std::string_view key, const LineSettings& settings,
-                                       const VoiceContext& context);
+aicore::AiResult<SpokenAudio> gemini_speak(std::string_view key, const LineSettings& settings,
+                                           const VoiceContext& context);
 
 // The audio of a reply's inline data as a mono WAV file with its duration: WAV bytes read and
 // mixed down, anything else raw 16-bit PCM of `mime_type` ("audio/L16" when none; the rate from
 // its "rate=" parameter, 24000 when it gives none). A rate or channel count that is no speech's
 // is an unsupported format; audio without a millisecond of sound is `decode`.
-ai::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
-                                              const std::optional<std::string>& mime_type);
+aicore::AiResult<SpokenAudio> gemini_audio_to_wav(std::string_view audio,
+                                                  const std::optional<std::string>& mime_type);
 
 // The `retryDelay` of the first entry of a failed reply's error details that gives one ("7s",
 // "0.5s"), or none.

@@ -22,7 +22,7 @@ namespace zorvik::voice {
 namespace {
 
 namespace record = core::record;
-using Type = ai::AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 constexpr std::size_t kEarliestCut = kRelayChunkChars / 4;  // 625
 constexpr std::uint64_t kMinRelayBudgetMc = 5'000;
@@ -88,13 +88,13 @@ std::uint64_t ceil_div(std::uint64_t numerator, std::uint64_t denominator) {
   return numerator / denominator + (numerator % denominator != 0 ? 1 : 0);
 }
 
-ai::AiError relay_kind_error(ai::AiErrorKind kind) {
-  return ai::ai_error(std::move(kind), kRorovName);
+aicore::AiError relay_kind_error(aicore::AiErrorKind kind) {
+  return aicore::ai_error(std::move(kind), kRorovName);
 }
 
 }  // namespace
 
-ai::AiResult<std::string> relay_voice_model(const std::optional<std::string>& model) {
+aicore::AiResult<std::string> relay_voice_model(const std::optional<std::string>& model) {
   const std::string trimmed = model ? core::trim_unicode(*model) : std::string();
   if (trimmed.empty() || trimmed == "eleven_v3") {
     return std::string(kDefaultElevenLabsModel);
@@ -145,9 +145,10 @@ ChunkBudget relay_chunk_budget(std::size_t characters, std::string_view model) {
   return {estimate, budget};
 }
 
-ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSettings& settings,
-                                      const core::CancelFlag& cancel) {
-  const auto endpoints = ai::rorov_endpoints_for_app();
+aicore::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session,
+                                          const LineSettings& settings,
+                                          const core::CancelFlag& cancel) {
+  const auto endpoints = aicore::rorov_endpoints_for_app();
   if (!endpoints) {
     return std::unexpected(endpoints.error());
   }
@@ -162,20 +163,20 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
   if (chunks.empty()) {
     return std::unexpected(invalid_request_error(texts::kBlankText));
   }
-  if (ai::rorov_endpoints_are_builtin(*endpoints)) {
-    return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::rorov_not_connected)));
+  if (aicore::rorov_endpoints_are_builtin(*endpoints)) {
+    return std::unexpected(relay_kind_error(aicore::AiErrorKind::of(Type::rorov_not_connected)));
   }
   const std::string& base = endpoints->account_api;
   if (!session.secret(rorov::rorov_secret_names(base).account)) {
     return std::unexpected(
-        ai::AiError{texts::kRelaySignedOutCode, std::string(texts::kRelaySignedOut)});
+        aicore::AiError{texts::kRelaySignedOutCode, std::string(texts::kRelaySignedOut)});
   }
 
   std::string audio;
   std::uint64_t charged_mc = 0;
   for (const auto& chunk : chunks) {
     if (cancel.is_set()) {
-      return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::cancelled)));
+      return std::unexpected(relay_kind_error(aicore::AiErrorKind::of(Type::cancelled)));
     }
     ChunkBudget budget = relay_chunk_budget(core::utf8_length(chunk), *model);
     const std::string body =
@@ -206,7 +207,7 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
         // Each chunk is checked on its own: MP3 after a chunk that is not would still pass.
         if (!is_mp3_audio(reply->body) ||
             (type && core::ascii_lower(*type).find("json") != std::string::npos)) {
-          return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::decode)));
+          return std::unexpected(relay_kind_error(aicore::AiErrorKind::of(Type::decode)));
         }
         charged_mc += rorov::header_u64(reply->headers, "x-rorov-charged-mc").value_or(0);
         if (const auto left = rorov::header_u64(reply->headers, "x-rorov-budget-left-mc")) {
@@ -227,7 +228,7 @@ ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSe
   rorov::clear_account_status_cache(session);
   auto spoken = mp3_speech(std::move(audio));
   if (!spoken) {
-    return std::unexpected(relay_kind_error(ai::AiErrorKind::of(Type::decode)));
+    return std::unexpected(relay_kind_error(aicore::AiErrorKind::of(Type::decode)));
   }
   spoken->charged_mc = charged_mc;
   return std::move(*spoken);

@@ -25,7 +25,7 @@ inline constexpr std::uint64_t kMaxRelayChunkMc = 1'000'000;
 
 // The trimmed model: absent, empty or "eleven_v3" is "eleven_v4_turbo"; "eleven_v4_turbo" and
 // "eleven_v4" are kept; anything else is refused.
-ai::AiResult<std::string> relay_voice_model(const std::optional<std::string>& model);
+aicore::AiResult<std::string> relay_voice_model(const std::optional<std::string>& model);
 
 // 8 to 40 bytes, each an ASCII letter or digit (the relay's voices are ElevenLabs identifiers).
 bool is_relay_voice_id(std::string_view id);
@@ -48,7 +48,8 @@ ChunkBudget relay_chunk_budget(std::size_t characters, std::string_view model);
 
 // A set `cancel` stops before the next chunk (one under way finishes: the relay's exchange
 // cannot be closed midway).
-ai::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session, const LineSettings& settings,
-                                      const core::CancelFlag& cancel = {});
+aicore::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session,
+                                          const LineSettings& settings,
+                                          const core::CancelFlag& cancel = {});
 
 }  // namespace zorvik::voice

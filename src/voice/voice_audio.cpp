@@ -23,7 +23,7 @@ namespace {
 // waiting for a writer.
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
-ai::AiError refused() {
+aicore::AiError refused() {
   return invalid_request_error(texts::kCannotOpenAudio);
 }
 
@@ -84,7 +84,7 @@ std::expected<std::string, std::error_code> read_open_file(int fd, std::size_t s
 
 }  // namespace
 
-ai::AiResult<std::string> voice_read_audio(std::string_view path) {
+aicore::AiResult<std::string> voice_read_audio(std::string_view path) {
   if (const auto cache = voice_cache_dir(); !cache) {
     return std::unexpected(cache.error());
   }

@@ -15,6 +15,6 @@ namespace zorvik::voice {
 inline constexpr std::uint64_t kMaxVoiceAudioBytes = 52'428'800;
 
 // The file's bytes in standard base64.
-ai::AiResult<std::string> voice_read_audio(std::string_view path);
+aicore::AiResult<std::string> voice_read_audio(std::string_view path);
 
 }  // namespace zorvik::voice

@@ -25,7 +25,7 @@ namespace zorvik::voice {
 namespace {
 
 namespace record = core::record;
-using Type = ai::AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 // The voices file is a list of at most 500 voices; a file far beyond that is not ours.
 constexpr std::uint64_t kMaxCacheBytes = 8 * 1024 * 1024;
@@ -229,7 +229,7 @@ std::string key_digest(std::string_view key) {
 }
 
 // Up to five pages of 100 voices; the first failure ends the listing with nothing kept.
-ai::AiResult<std::vector<Voice>> fetch_account_voices(std::string_view key) {
+aicore::AiResult<std::vector<Voice>> fetch_account_voices(std::string_view key) {
   std::vector<Voice> voices;
   std::optional<std::string> token;
   for (int page = 0; page < kMaxVoicePages; ++page) {
@@ -237,18 +237,19 @@ ai::AiResult<std::vector<Voice>> fetch_account_voices(std::string_view key) {
     if (token) {
       path += "&next_page_token=" + *token;
     }
-    ai::ProviderRequest request;
+    aicore::ProviderRequest request;
     request.method = core::http::Method::get;
     request.url = elevenlabs_url(path);
-    ai::append_provider_key_headers(request.headers, ai::KeyProvider::elevenlabs, key);
+    aicore::append_provider_key_headers(request.headers, aicore::KeyProvider::elevenlabs, key);
     request.timeout = std::chrono::seconds(60);
     const auto reply = voice_provider_send(std::move(request));
     if (!reply) {
-      return std::unexpected(ai::ai_error(reply.error(), kElevenLabsName));
+      return std::unexpected(aicore::ai_error(reply.error(), kElevenLabsName));
     }
     auto read = record::read_text<VoicesPage>(reply->body);
     if (!read) {
-      return std::unexpected(ai::ai_error(ai::AiErrorKind::of(Type::decode), kElevenLabsName));
+      return std::unexpected(
+          aicore::ai_error(aicore::AiErrorKind::of(Type::decode), kElevenLabsName));
     }
     // A page holds the 100 voices asked for; more would pass the listing's 500.
     const std::size_t count = std::min(read->voices.size(), kVoicesPageSize);
@@ -402,8 +403,8 @@ void forget_voice_cache() {
   }
 }
 
-ai::AiResult<std::vector<Voice>> voice_list(const std::optional<std::string>& provider,
-                                            bool refresh, const VoiceContext& context) {
+aicore::AiResult<std::vector<Voice>> voice_list(const std::optional<std::string>& provider,
+                                                bool refresh, const VoiceContext& context) {
   const auto parsed = parse_voice_provider(provider);
   if (!parsed) {
     return std::unexpected(parsed.error());

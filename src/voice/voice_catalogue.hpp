@@ -75,7 +75,7 @@ void forget_voice_cache();
 
 // The `voice_list` command: Gemini's voices for "gemini", otherwise what the AI settings say
 // (the curated relay voices in the Rorov mode, else the account's voices).
-ai::AiResult<std::vector<Voice>> voice_list(const std::optional<std::string>& provider,
-                                            bool refresh, const VoiceContext& context);
+aicore::AiResult<std::vector<Voice>> voice_list(const std::optional<std::string>& provider,
+                                                bool refresh, const VoiceContext& context);
 
 }  // namespace zorvik::voice

@@ -31,7 +31,7 @@ namespace zorvik::voice {
 namespace {
 
 namespace record = core::record;
-using Type = ai::AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 struct ExtensionRow {
   std::string_view given;
@@ -61,15 +61,15 @@ struct AddedVoice {
   }
 };
 
-ai::AiError convert_error(std::string_view failure) {
+aicore::AiError convert_error(std::string_view failure) {
   return internal_error(fmt::format(texts::kCloneConvert, failure));
 }
 
 // The sample converted to the MP3 the upload carries. Both files go when this returns: their
 // names carry the process and a counter of its own, so no other run meets them.
-ai::AiResult<std::string> convert_sample(const std::filesystem::path& folder,
-                                         std::string_view bytes, std::string_view extension,
-                                         std::size_t index, const VoiceContext& context) {
+aicore::AiResult<std::string> convert_sample(const std::filesystem::path& folder,
+                                             std::string_view bytes, std::string_view extension,
+                                             std::size_t index, const VoiceContext& context) {
   const std::string stem = fmt::format("sample-{}-{}", context.unix_secs(), index);
   auto sample = core::TempOutput::create(folder / (stem + "." + std::string(extension)),
                                          "part." + std::string(extension),
@@ -115,10 +115,11 @@ ai::AiResult<std::string> convert_sample(const std::filesystem::path& folder,
   return std::move(*converted);
 }
 
-ai::AiResult<std::string> added_voice_id(std::string_view body) {
+aicore::AiResult<std::string> added_voice_id(std::string_view body) {
   const auto read = rorov::read_reply<AddedVoice>(body);
   if (!read || !read->voice_id || !is_voice_id(*read->voice_id)) {
-    return std::unexpected(ai::ai_error(ai::AiErrorKind::of(Type::decode), kElevenLabsName));
+    return std::unexpected(
+        aicore::ai_error(aicore::AiErrorKind::of(Type::decode), kElevenLabsName));
   }
   return *read->voice_id;
 }
@@ -165,8 +166,8 @@ core::http::MultipartPart clone_sample_part(std::size_t index, std::string mp3) 
           .content_type = "audio/mpeg"};
 }
 
-ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSample>& samples,
-                                const VoiceContext& context) {
+aicore::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSample>& samples,
+                                    const VoiceContext& context) {
   const std::string trimmed = core::trim_unicode(name);
   if (trimmed.empty()) {
     return std::unexpected(invalid_request_error(texts::kCloneNoName));
@@ -197,10 +198,10 @@ ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSa
     return std::unexpected(audio_write_error(error.message()));
   }
 
-  ai::ProviderRequest request;
+  aicore::ProviderRequest request;
   request.method = core::http::Method::post;
   request.url = elevenlabs_url("/v1/voices/add");
-  ai::append_provider_key_headers(request.headers, ai::KeyProvider::elevenlabs, *key);
+  aicore::append_provider_key_headers(request.headers, aicore::KeyProvider::elevenlabs, *key);
   request.timeout = std::chrono::seconds(180);
   core::http::MultipartBody form = clone_form_fields(trimmed);
 
@@ -224,9 +225,9 @@ ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSa
   }
   request.upload = std::move(form);
 
-  const auto reply = ai::ai_http_send(std::move(request));
+  const auto reply = aicore::ai_http_send(std::move(request));
   if (!reply) {
-    return std::unexpected(ai::ai_error(reply.error(), kElevenLabsName));
+    return std::unexpected(aicore::ai_error(reply.error(), kElevenLabsName));
   }
   if (reply->status < 200 || reply->status > 299) {
     return std::unexpected(clone_reply_error(reply->status, reply->body));
@@ -247,7 +248,7 @@ ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSa
                .description = std::nullopt};
 }
 
-ai::AiResult<void> voice_delete(std::string_view voice_id) {
+aicore::AiResult<void> voice_delete(std::string_view voice_id) {
   if (auto checked = check_voice_id(voice_id); !checked) {
     return checked;
   }
@@ -255,14 +256,14 @@ ai::AiResult<void> voice_delete(std::string_view voice_id) {
   if (!key) {
     return std::unexpected(key.error());
   }
-  ai::ProviderRequest request;
+  aicore::ProviderRequest request;
   request.method = core::http::Method::delete_;
   request.url = elevenlabs_url("/v1/voices/" + std::string(voice_id));
-  ai::append_provider_key_headers(request.headers, ai::KeyProvider::elevenlabs, *key);
+  aicore::append_provider_key_headers(request.headers, aicore::KeyProvider::elevenlabs, *key);
   request.timeout = std::chrono::seconds(60);
-  const auto reply = ai::ai_http_send(std::move(request));
+  const auto reply = aicore::ai_http_send(std::move(request));
   if (!reply) {
-    return std::unexpected(ai::ai_error(reply.error(), kElevenLabsName));
+    return std::unexpected(aicore::ai_error(reply.error(), kElevenLabsName));
   }
   if ((reply->status >= 200 && reply->status <= 299) || reply->status == 404) {
     forget_voice_cache();

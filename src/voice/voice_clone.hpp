@@ -45,10 +45,10 @@ core::http::MultipartBody clone_form_fields(std::string_view name);
 // The sample part at `index` (from 0): "take-<index + 1>.mp3", audio/mpeg.
 core::http::MultipartPart clone_sample_part(std::size_t index, std::string mp3);
 
-ai::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSample>& samples,
-                                const VoiceContext& context);
+aicore::AiResult<Voice> voice_clone(std::string_view name, const std::vector<CloneSample>& samples,
+                                    const VoiceContext& context);
 
 // Deletes a voice of the account; one already gone counts as deleted.
-ai::AiResult<void> voice_delete(std::string_view voice_id);
+aicore::AiResult<void> voice_delete(std::string_view voice_id);
 
 }  // namespace zorvik::voice

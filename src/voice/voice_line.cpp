@@ -49,8 +49,8 @@ std::string given_or(const std::optional<std::string>& given, std::string_view f
   return trimmed.empty() ? std::string(fallback) : trimmed;
 }
 
-ai::AiResult<std::string> elevenlabs_model(const std::optional<std::string>& given,
-                                           std::string_view language) {
+aicore::AiResult<std::string> elevenlabs_model(const std::optional<std::string>& given,
+                                               std::string_view language) {
   std::string model = given_or(given, kDefaultElevenLabsModel);
   bool speaks = false;
   if (model == "eleven_v4_turbo" || model == "eleven_v4") {
@@ -67,17 +67,17 @@ ai::AiResult<std::string> elevenlabs_model(const std::optional<std::string>& giv
   return std::unexpected(invalid_request_error(fmt::format(texts::kModelNoLanguage, language)));
 }
 
-ai::AiResult<std::string> gemini_model(const std::optional<std::string>& given) {
+aicore::AiResult<std::string> gemini_model(const std::optional<std::string>& given) {
   std::string model = given_or(given, kDefaultGeminiModel);
   if (model.find("flash-lite-tts") != std::string::npos) {
     return std::unexpected(gemini_tts_error(
-        ai::invalid_request_kind(fmt::format(texts::kGeminiModelNoThai, kDefaultGeminiModel))));
+        aicore::invalid_request_kind(fmt::format(texts::kGeminiModelNoThai, kDefaultGeminiModel))));
   }
   if (model.starts_with("gemini-") && model.find("tts") != std::string::npos) {
     return model;
   }
   return std::unexpected(gemini_tts_error(
-      ai::invalid_request_kind(fmt::format(texts::kGeminiBadModel, kDefaultGeminiModel))));
+      aicore::invalid_request_kind(fmt::format(texts::kGeminiBadModel, kDefaultGeminiModel))));
 }
 
 // The first `limit` code points of valid UTF-8 text.
@@ -104,7 +104,7 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t basis) {
 
 // Each way the folder can refuse the files, said in Thai: a link (leading out of the root or
 // not), a file in its place, a folder the user may not write.
-ai::AiError line_folder_error(const LineFiles& files, const std::error_code& error) {
+aicore::AiError line_folder_error(const LineFiles& files, const std::error_code& error) {
   const std::string folder = files.folder.string();
   if (error == std::errc::cross_device_link) {
     std::error_code unresolved;
@@ -128,7 +128,7 @@ ai::AiError line_folder_error(const LineFiles& files, const std::error_code& err
 // The line's folder when it is there, none when it is not made yet. One that can never take the
 // files (a link leading out of the root, a file in its place) fails here, before a provider is
 // paid for audio that could not be kept.
-ai::AiResult<std::optional<files::FolderBeneath>> existing_line_folder(const LineFiles& files) {
+aicore::AiResult<std::optional<files::FolderBeneath>> existing_line_folder(const LineFiles& files) {
   auto folder = files::open_folder_beneath(files.root, files.folder, false);
   if (folder) {
     return std::optional<files::FolderBeneath>(std::move(*folder));
@@ -164,8 +164,8 @@ std::optional<SynthesizedLine> reuse_line(const files::FolderBeneath& folder,
                          .charged_mc = meta->charged_mc};
 }
 
-ai::AiResult<SpokenAudio> speak(const ResolvedVoiceProvider& provider, const LineSettings& settings,
-                                const VoiceContext& context) {
+aicore::AiResult<SpokenAudio> speak(const ResolvedVoiceProvider& provider,
+                                    const LineSettings& settings, const VoiceContext& context) {
   switch (provider.provider) {
     case VoiceProvider::gemini:
       return gemini_speak(provider.key, settings, context);
@@ -231,9 +231,9 @@ std::string normalize_voice_language(const std::optional<std::string>& language)
   return code.empty() ? std::string("th") : code;
 }
 
-ai::AiResult<std::string> choose_voice_model(VoiceProvider provider,
-                                             const std::optional<std::string>& model,
-                                             std::string_view language) {
+aicore::AiResult<std::string> choose_voice_model(VoiceProvider provider,
+                                                 const std::optional<std::string>& model,
+                                                 std::string_view language) {
   switch (provider) {
     case VoiceProvider::elevenlabs:
       return elevenlabs_model(model, language);
@@ -269,7 +269,7 @@ std::string voice_style_prompt(const std::optional<std::string>& style, double s
   return prompt;
 }
 
-ai::AiResult<void> check_voice_text(std::string_view text, std::size_t limit) {
+aicore::AiResult<void> check_voice_text(std::string_view text, std::size_t limit) {
   if (core::is_blank(text)) {
     return std::unexpected(invalid_request_error(texts::kBlankText));
   }
@@ -324,7 +324,8 @@ std::string_view voice_audio_extension(VoiceProvider provider) {
   return provider == VoiceProvider::gemini ? "wav" : "mp3";
 }
 
-ai::AiResult<SynthesizedLine> save_voice_line(const LineFiles& files, const SpokenAudio& audio) {
+aicore::AiResult<SynthesizedLine> save_voice_line(const LineFiles& files,
+                                                  const SpokenAudio& audio) {
   if (files.make_root) {
     std::error_code ignored;  // a folder that cannot be made fails the open below
     std::filesystem::create_directories(files.root, ignored);
@@ -353,9 +354,10 @@ ai::AiResult<SynthesizedLine> save_voice_line(const LineFiles& files, const Spok
                          .charged_mc = audio.charged_mc};
 }
 
-ai::AiResult<SynthesizedLine> synthesize_voice(const ResolvedVoiceProvider& provider,
-                                               const LineFiles& files, const LineSettings& settings,
-                                               const VoiceContext& context) {
+aicore::AiResult<SynthesizedLine> synthesize_voice(const ResolvedVoiceProvider& provider,
+                                                   const LineFiles& files,
+                                                   const LineSettings& settings,
+                                                   const VoiceContext& context) {
   auto folder = existing_line_folder(files);
   if (!folder) {
     return std::unexpected(std::move(folder.error()));

@@ -98,16 +98,16 @@ struct LineFiles {
 std::string normalize_voice_language(const std::optional<std::string>& language);
 
 // The provider's model for the language, or its refusal.
-ai::AiResult<std::string> choose_voice_model(VoiceProvider provider,
-                                             const std::optional<std::string>& model,
-                                             std::string_view language);
+aicore::AiResult<std::string> choose_voice_model(VoiceProvider provider,
+                                                 const std::optional<std::string>& model,
+                                                 std::string_view language);
 
 // The trimmed style (the default Thai narration style when absent or blank), cut to 500
 // characters, with a phrase for a speed outside 0.97..1.03.
 std::string voice_style_prompt(const std::optional<std::string>& style, double speed);
 
 // Not blank after trimming, and at most `limit` characters (Unicode scalar values, as given).
-ai::AiResult<void> check_voice_text(std::string_view text, std::size_t limit);
+aicore::AiResult<void> check_voice_text(std::string_view text, std::size_t limit);
 
 std::size_t voice_text_limit(VoiceProvider provider);
 
@@ -120,13 +120,14 @@ std::string_view voice_audio_extension(VoiceProvider provider);
 
 // Writes the audio, then its metadata (whose failure is ignored), each whole through core's
 // writer; the folder is made first. The reply's parts without `id`.
-ai::AiResult<SynthesizedLine> save_voice_line(const LineFiles& files, const SpokenAudio& audio);
+aicore::AiResult<SynthesizedLine> save_voice_line(const LineFiles& files, const SpokenAudio& audio);
 
 // The existing files of the line when its audio is a file and its metadata reads; otherwise the
 // provider speaks the line and both files are written anew. A folder that could never take them
 // (a link out of the root) fails as `audio_write_error` before the provider is called.
-ai::AiResult<SynthesizedLine> synthesize_voice(const ResolvedVoiceProvider& provider,
-                                               const LineFiles& files, const LineSettings& settings,
-                                               const VoiceContext& context);
+aicore::AiResult<SynthesizedLine> synthesize_voice(const ResolvedVoiceProvider& provider,
+                                                   const LineFiles& files,
+                                                   const LineSettings& settings,
+                                                   const VoiceContext& context);
 
 }  // namespace zorvik::voice

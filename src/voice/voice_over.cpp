@@ -26,11 +26,11 @@ struct CallSettings {
   LineSettings line;
 };
 
-ai::AiResult<CallSettings> settle(const std::optional<std::string>& provider_text,
-                                  std::string_view voice_id,
-                                  const std::optional<std::string>& model_id,
-                                  const std::optional<std::string>& language_text, double speed,
-                                  double stability, const std::optional<std::string>& style) {
+aicore::AiResult<CallSettings> settle(const std::optional<std::string>& provider_text,
+                                      std::string_view voice_id,
+                                      const std::optional<std::string>& model_id,
+                                      const std::optional<std::string>& language_text, double speed,
+                                      double stability, const std::optional<std::string>& style) {
   auto provider = resolve_voice_provider(provider_text);
   if (!provider) {
     return std::unexpected(std::move(provider.error()));
@@ -68,8 +68,8 @@ const core::record::Table& VoiceLine::fields() {
   return kTable;
 }
 
-ai::AiResult<std::vector<SynthesizedLine>> voice_synthesize(const SynthesizeRequest& request,
-                                                            const VoiceContext& context) {
+aicore::AiResult<std::vector<SynthesizedLine>> voice_synthesize(const SynthesizeRequest& request,
+                                                                const VoiceContext& context) {
   const double speed = clamped_or(request.speed, 1.0, 0.7, 1.2);
   const double stability = clamped_or(request.stability, 0.5, 0.0, 1.0);
   auto settings = settle(request.provider, request.voice_id, request.model_id, request.language,
@@ -128,8 +128,8 @@ ai::AiResult<std::vector<SynthesizedLine>> voice_synthesize(const SynthesizeRequ
   return results;
 }
 
-ai::AiResult<std::string> voice_preview(const PreviewRequest& request,
-                                        const VoiceContext& context) {
+aicore::AiResult<std::string> voice_preview(const PreviewRequest& request,
+                                            const VoiceContext& context) {
   auto settings = settle(request.provider, request.voice_id, request.model_id, request.language,
                          1.0, 0.5, request.style);
   if (!settings) {

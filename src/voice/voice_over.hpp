@@ -45,8 +45,8 @@ struct SynthesizeRequest {
   std::optional<core::JobProgress> progress;
 };
 
-ai::AiResult<std::vector<SynthesizedLine>> voice_synthesize(const SynthesizeRequest& request,
-                                                            const VoiceContext& context);
+aicore::AiResult<std::vector<SynthesizedLine>> voice_synthesize(const SynthesizeRequest& request,
+                                                                const VoiceContext& context);
 
 struct PreviewRequest {
   std::string voice_id;
@@ -58,6 +58,7 @@ struct PreviewRequest {
 };
 
 // The audio file's full path.
-ai::AiResult<std::string> voice_preview(const PreviewRequest& request, const VoiceContext& context);
+aicore::AiResult<std::string> voice_preview(const PreviewRequest& request,
+                                            const VoiceContext& context);
 
 }  // namespace zorvik::voice

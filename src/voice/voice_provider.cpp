@@ -12,7 +12,7 @@
 
 namespace zorvik::voice {
 
-using Type = ai::AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 std::string_view voice_provider_name(VoiceProvider provider) {
   switch (provider) {
@@ -26,7 +26,7 @@ std::string_view voice_provider_name(VoiceProvider provider) {
   return kElevenLabsName;
 }
 
-ai::AiResult<VoiceProvider> parse_voice_provider(const std::optional<std::string>& text) {
+aicore::AiResult<VoiceProvider> parse_voice_provider(const std::optional<std::string>& text) {
   const std::string word = text ? core::trim_unicode(*text) : std::string();
   if (word.empty() || word == "elevenlabs") {
     return VoiceProvider::elevenlabs;
@@ -37,31 +37,32 @@ ai::AiResult<VoiceProvider> parse_voice_provider(const std::optional<std::string
   return std::unexpected(invalid_request_error(texts::kUnknownProvider));
 }
 
-ai::AiResult<std::string> require_elevenlabs_key() {
-  auto key = ai::read_provider_key(ai::KeyProvider::elevenlabs);
+aicore::AiResult<std::string> require_elevenlabs_key() {
+  auto key = aicore::read_provider_key(aicore::KeyProvider::elevenlabs);
   if (!key) {
-    return std::unexpected(ai::ai_error(std::move(key.error()), kElevenLabsName));
+    return std::unexpected(aicore::ai_error(std::move(key.error()), kElevenLabsName));
   }
   return std::move(*key);
 }
 
-ai::AiResult<ResolvedVoiceProvider> resolve_voice_provider(const std::optional<std::string>& text) {
+aicore::AiResult<ResolvedVoiceProvider> resolve_voice_provider(
+    const std::optional<std::string>& text) {
   const auto parsed = parse_voice_provider(text);
   if (!parsed) {
     return std::unexpected(parsed.error());
   }
   if (*parsed == VoiceProvider::gemini) {
-    auto key = ai::read_provider_key(ai::KeyProvider::gemini);
+    auto key = aicore::read_provider_key(aicore::KeyProvider::gemini);
     if (!key) {
       return std::unexpected(gemini_tts_error(std::move(key.error())));
     }
     return ResolvedVoiceProvider{VoiceProvider::gemini, std::move(*key)};
   }
-  const auto settings = ai::load_ai_settings_for_app();
+  const auto settings = aicore::load_ai_settings_for_app();
   if (!settings) {
     return std::unexpected(internal_error(settings.error()));
   }
-  if (settings->mode == ai::AiMode::rorov) {
+  if (settings->mode == aicore::AiMode::rorov) {
     return ResolvedVoiceProvider{VoiceProvider::relay, {}};
   }
   auto key = require_elevenlabs_key();
@@ -85,14 +86,14 @@ bool is_voice_id(std::string_view id) {
   return true;
 }
 
-ai::AiResult<void> check_voice_id(std::string_view id) {
+aicore::AiResult<void> check_voice_id(std::string_view id) {
   if (!is_voice_id(id)) {
     return std::unexpected(invalid_request_error(texts::kBadVoiceId));
   }
   return {};
 }
 
-ai::AiResult<std::filesystem::path> voice_cache_dir() {
+aicore::AiResult<std::filesystem::path> voice_cache_dir() {
   const auto cache = core::app_cache_folder();
   if (!cache) {
     return std::unexpected(internal_error(std::string(texts::kNoCacheFolder)));
@@ -101,17 +102,18 @@ ai::AiResult<std::filesystem::path> voice_cache_dir() {
 }
 
 std::string elevenlabs_url(std::string_view path) {
-  return std::string(ai::provider_facts(ai::KeyProvider::elevenlabs).base_address) +
+  return std::string(aicore::provider_facts(aicore::KeyProvider::elevenlabs).base_address) +
          std::string(path);
 }
 
 std::string gemini_url(std::string_view path) {
-  return std::string(ai::provider_facts(ai::KeyProvider::gemini).base_address) + std::string(path);
+  return std::string(aicore::provider_facts(aicore::KeyProvider::gemini).base_address) +
+         std::string(path);
 }
 
-ai::AiKindResult<ai::HttpReply> voice_provider_send(ai::ProviderRequest request,
-                                                    core::CancelFlag cancel) {
-  auto reply = ai::ai_http_send(std::move(request), std::move(cancel));
+aicore::AiKindResult<aicore::HttpReply> voice_provider_send(aicore::ProviderRequest request,
+                                                            core::CancelFlag cancel) {
+  auto reply = aicore::ai_http_send(std::move(request), std::move(cancel));
   if (!reply) {
     return std::unexpected(std::move(reply.error()));
   }

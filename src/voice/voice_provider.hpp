@@ -32,22 +32,23 @@ struct ResolvedVoiceProvider {
 
 // The `provider` argument, trimmed: absent, empty or exactly "elevenlabs" is ElevenLabs, exactly
 // "gemini" is Gemini; anything else is refused. The relay is never named here.
-ai::AiResult<VoiceProvider> parse_voice_provider(const std::optional<std::string>& text);
+aicore::AiResult<VoiceProvider> parse_voice_provider(const std::optional<std::string>& text);
 
 // "gemini" always asks for the Gemini key. Otherwise the AI settings decide: their `rorov` mode
 // (also when no settings are saved) is the relay, any other mode ElevenLabs with the user's key.
-ai::AiResult<ResolvedVoiceProvider> resolve_voice_provider(const std::optional<std::string>& text);
+aicore::AiResult<ResolvedVoiceProvider> resolve_voice_provider(
+    const std::optional<std::string>& text);
 
 // The ElevenLabs key whatever the mode (cloning and deletion use the user's own account).
-ai::AiResult<std::string> require_elevenlabs_key();
+aicore::AiResult<std::string> require_elevenlabs_key();
 
 // 1 to 64 bytes, each an ASCII letter, a digit, "-" or "_".
 bool is_voice_id(std::string_view id);
-ai::AiResult<void> check_voice_id(std::string_view id);
+aicore::AiResult<void> check_voice_id(std::string_view id);
 
 // The folder `voice` in the application's cache folder (the voice list cache, previews and the
 // clone samples). Not created here.
-ai::AiResult<std::filesystem::path> voice_cache_dir();
+aicore::AiResult<std::filesystem::path> voice_cache_dir();
 
 // The providers' API addresses: the base from the providers' table followed by `path`.
 std::string elevenlabs_url(std::string_view path);
@@ -55,7 +56,7 @@ std::string gemini_url(std::string_view path);
 
 // Sends an ElevenLabs request on the providers' client; a 2xx reply, else the failure's kind
 // (`elevenlabs_reply_error` for a status outside 200..299).
-ai::AiKindResult<ai::HttpReply> voice_provider_send(ai::ProviderRequest request,
-                                                    core::CancelFlag cancel = {});
+aicore::AiKindResult<aicore::HttpReply> voice_provider_send(aicore::ProviderRequest request,
+                                                            core::CancelFlag cancel = {});
 
 }  // namespace zorvik::voice

@@ -125,29 +125,29 @@ inline constexpr std::string_view kDubDone = "รวมเสียงพาก�
 }  // namespace texts
 
 // `invalid_request` carrying `message` unchanged.
-ai::AiError invalid_request_error(std::string_view message);
+aicore::AiError invalid_request_error(std::string_view message);
 
 // `internal` for "ElevenLabs" (the name never shows): "เกิดข้อผิดพลาดในแอป: <detail>".
-ai::AiError internal_error(std::string detail);
+aicore::AiError internal_error(std::string detail);
 
 // `cancelled` "ยกเลิกแล้ว": the call's job was cancelled (no provider name shows).
-ai::AiError cancelled_voice_error();
+aicore::AiError cancelled_voice_error();
 
 // A voice file that could not be written or read: `internal` with the detail
 // "เขียนไฟล์เสียงไม่ได้ (<the system's text>)".
-ai::AiError audio_write_error(std::string_view os_text);
+aicore::AiError audio_write_error(std::string_view os_text);
 
 // A failure met during Gemini speech work as the user reads it: the Gemini texts for a missing
 // key, a rate limit that outlasted the retries and a used-up quota, the general texts otherwise.
-ai::AiError gemini_tts_error(ai::AiErrorKind kind);
+aicore::AiError gemini_tts_error(aicore::AiErrorKind kind);
 
 // An ElevenLabs reply outside 200..299: a 422 about the language or the model is the Thai-model
 // refusal, any other 422 `bad_request`, every other status the providers' shared mapping.
-ai::AiErrorKind elevenlabs_reply_error(int status, std::string_view body);
+aicore::AiErrorKind elevenlabs_reply_error(int status, std::string_view body);
 
 // A refused voice-add or voice-delete request: the plan, slot and audio refusals of cloning,
 // else the ElevenLabs mapping.
-ai::AiError clone_reply_error(int status, std::string_view body);
+aicore::AiError clone_reply_error(int status, std::string_view body);
 
 // The dub builder's argument refusals: `invalid_request` with the message.
 core::AppError dub_invalid(std::string message);

@@ -22,7 +22,7 @@
 #include <set>
 #include <thread>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 namespace {
 
 using namespace std::chrono_literals;
@@ -432,4 +432,4 @@ bool channel_browser_claimed(const std::filesystem::path& profile_dir) {
   return channel_browsers().contains(folder_key(profile_dir));
 }
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

@@ -23,7 +23,7 @@ namespace zorvik::core::record {
 struct Table;
 }
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 
 // A browser that was found: its executable and one of "env" (the override), "edge", "chrome",
 // "brave".
@@ -121,4 +121,4 @@ core::AppError app_data_dir_error(std::string_view lookup_error);
 // Whether a launched browser holds the folder now.
 bool channel_browser_claimed(const std::filesystem::path& profile_dir);
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,4 +98,4 @@ BrowserTempFolder::~BrowserTempFolder() {
   }
 }
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

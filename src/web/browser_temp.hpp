@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 
 class BrowserTempFolder {
  public:
@@ -37,4 +37,4 @@ class BrowserTempFolder {
 // process is gone; answers how many.
 std::size_t remove_stale_browser_temp_folders(const std::filesystem::path& base);
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

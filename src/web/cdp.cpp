@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 
 namespace detail {
 
@@ -377,4 +377,4 @@ std::string_view json_str(const nlohmann::json& value, std::string_view name) {
   return found->get_ref<const std::string&>();
 }
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

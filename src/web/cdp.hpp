@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 
 inline constexpr std::string_view kBrowserClosed = "browser closed";
 inline constexpr std::string_view kCallTimeout = "timeout";
@@ -131,4 +131,4 @@ CdpEvents cdp_subscribe(CdpConnection& connection, std::vector<std::string> pref
 // The member's text when `value` is an object whose `name` member is a string, else empty.
 std::string_view json_str(const nlohmann::json& value, std::string_view name);
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 
 // One open WebSocket. `start` begins reading: each message's text goes to `message` in arrival
 // order, then `end` runs once when the socket is finished (closed, failed). `send` queues a text
@@ -23,4 +23,4 @@ class CdpSocket {
   virtual void close() = 0;
 };
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

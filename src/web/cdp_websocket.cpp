@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 namespace {
 
 namespace asio = boost::asio;
@@ -252,4 +252,4 @@ std::expected<std::unique_ptr<CdpSocket>, SocketOpenError> open_devtools_socket(
   return std::make_unique<BeastCdpSocket>(std::move(state));
 }
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

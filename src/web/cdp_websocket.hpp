@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 
 inline constexpr std::uint64_t kCdpMessageLimitBytes = 268'435'456;
 
@@ -25,4 +25,4 @@ struct SocketOpenError {
 std::expected<std::unique_ptr<CdpSocket>, SocketOpenError> open_devtools_socket(
     std::string_view url, std::chrono::milliseconds limit);
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

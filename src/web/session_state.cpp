@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 
 void GuardTally::add_blocked(const std::string& origin) {
   std::lock_guard lock(mutex_);
@@ -73,4 +73,4 @@ std::string MainFrameState::url() const {
   return url_;
 }
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

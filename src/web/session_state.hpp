@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 
 struct GuardTally {
   // Adds the origin of a stopped navigation unless it is listed already.
@@ -63,4 +63,4 @@ struct MainFrameState {
   std::string url_;  // guarded by mutex_
 };
 
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

@@ -12,7 +12,7 @@
 #include <array>
 #include <optional>
 
-namespace zorvik::brandkit {
+namespace zorvik::web {
 namespace {
 
 constexpr int kMaxRedirects = 5;
@@ -216,4 +216,4 @@ storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind
   return fetch_outcome(state, end);
 }
 
-}  // namespace zorvik::brandkit
+}  // namespace zorvik::web

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::brandkit {
+namespace zorvik::web {
 
 enum class FetchKind : std::uint8_t { page = 1, css, image };
 
@@ -36,4 +36,4 @@ storage::TextResult<WebResource> web_fetch(std::string_view link, FetchKind kind
 // Every "from" in `text` replaced by "to".
 std::string replace_all(std::string text, std::string_view from, std::string_view to);
 
-}  // namespace zorvik::brandkit
+}  // namespace zorvik::web

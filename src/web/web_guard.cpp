@@ -10,7 +10,7 @@
 #include <future>
 #include <memory>
 
-namespace zorvik::brandkit {
+namespace zorvik::web {
 namespace {
 
 std::unexpected<std::string> refuse_link(std::string_view text) {
@@ -277,4 +277,4 @@ std::expected<GuardedLink, GuardRefusal> guard_link(std::string_view text) {
   return GuardedLink{std::move(*link), std::move(addresses)};
 }
 
-}  // namespace zorvik::brandkit
+}  // namespace zorvik::web

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorvik::brandkit {
+namespace zorvik::web {
 
 // A link the guard parsed: its text without fragment, and where it connects.
 struct WebLink {
@@ -57,4 +57,4 @@ struct GuardRefusal {
 };
 std::expected<GuardedLink, GuardRefusal> guard_link(std::string_view text);
 
-}  // namespace zorvik::brandkit
+}  // namespace zorvik::web

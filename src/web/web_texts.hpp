@@ -1,12 +1,11 @@
-// The Thai texts of the web library: the browser's launch and connection, in the screen
-// recorder's namespace where they began, and the web address guard's refusals and the guarded
-// fetch's failures, in the brand kit's. Texts with "{}" are fmt format strings; their arguments
-// are named where they are used.
+// The Thai texts of the web library: the browser's launch and connection, the web address
+// guard's refusals and the guarded fetch's failures. Texts with "{}" are fmt format strings;
+// their arguments are named where they are used.
 #pragma once
 
 #include <string_view>
 
-namespace zorvik::screenrec::texts {
+namespace zorvik::web::texts {
 
 // The browser: launch, connection and the channel's profile. The system's text follows the
 // texts that end in ": ".
@@ -23,10 +22,6 @@ inline constexpr std::string_view kBrowserConnectFailed = "เชื่อมต
 inline constexpr std::string_view kNoDataFolder =
     "หาโฟลเดอร์ข้อมูลแอป ไม่สำเร็จ ตรวจพื้นที่ว่างและสิทธิ์ของโฟลเดอร์";
 inline constexpr std::string_view kBadChannelId = "รหัสช่องไม่ถูกต้อง";
-
-}  // namespace zorvik::screenrec::texts
-
-namespace zorvik::brandkit::texts {
 
 // Links: refusals of a link or its host, before anything is fetched.
 inline constexpr std::string_view kInvalidLink = "ลิงก์ไม่ถูกต้อง ใส่ลิงก์เต็มที่ขึ้นต้นด้วย https://";
@@ -59,4 +54,4 @@ inline constexpr std::string_view kWebReadIncomplete = "อ่านข้อม
 inline constexpr std::string_view kRecordWord = "อัด";
 inline constexpr std::string_view kFetchWord = "ดึงข้อมูล";
 
-}  // namespace zorvik::brandkit::texts
+}  // namespace zorvik::web::texts

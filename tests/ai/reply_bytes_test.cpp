@@ -12,10 +12,10 @@
 #include "ai/local/local_test.hpp"
 #include "ai/local/setup_status.hpp"
 #include "ai/settings_replies.hpp"
-#include "ai/settings_test_env.hpp"
 #include "ai/stream_event.hpp"
 #include "aicore/ai_settings.hpp"
 #include "aicore/rorov_endpoints.hpp"
+#include "aicore/settings_test_env.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,27 +44,27 @@ std::string source_bytes(const std::string& choices, const std::string& defaults
   return "{" + choices + "," + defaults + "}";
 }
 
-AiConfig chosen_config() {
-  AiConfig config;
-  config.mode = AiMode::custom;
+aicore::AiConfig chosen_config() {
+  aicore::AiConfig config;
+  config.mode = aicore::AiMode::custom;
   config.mode_chosen = true;
-  config.brain = KeyProvider::openai;
-  config.local_brain = LocalTool::codex;
-  config.role_models["openai"] = RoleModels{.main = "mine",
-                                            .fast = "quick",
-                                            .reason = std::nullopt,
-                                            .effort = ReasonEffort::xhigh,
-                                            .animation = "anim-1",
-                                            .same = true};
-  config.role_models["local-claude"] = RoleModels{.reason = "opus"};
-  config.role_models["rorov"] = RoleModels{.fast = "gpt-6-luna"};
-  config.rorov_endpoints = RorovEndpoints{.account_api = "https://account.dev/api",
-                                          .relay = "http://localhost:8080/relay"};
+  config.brain = aicore::KeyProvider::openai;
+  config.local_brain = aicore::LocalTool::codex;
+  config.role_models["openai"] = aicore::RoleModels{.main = "mine",
+                                                    .fast = "quick",
+                                                    .reason = std::nullopt,
+                                                    .effort = aicore::ReasonEffort::xhigh,
+                                                    .animation = "anim-1",
+                                                    .same = true};
+  config.role_models["local-claude"] = aicore::RoleModels{.reason = "opus"};
+  config.role_models["rorov"] = aicore::RoleModels{.fast = "gpt-6-luna"};
+  config.rorov_endpoints = aicore::RorovEndpoints{.account_api = "https://account.dev/api",
+                                                  .relay = "http://localhost:8080/relay"};
   return config;
 }
 
 TEST(AiReplyBytes, SettingsFileWithEveryMemberAndWithNone) {
-  EXPECT_EQ(encode_ai_settings(chosen_config()), R"({
+  EXPECT_EQ(aicore::encode_ai_settings(chosen_config()), R"({
   "version": 2,
   "mode": "custom",
   "modeChosen": true,
@@ -90,17 +90,17 @@ TEST(AiReplyBytes, SettingsFileWithEveryMemberAndWithNone) {
     "relay": "http://localhost:8080/relay"
   }
 })");
-  EXPECT_EQ(encode_ai_settings(AiConfig{}), R"({
+  EXPECT_EQ(aicore::encode_ai_settings(aicore::AiConfig{}), R"({
   "version": 2,
   "mode": "rorov",
   "brain": "anthropic",
   "localBrain": "claude",
   "roleModels": {}
 })");
-  AiConfig relay_only;
-  relay_only.rorov_endpoints = RorovEndpoints{.relay = "https://relay.dev"};
-  relay_only.role_models["gemini"] = RoleModels{.same = true};
-  EXPECT_EQ(encode_ai_settings(relay_only), R"({
+  aicore::AiConfig relay_only;
+  relay_only.rorov_endpoints = aicore::RorovEndpoints{.relay = "https://relay.dev"};
+  relay_only.role_models["gemini"] = aicore::RoleModels{.same = true};
+  EXPECT_EQ(aicore::encode_ai_settings(relay_only), R"({
   "version": 2,
   "mode": "rorov",
   "brain": "anthropic",
@@ -146,8 +146,8 @@ TEST(AiReplyBytes, StatusWithKeysHintsAndSignIn) {
 }
 
 TEST(AiReplyBytes, ModelChoicesOfEverySource) {
-  AiConfig config = chosen_config();
-  config.mode = AiMode::local;
+  aicore::AiConfig config = chosen_config();
+  config.mode = aicore::AiMode::local;
   const std::string expected =
       R"({"active":"local-codex","sources":{"anthropic":)" +
       source_bytes(R"("main":"claude-sonnet-5-5","fast":"claude-haiku-5-5",)"
@@ -185,25 +185,26 @@ TEST(AiReplyBytes, ModelChoicesOfEverySource) {
   EXPECT_EQ(bytes(ai_models_reply(config)), expected);
 }
 
-class AiEndpointBytes : public testing::SettingsTest {};
+class AiEndpointBytes : public aicore::testing::SettingsTest {};
 
 TEST_F(AiEndpointBytes, EffectiveSavedAndBuiltIn) {
   const std::string builtin = std::string(R"("defaultAccountApi":")") +
-                              std::string(kDefaultAccountApi) + R"(","defaultRelay":")" +
-                              std::string(kDefaultRelay) + R"("})";
+                              std::string(aicore::kDefaultAccountApi) + R"(","defaultRelay":")" +
+                              std::string(aicore::kDefaultRelay) + R"("})";
   ::setenv("ZV_ROROV_RELAY", "https://relay.env.dev/", 1);
   EXPECT_EQ(
-      bytes(rorov_endpoints_reply(chosen_config())),
+      bytes(aicore::rorov_endpoints_reply(chosen_config())),
       R"({"effective":{"accountApi":"https://account.dev/api","relay":"https://relay.env.dev",)"
       R"("accountApiSource":"settings","relaySource":"env"},)"
       R"("saved":{"accountApi":"https://account.dev/api",)"
       R"("relay":"http://localhost:8080/relay"},)" +
           builtin);
   ::unsetenv("ZV_ROROV_RELAY");
-  AiConfig relay_only;
-  relay_only.rorov_endpoints = RorovEndpoints{.relay = "https://relay.dev"};
-  EXPECT_EQ(bytes(rorov_endpoints_reply(relay_only)),
-            std::string(R"({"effective":{"accountApi":")") + std::string(kDefaultAccountApi) +
+  aicore::AiConfig relay_only;
+  relay_only.rorov_endpoints = aicore::RorovEndpoints{.relay = "https://relay.dev"};
+  EXPECT_EQ(bytes(aicore::rorov_endpoints_reply(relay_only)),
+            std::string(R"({"effective":{"accountApi":")") +
+                std::string(aicore::kDefaultAccountApi) +
                 R"(","relay":"https://relay.dev","accountApiSource":"default",)"
                 R"("relaySource":"settings"},"saved":{"relay":"https://relay.dev"},)" +
                 builtin);
@@ -373,7 +374,7 @@ TEST_F(LocalReplyBytes, StatusOfBothAgentsAndTheSetupWizard) {
   std::filesystem::create_directories(scratch());
   std::ofstream(scratch() / "install-codex.exit") << "0 npm\n";
   std::ofstream(scratch() / "install-codex.log") << "added 1 package\nตรวจแล้ว\n";
-  EXPECT_EQ(bytes(local::local_setup_status_task(LocalTool::codex)),
+  EXPECT_EQ(bytes(local::local_setup_status_task(aicore::LocalTool::codex)),
             R"({"tool":"codex","os":"linux","status":{"installed":false,"version":null,)"
             R"("loggedIn":false,"authMethod":null,"path":null,"loginCommand":"codex login",)"
             R"("installUrl":"https://platform.openai.com/docs/cli","note":null},)"
@@ -388,7 +389,7 @@ TEST_F(LocalReplyBytes, StatusOfBothAgentsAndTheSetupWizard) {
 
   std::ofstream(scratch() / "install-codex.exit", std::ios::trunc) << "1";
   std::filesystem::remove(scratch() / "install-codex.log");
-  const std::string failed = bytes(local::local_setup_status_task(LocalTool::codex));
+  const std::string failed = bytes(local::local_setup_status_task(aicore::LocalTool::codex));
   EXPECT_NE(failed.find(R"("installExit":1,"installHint":")"), std::string::npos) << failed;
   EXPECT_TRUE(failed.ends_with(R"(","installLogTail":null})")) << failed;
 }
@@ -396,7 +397,7 @@ TEST_F(LocalReplyBytes, StatusOfBothAgentsAndTheSetupWizard) {
 TEST_F(LocalReplyBytes, InstallEvents) {
   fake("npm", "echo 'npm ERR! code E404'\nexit 1");
   auto channel = std::make_shared<RecordingChannel>();
-  const auto result = local::local_install_task("install-bytes", LocalTool::codex,
+  const auto result = local::local_install_task("install-bytes", aicore::LocalTool::codex,
                                                 local::InstallMethod::npm, channel);
   EXPECT_EQ(result.code, "failed");
   const auto messages = channel->messages();

@@ -2,9 +2,9 @@
 // leave behind, over a temporary data folder and an in-memory credential store.
 #include "commands/ai_settings_commands.hpp"
 
-#include "ai/settings_test_env.hpp"
 #include "ai/stream_registry.hpp"
 #include "aicore/rorov_endpoints.hpp"
+#include "aicore/settings_test_env.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/fake_transport.hpp"
 #include "secrets/backend.hpp"
@@ -29,7 +29,7 @@ const std::string kRorovOnly = "Rorov AI ใช้ได้เฉพาะ GPT-6
 const std::string kBadEndpoint =
     "ที่อยู่เซิร์ฟเวอร์ต้องขึ้นต้นด้วย https:// (หรือ http://localhost สำหรับทดสอบในเครื่อง)";
 
-class SettingsCommandsTest : public testing::SettingsTest {
+class SettingsCommandsTest : public aicore::testing::SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
@@ -268,12 +268,12 @@ TEST_F(SettingsCommandsTest, InstallCancelReachesTheStreamRegistry) {
 
 TEST_F(SettingsCommandsTest, EndpointOverrides) {
   const std::string defaults =
-      std::string(R"({"effective":{"accountApi":")") + std::string(kDefaultAccountApi) +
-      R"(","relay":")" + std::string(kDefaultRelay) +
+      std::string(R"({"effective":{"accountApi":")") + std::string(aicore::kDefaultAccountApi) +
+      R"(","relay":")" + std::string(aicore::kDefaultRelay) +
       R"(","accountApiSource":"default","relaySource":"default"},"saved":{},)"
       R"("defaultAccountApi":")" +
-      std::string(kDefaultAccountApi) + R"(","defaultRelay":")" + std::string(kDefaultRelay) +
-      R"("})";
+      std::string(aicore::kDefaultAccountApi) + R"(","defaultRelay":")" +
+      std::string(aicore::kDefaultRelay) + R"("})";
   EXPECT_EQ(resolved("rorov_get_endpoints"), defaults);
 
   for (const std::string& bad :

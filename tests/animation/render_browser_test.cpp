@@ -269,15 +269,15 @@ TEST(AnimationSandbox, SwitchesSeeksAndPageTexts) {
   EXPECT_EQ(switches[15], "--disable-partial-raster");
   EXPECT_EQ(switches[16], "--js-flags=--max-old-space-size=512");
   EXPECT_EQ(switches.back(), "--webrtc-ip-handling-policy=disable_non_proxied_udp");
-  const auto args = screenrec::browser_arguments({.browser_path = "chromium",
-                                                  .extra_args = switches,
-                                                  .profile_dir = "/p",
-                                                  .width = 800,
-                                                  .height = 600,
-                                                  .start_url = std::nullopt,
-                                                  .headless = true,
-                                                  .environment = {},
-                                                  .disabled_features = {}});
+  const auto args = web::browser_arguments({.browser_path = "chromium",
+                                            .extra_args = switches,
+                                            .profile_dir = "/p",
+                                            .width = 800,
+                                            .height = 600,
+                                            .start_url = std::nullopt,
+                                            .headless = true,
+                                            .environment = {},
+                                            .disabled_features = {}});
   ASSERT_GE(args.size(), 2u);
   EXPECT_EQ(args[args.size() - 2], switches.back());
   EXPECT_EQ(args.back(), "about:blank");

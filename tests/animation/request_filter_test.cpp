@@ -3,7 +3,7 @@
 #include "animation/sandbox/request_filter.hpp"
 
 #include "core/base64.hpp"
-#include "screenrec/fake_cdp_socket.hpp"
+#include "web/fake_cdp_socket.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,19 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using screenrec::testing::FakeCdpSocket;
-using screenrec::testing::FakeSocketState;
+using web::testing::FakeCdpSocket;
+using web::testing::FakeSocketState;
 
 struct FilterRun {
   std::shared_ptr<FakeSocketState> socket = std::make_shared<FakeSocketState>();
-  std::shared_ptr<screenrec::CdpConnection> connection =
-      screenrec::CdpConnection::create(std::make_unique<FakeCdpSocket>(socket));
+  std::shared_ptr<web::CdpConnection> connection =
+      web::CdpConnection::create(std::make_unique<FakeCdpSocket>(socket));
   std::shared_ptr<FilterState> state = std::make_shared<FilterState>();
   std::thread loop;
 
   explicit FilterRun(std::string document) {
     state->document = std::move(document);
-    auto events = screenrec::cdp_subscribe(
+    auto events = web::cdp_subscribe(
         *connection,
         {"Target.attachedToTarget", "Target.detachedFromTarget", "Fetch.requestPaused"});
     loop = std::thread(

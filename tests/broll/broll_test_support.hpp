@@ -27,7 +27,7 @@
 namespace zorvik::broll::testing {
 
 // A clock that only moves when the search waits (or the test moves it); every wait is kept.
-class ManualClock final : public SearchClock {
+class ManualClock final : public catalogue::SearchClock {
  public:
   TimePoint now() const override {
     std::lock_guard lock(mutex_);

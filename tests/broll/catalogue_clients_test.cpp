@@ -163,7 +163,7 @@ TEST(PexelsClient, StatusesAndDecodeFailures) {
     thai += "ก";
   }
   const auto long_body = client->parse_search_reply(query_of("x"), {std::nullopt, thai, 500});
-  EXPECT_EQ(long_body.error().detail, "HTTP 500: " + first_chars(thai, 300));
+  EXPECT_EQ(long_body.error().detail, "HTTP 500: " + catalogue::first_chars(thai, 300));
 
   const auto no_id = client->parse_search_reply(query_of("x"), ok({{"videos", {{{"width", 1}}}}}));
   ASSERT_FALSE(no_id);
@@ -460,14 +460,15 @@ TEST(WikimediaClient, LicenceClassification) {
 }
 
 TEST(StockText, TitlesOrientationAndEncoding) {
-  EXPECT_EQ(title_from_page_url("https://www.pexels.com/video/red-fox-snow-1234/"), "red fox snow");
-  EXPECT_EQ(title_from_page_url("https://www.pexels.com/video/1234/"), "");
-  EXPECT_EQ(title_from_page_url("not a url"), "");
+  EXPECT_EQ(catalogue::title_from_page_url("https://www.pexels.com/video/red-fox-snow-1234/"),
+            "red fox snow");
+  EXPECT_EQ(catalogue::title_from_page_url("https://www.pexels.com/video/1234/"), "");
+  EXPECT_EQ(catalogue::title_from_page_url("not a url"), "");
   EXPECT_TRUE(fits_orientation(Orientation::square, 9, 10));
   EXPECT_FALSE(fits_orientation(Orientation::portrait, 9, 10));
   EXPECT_FALSE(fits_orientation(Orientation::landscape, 11, 10));
   EXPECT_TRUE(fits_orientation(Orientation::portrait, 0, 10));
-  EXPECT_EQ(form_encode("a b*-._~/"), "a+b*-._%7E%2F");
+  EXPECT_EQ(catalogue::form_encode("a b*-._~/"), "a+b*-._%7E%2F");
 }
 
 }  // namespace

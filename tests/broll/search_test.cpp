@@ -272,16 +272,5 @@ TEST_F(SearchTest, AFullCacheMakesRoomByTheEarliestExpiry) {
   EXPECT_EQ(wikimedia_.requests().size(), requests + 1);
 }
 
-TEST(SearchHelpers, RateLimitHeader) {
-  EXPECT_EQ(rate_limit_count(std::nullopt), std::nullopt);
-  EXPECT_EQ(rate_limit_count(" +12 "), 12u);
-  EXPECT_EQ(rate_limit_count("\t7"), 7u);
-  EXPECT_EQ(rate_limit_count("12a"), std::nullopt);
-  EXPECT_EQ(rate_limit_count("-1"), std::nullopt);
-  EXPECT_EQ(rate_limit_count("++1"), std::nullopt);
-  EXPECT_EQ(rate_limit_count("18446744073709551616"), std::nullopt);
-  EXPECT_EQ(rate_limit_count("18446744073709551615"), 18446744073709551615u);
-}
-
 }  // namespace
 }  // namespace zorvik::broll

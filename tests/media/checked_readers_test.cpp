@@ -324,7 +324,7 @@ TEST_F(CheckedReadersTest, ALinkSwappedOverTheCheckedFileNeverReachesTheOutput) 
     request.messages = {{ai::ChatRole::user, "what is it?"}};
     request.loaded_images = std::move(*loaded);
     ai::local::LocalRun run;
-    run.tool = ai::LocalTool::codex;
+    run.tool = aicore::LocalTool::codex;
     run.executable = codex;
     run.model = "default";
     const auto answered = ai::local::run_local_cli(run, request);

@@ -47,10 +47,10 @@ TEST(RorovIdentity, TokenPayloads) {
 }
 
 TEST(RorovIdentity, SecretNamesPerAccountApiBase) {
-  const auto plain = rorov_secret_names(ai::kDefaultAccountApi);
+  const auto plain = rorov_secret_names(aicore::kDefaultAccountApi);
   EXPECT_EQ(plain.account, "rorov.account");
   EXPECT_EQ(plain.device, "rorov.device");
-  const auto slash = rorov_secret_names(std::string(ai::kDefaultAccountApi) + "/");
+  const auto slash = rorov_secret_names(std::string(aicore::kDefaultAccountApi) + "/");
   ASSERT_EQ(slash.account.size(), std::string("rorov.account.").size() + 10);
   EXPECT_TRUE(slash.account.starts_with("rorov.account."));
   EXPECT_EQ(slash.tickets.substr(13), slash.account.substr(13));

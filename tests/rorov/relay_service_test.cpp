@@ -86,13 +86,13 @@ TEST_F(Relay, AStreamedCallFollowsNoRedirect) {
 TEST_F(Relay, StoppingAStreamWhileItsTicketIsFetchedEndsItAtOnce) {
   sign_in_directly();
   fake_.hold_next("/pellacor/ticket");
-  const ai::RelayCall relay = [this](const ai::ResolvedEndpoints& resolved,
+  const ai::RelayCall relay = [this](const aicore::ResolvedEndpoints& resolved,
                                      const ai::LlmRequest& request,
                                      const ai::RelayCallStream* stream) {
     return rorov_llm_call(*session_, resolved, request, stream);
   };
   auto channel = std::make_shared<fakes::RecordingChannel>();
-  std::optional<ai::AiResult<ai::LlmResult>> result;
+  std::optional<aicore::AiResult<ai::LlmResult>> result;
   std::thread call([&] { result = ai::llm_stream(greeting(), "relay-stop", channel, relay); });
   ASSERT_TRUE(fake_.wait_until_held());
   EXPECT_TRUE(ai::cancel_stream("relay-stop"));
@@ -119,7 +119,7 @@ TEST_F(Relay, StoppingAStreamWhileItWaitsOutABusyTicketEndsItWithoutASecondReque
   };
   core::CancelSource stop;
   const RelayStream stream{stop.flag(), [](std::string_view) {}};
-  std::optional<ai::AiResult<ai::LlmResult>> result;
+  std::optional<aicore::AiResult<ai::LlmResult>> result;
   std::thread call([&] { result = rorov_llm_call(*session_, endpoints(), greeting(), &stream); });
   {
     std::unique_lock lock(mutex);
@@ -186,10 +186,10 @@ TEST_F(Relay, TicketRulesForInflightAndMalformedReplies) {
 
 TEST_F(Relay, DefaultEndpointsRefuseEveryRelayedCallWithoutARequest) {
   sign_in_directly();
-  const ai::ResolvedEndpoints builtin{std::string(ai::kDefaultAccountApi),
-                                      std::string(ai::kDefaultRelay), ai::EndpointSource::default_,
-                                      ai::EndpointSource::default_};
-  ai::ResolvedEndpoints relay_only = builtin;
+  const aicore::ResolvedEndpoints builtin{
+      std::string(aicore::kDefaultAccountApi), std::string(aicore::kDefaultRelay),
+      aicore::EndpointSource::default_, aicore::EndpointSource::default_};
+  aicore::ResolvedEndpoints relay_only = builtin;
   relay_only.relay = fakes::FakeRorov::kRelay;
   for (const auto& each : {builtin, relay_only}) {
     EXPECT_EQ(std::string(rorov_llm_call(*session_, each, greeting(), nullptr).error().code),
@@ -206,7 +206,7 @@ using fakes::RecordingChannel;
 TEST_F(Relay, ModeRorovSendsLlmStreamThroughTheRelay) {
   // The process's own session, as the commands use it, over the same store.
   sign_in_directly();
-  const ai::RelayCall relay = [](const ai::ResolvedEndpoints& resolved,
+  const ai::RelayCall relay = [](const aicore::ResolvedEndpoints& resolved,
                                  const ai::LlmRequest& request, const ai::RelayCallStream* stream) {
     return rorov_llm_call(*rorov_session(), resolved, request, stream);
   };

@@ -64,7 +64,7 @@ TEST_F(Reports, UsageReportsSendClampedCountsOfASignedInAccount) {
 }
 
 TEST_F(Reports, ConcurrentEnrolmentsTalkToTheServiceOnce) {
-  std::vector<ai::AiResult<std::string>> results(3);
+  std::vector<aicore::AiResult<std::string>> results(3);
   std::vector<std::thread> threads;
   for (auto& result : results) {
     threads.emplace_back([&] { result = enroll_device(*session_, endpoints()); });

@@ -52,9 +52,9 @@ class RorovServiceTest : public ::testing::Test {
     return session;
   }
 
-  ai::ResolvedEndpoints endpoints() const {
-    return ai::ResolvedEndpoints{fakes::FakeRorov::kAccountApi, fakes::FakeRorov::kRelay,
-                                 ai::EndpointSource::env, ai::EndpointSource::env};
+  aicore::ResolvedEndpoints endpoints() const {
+    return aicore::ResolvedEndpoints{fakes::FakeRorov::kAccountApi, fakes::FakeRorov::kRelay,
+                                     aicore::EndpointSource::env, aicore::EndpointSource::env};
   }
 
   RorovSecretNames names() const { return rorov_secret_names(fakes::FakeRorov::kAccountApi); }

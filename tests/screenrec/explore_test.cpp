@@ -244,7 +244,7 @@ TEST_F(ExploreTest, OpeningRefusesWhatTheGuardRefuses) {
 }
 
 TEST_F(ExploreTest, APacedFillTypesSixtyCharactersOneByOneThenTheRest) {
-  const auto browser = find_browser();
+  const auto browser = web::find_browser();
   ASSERT_TRUE(browser);
   auto start = url_guard_check(FixtureSite::url("/"));
   ASSERT_TRUE(start) << start.error().message;
@@ -268,7 +268,7 @@ TEST_F(ExploreTest, APacedFillTypesSixtyCharactersOneByOneThenTheRest) {
   EXPECT_EQ(*count, "61");
   const auto field = page_eval((*session)->page(), "document.getElementById('name').value");
   EXPECT_EQ(*field, value);
-  close_browser(*(*session)->browser);
+  web::close_browser(*(*session)->browser);
 }
 
 }  // namespace

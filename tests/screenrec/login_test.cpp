@@ -55,9 +55,9 @@ TEST(LoginBrowser, SavesOnlySessionCookiesAndTheNextSessionSendsThemBack) {
 
   ASSERT_TRUE(login_finish("main_01"));
   EXPECT_FALSE(login_state("main_01")->open);
-  const auto profile = browser_profile_dir("main_01");
+  const auto profile = web::browser_profile_dir("main_01");
   ASSERT_TRUE(profile);
-  EXPECT_FALSE(channel_browser_claimed(*profile));
+  EXPECT_FALSE(web::channel_browser_claimed(*profile));
 
   const auto saved = load_session_cookies(*profile);
   ASSERT_TRUE(saved);

@@ -2,10 +2,10 @@
 // an in-memory browser that answers as Chromium does (or fails where asked), and real Chromium on
 // the loopback fixture site, whose page, frame and workers all write and open sockets.
 #include "core/scoped_temp_folder.hpp"
-#include "screenrec/fake_cdp_socket.hpp"
 #include "screenrec/fixture_site.hpp"
 #include "screenrec/page_session.hpp"
 #include "screenrec/socket_site.hpp"
+#include "web/fake_cdp_socket.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@
 namespace zorvik::screenrec {
 namespace {
 
-using testing::FakeCdpSocket;
-using testing::FakeSocketState;
 using testing::FixtureSite;
 using testing::ScopedFixtureRouting;
 using testing::SocketSite;
+using web::testing::FakeCdpSocket;
+using web::testing::FakeSocketState;
 using zorvik::testing::ScopedTempFolder;
 
 struct SetupCase {
@@ -42,7 +42,7 @@ struct SetupCase {
 // Plays the browser for one target's set-up and gives the calls it was sent.
 std::vector<std::string> play_setup(const SetupCase& c, bool& ready) {
   auto state = std::make_shared<FakeSocketState>();
-  auto connection = CdpConnection::create(std::make_unique<FakeCdpSocket>(state));
+  auto connection = web::CdpConnection::create(std::make_unique<FakeCdpSocket>(state));
   std::vector<std::string> calls;
   std::thread browser([&] {
     std::vector<nlohmann::json> held;
@@ -88,7 +88,7 @@ std::vector<std::string> play_setup(const SetupCase& c, bool& ready) {
       }
     }
   });
-  TargetTable targets;
+  web::TargetTable targets;
   setup_attached_target(connection, "S1", "T1", c.type, c.start, c.real, targets);
   {
     std::lock_guard lock(state->mutex);
@@ -169,7 +169,7 @@ class PageSessionTargetsTest : public ::testing::Test {
   // Chromium with the site taken as a secure context, as the real site's HTTPS would make it:
   // the plain-HTTP fixture could not register a service worker otherwise.
   std::string secure_site_browser() {
-    const auto browser = find_browser();
+    const auto browser = web::find_browser();
     if (!browser) {
       return {};
     }
@@ -238,7 +238,7 @@ TEST_F(PageSessionTargetsTest, InRehearsalNoTargetWritesOrOpensASocketYetEveryOn
   EXPECT_EQ(echoed.load(), 10U);
   EXPECT_EQ(reports.value("worklet", ""), "worklet loaded");
   EXPECT_EQ(reports.value("rtc", ""), "rtc undefined undefined");
-  close_browser(*(*session)->browser);
+  web::close_browser(*(*session)->browser);
   // Nothing reached either site, during the session or as it closed.
   for (const auto& write : writes()) {
     ADD_FAILURE() << write.method << " " << write.path;
@@ -262,7 +262,7 @@ TEST_F(PageSessionTargetsTest, InRealModeEveryTargetRunsAndReachesTheSite) {
   EXPECT_EQ(reports->value("worklet", ""), "worklet loaded");
   EXPECT_EQ(reports->value("rtc", ""), "rtc function function");
   EXPECT_EQ((*session)->tally->echoed_writes.load(), 0U);
-  close_browser(*(*session)->browser);
+  web::close_browser(*(*session)->browser);
   const auto handshakes = sockets_.handshakes();
   EXPECT_NE(std::ranges::find(handshakes, "/page"), handshakes.end());
 }
@@ -283,7 +283,7 @@ TEST_F(PageSessionTargetsTest, InRehearsalSandboxedSrcdocFramesOpenNoSocketAndSe
                                           "stream=none rtc=undefined transport=undefined");
   }
   EXPECT_EQ((*session)->tally->echoed_writes.load(), 2U);
-  close_browser(*(*session)->browser);
+  web::close_browser(*(*session)->browser);
   for (const auto& write : writes()) {
     ADD_FAILURE() << write.method << " " << write.path;
   }
@@ -304,7 +304,7 @@ TEST_F(PageSessionTargetsTest, InRealModeSandboxedSrcdocFramesOpenTheirSockets) 
   }
   EXPECT_TRUE(sockets_.wait_for_messages(2));
   EXPECT_TRUE(sockets_.wait_for_udp());
-  close_browser(*(*session)->browser);
+  web::close_browser(*(*session)->browser);
   const auto handshakes = sockets_.handshakes();
   for (const std::string who : kSrcdocFrames) {
     EXPECT_NE(std::ranges::find(handshakes, "/" + who), handshakes.end()) << who;

@@ -301,7 +301,7 @@ TEST_F(RecordingTest, AThreeStepRehearsalBecomesAVideoThatItsTimelineTiles) {
             (std::vector<std::string>{"launch", "load", "record", "encode", "poster", "done"}));
   EXPECT_EQ(log.events()[2].message, "ขั้นที่ 1/3: พิมพ์ชื่อลูกค้า");
   // The channel's browser is closed and its profile free again.
-  EXPECT_FALSE(channel_browser_claimed(*browser_profile_dir("main")));
+  EXPECT_FALSE(web::channel_browser_claimed(*web::browser_profile_dir("main")));
 }
 
 // A pixel of a picture or of frame `frame` of a video, decoded as its colour tags say.
@@ -423,7 +423,7 @@ TEST_F(RecordingTest, ACancelMidStepLeavesNoFolderAndNoChild) {
   EXPECT_EQ(result.error().message, "ยกเลิกงานแล้ว");
   EXPECT_TRUE(recording_folders().empty());
   EXPECT_TRUE(child_names().empty()) << ::testing::PrintToString(child_names());
-  EXPECT_FALSE(channel_browser_claimed(*browser_profile_dir("main")));
+  EXPECT_FALSE(web::channel_browser_claimed(*web::browser_profile_dir("main")));
 }
 
 TEST_F(RecordingTest, ACancelWhileTheBrowserStartsLeavesNoFolder) {
@@ -438,13 +438,13 @@ TEST_F(RecordingTest, ACancelWhileTheBrowserStartsLeavesNoFolder) {
   EXPECT_TRUE(recording_folders().empty());
   EXPECT_TRUE(log.seen("launch"));
   // The abandoned start ends on its own and its browser goes with it.
-  const auto profile = *browser_profile_dir("starting");
+  const auto profile = *web::browser_profile_dir("starting");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while ((channel_browser_claimed(profile) || !child_names().empty()) &&
+  while ((web::channel_browser_claimed(profile) || !child_names().empty()) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_FALSE(channel_browser_claimed(profile));
+  EXPECT_FALSE(web::channel_browser_claimed(profile));
 }
 
 TEST_F(RecordingTest, RefusalsComeBeforeAnyJobBrowserOrFolder) {
@@ -483,7 +483,7 @@ TEST_F(RecordingTest, RefusalsComeBeforeAnyJobBrowserOrFolder) {
 }
 
 TEST_F(RecordingTest, TheFrameCardIsAPictureOfTheOutputSizeWithATransparentOpening) {
-  const auto browser = find_browser();
+  const auto browser = web::find_browser();
   ASSERT_TRUE(browser);
   auto start = url_guard_check(FixtureSite::url("/next"));
   ASSERT_TRUE(start) << start.error().message;
@@ -496,7 +496,7 @@ TEST_F(RecordingTest, TheFrameCardIsAPictureOfTheOutputSizeWithATransparentOpeni
   auto session = open_page_session(request);
   ASSERT_TRUE(session) << session.error();
   auto png = draw_frame_card(**session, "#ff0000", "#ff0000", "shop.example");
-  close_browser(*(*session)->browser);
+  web::close_browser(*(*session)->browser);
   ASSERT_TRUE(png) << png.error();
   const fs::path card = temp() / "card.png";
   std::ofstream(card, std::ios::binary) << *png;

@@ -7,7 +7,7 @@
 namespace zorvik::screenrec {
 namespace {
 
-const TargetInfo kPage{"T1", "page"};
+const web::TargetInfo kPage{"T1", "page"};
 
 nlohmann::json paused(const std::string& url, const std::string& method = "GET",
                       const std::string& type = "XHR", const std::string& frame = "T1") {
@@ -24,7 +24,7 @@ TEST(RequestGuard, DecidesByTheFirstRowThatApplies) {
   real.real = true;
   struct Case {
     nlohmann::json params;
-    TargetInfo target;
+    web::TargetInfo target;
     const SiteScope* scope;
     GuardAnswer answer;
     bool echoed;
@@ -49,7 +49,7 @@ TEST(RequestGuard, DecidesByTheFirstRowThatApplies) {
       {paused("https://m.shop.example/", "GET", "Document"), kPage, &rehearsal,
        GuardAnswer::proceed, false},
       // A session not among the attached targets is never a top-level document.
-      {paused("https://other.example/", "GET", "Document"), TargetInfo{}, &rehearsal,
+      {paused("https://other.example/", "GET", "Document"), web::TargetInfo{}, &rehearsal,
        GuardAnswer::proceed, false},
       {paused("wss://other.example/live", "GET", "WebSocket"), kPage, &real, GuardAnswer::proceed,
        false},
@@ -102,7 +102,7 @@ TEST(RequestGuard, TheEchoLooksLikeASuccessToThePage) {
 }
 
 TEST(GuardTally, ListsAnOriginOnce) {
-  GuardTally tally;
+  web::GuardTally tally;
   tally.add_blocked("https://a.example");
   tally.add_blocked("https://b.example");
   tally.add_blocked("https://a.example");

@@ -5,7 +5,7 @@
 
 #include "core/base64.hpp"
 #include "core/subprocess.hpp"
-#include "screenrec/fake_cdp_socket.hpp"
+#include "web/fake_cdp_socket.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,8 +16,8 @@
 namespace zorvik::screenrec {
 namespace {
 
-using testing::FakeCdpSocket;
-using testing::FakeSocketState;
+using web::testing::FakeCdpSocket;
+using web::testing::FakeSocketState;
 
 struct SlotCase {
   const char* name;
@@ -70,8 +70,8 @@ class PumpTest : public ::testing::Test {
  protected:
   PumpTest()
       : state_(std::make_shared<FakeSocketState>()),
-        connection_(CdpConnection::create(std::make_unique<FakeCdpSocket>(state_))),
-        events_(cdp_subscribe(*connection_, {"Page.screencastFrame"})) {}
+        connection_(web::CdpConnection::create(std::make_unique<FakeCdpSocket>(state_))),
+        events_(web::cdp_subscribe(*connection_, {"Page.screencastFrame"})) {}
 
   void frame(const std::string& session, nlohmann::json params) {
     state_->deliver_json({{"method", "Page.screencastFrame"},
@@ -102,8 +102,8 @@ class PumpTest : public ::testing::Test {
   }
 
   std::shared_ptr<FakeSocketState> state_;
-  std::shared_ptr<CdpConnection> connection_;
-  CdpEvents events_;
+  std::shared_ptr<web::CdpConnection> connection_;
+  web::CdpEvents events_;
   FrameChannel channel_;
   FrameSignal signal_;
   PumpStop stop_;

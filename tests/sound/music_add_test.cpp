@@ -25,7 +25,8 @@ class MusicAdd : public testing::SoundTest {
   static MusicResult selected(const json& changes = json::object(),
                               MusicKind kind = MusicKind::music) {
     return music_result_from_raw(
-               broll::read_openverse_result<RawAudio>(testing::audio_item(changes)).value(), kind)
+               catalogue::read_openverse_result<RawAudio>(testing::audio_item(changes)).value(),
+               kind)
         .value();
   }
   core::Result<AddedTrack> add(const MusicResult& result) {

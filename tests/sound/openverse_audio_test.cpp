@@ -29,7 +29,7 @@ RawAudio raw_audio(const nlohmann::json& changes) {
   for (auto it = raw.begin(); it != raw.end();) {
     it = it->is_null() ? raw.erase(it) : std::next(it);
   }
-  return broll::read_openverse_result<RawAudio>(raw).value();
+  return catalogue::read_openverse_result<RawAudio>(raw).value();
 }
 
 TEST(OpenverseAudio, RefusalsInTheirOrder) {
@@ -133,7 +133,7 @@ TEST(OpenverseAudio, ResultsAreReadWithTheFieldsEveryKindShares) {
                                {"mature", nullptr},
                                {"width", "wide"},
                                {"filesize", "big"}};
-  const auto read = broll::read_openverse_result<RawAudio>(item);
+  const auto read = catalogue::read_openverse_result<RawAudio>(item);
   ASSERT_TRUE(read) << read.error().message();
   EXPECT_EQ(read->work.title, "Calm");
   EXPECT_EQ(read->work.license, "by");
@@ -147,14 +147,14 @@ TEST(OpenverseAudio, ResultsAreReadWithTheFieldsEveryKindShares) {
   nlohmann::json bad_duration = item;
   bad_duration["duration"] = "long";
   const auto refused =
-      broll::read_openverse_results<RawAudio>(nlohmann::json::array({item, bad_title}));
+      catalogue::read_openverse_results<RawAudio>(nlohmann::json::array({item, bad_title}));
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().message().starts_with("[1].title")) << refused.error().message();
-  const auto own = broll::read_openverse_result<RawAudio>(bad_duration);
+  const auto own = catalogue::read_openverse_result<RawAudio>(bad_duration);
   ASSERT_FALSE(own);
   EXPECT_TRUE(own.error().message().starts_with("duration")) << own.error().message();
-  EXPECT_TRUE(broll::read_openverse_result_text<RawAudio>(item.dump()));
-  EXPECT_FALSE(broll::read_openverse_result_text<RawAudio>(R"({"title":"a","title":"b"})"));
+  EXPECT_TRUE(catalogue::read_openverse_result_text<RawAudio>(item.dump()));
+  EXPECT_FALSE(catalogue::read_openverse_result_text<RawAudio>(R"({"title":"a","title":"b"})"));
 }
 
 TEST(OpenverseAudio, AudioTypesByTheirFirstBytes) {

@@ -29,7 +29,7 @@ namespace zorvik::sound::testing {
 inline constexpr const char* kTrackId = "0d5c7a1e-1234-4abc-9def-0123456789ab";
 
 // A clock that moves only when the test moves it (or something waits on it).
-class ManualClock final : public broll::SearchClock {
+class ManualClock final : public catalogue::SearchClock {
  public:
   TimePoint now() const override {
     std::lock_guard lock(mutex_);

@@ -126,7 +126,8 @@ TEST(SoundThroughTestHost, APreviewStopsAtItsCancel) {
   const json item = testing::audio_item(
       {{"url", FakeMediaHost::url("prod-1.storage.jamendo.com", "/track/slow.mp3")}});
   const json hit = core::record::write(
-      music_result_from_raw(broll::read_openverse_result<RawAudio>(item).value(), MusicKind::music)
+      music_result_from_raw(catalogue::read_openverse_result<RawAudio>(item).value(),
+                            MusicKind::music)
           .value());
   json answer;
   std::thread call([&] {

@@ -63,7 +63,7 @@ TEST_F(Catalogue, BuiltInListsNeedNoKey) {
 }
 
 TEST_F(Catalogue, AccountVoicesArePagedSortedAndCachedForADay) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());
   std::vector<json> voices;
   for (int i = 0; i < 600; ++i) {
@@ -119,7 +119,7 @@ TEST_F(Catalogue, AccountVoicesArePagedSortedAndCachedForADay) {
 // voices a page and 500 in all, names cut, ids a request could not carry and previews that are
 // not https left out, and a cache small enough for its own reader to answer the next listing.
 TEST_F(Catalogue, AnOverflowingAccountIsCutToTheList) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());
   const auto page = [](std::vector<json> voices, int number) {
     return json{{"voices", std::move(voices)},

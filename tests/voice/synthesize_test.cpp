@@ -49,7 +49,7 @@ std::vector<fakes::RecordedRequest> requests_to(const fakes::FakeHttpsServer& se
 }
 
 TEST_F(Synthesize, ElevenLabsLinesAreSpokenOnceAndThenReused) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", "  " + eleven_.key() + "\n");
   auto request = request_for(project(), {{"L1", "สวัสดีครับ"}, {"L_2-b", "ทดสอบ"}});
   request.language = " EN ";
@@ -105,7 +105,7 @@ TEST_F(Synthesize, ElevenLabsLinesAreSpokenOnceAndThenReused) {
 }
 
 TEST_F(Synthesize, ElevenLabsTimingIsKeptOnlyWhenWholeAndBadRepliesWriteNothing) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", "   ");
   const auto blank_key = voice_synthesize(request_for(project(), {{"K1", "x"}}), context());
   ASSERT_FALSE(blank_key);
@@ -193,7 +193,7 @@ TEST_F(Synthesize, ElevenLabsTimingIsKeptOnlyWhenWholeAndBadRepliesWriteNothing)
 // The page's cancel of the call's job: a request under way is closed and its line is not saved,
 // and the lines after it are never asked for.
 TEST_F(Synthesize, ACancelClosesTheRequestUnderWayAndKeepsNoVoice) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());
   std::promise<void> arrived;
   std::once_flag told;
@@ -209,7 +209,7 @@ TEST_F(Synthesize, ACancelClosesTheRequestUnderWayAndKeepsNoVoice) {
   VoiceContext cancellable = context();
   cancellable.cancel = cancel.flag();
   const auto request = request_for(project(), {{"L1", "สวัสดีครับ"}, {"L2", "ทดสอบ"}});
-  ai::AiResult<std::vector<SynthesizedLine>> result;
+  aicore::AiResult<std::vector<SynthesizedLine>> result;
   std::thread call([&] { result = voice_synthesize(request, cancellable); });
   arrived.get_future().wait();
   cancel.set();
@@ -231,7 +231,7 @@ TEST_F(Synthesize, ACancelClosesTheRequestUnderWayAndKeepsNoVoice) {
 TEST_F(Synthesize, AProviderThatSendsTheLineElsewhereIsAnsweredNotFollowed) {
   // The request carries the key and the user's words: neither may reach the host a redirect
   // names (here the relay's, the second host these tests reach).
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());
   store_key("key.gemini", gemini_.key());
   const std::string elsewhere = std::string(fakes::FakeRorov::kRelay) + "/steal";
@@ -250,7 +250,7 @@ TEST_F(Synthesize, AProviderThatSendsTheLineElsewhereIsAnsweredNotFollowed) {
 }
 
 TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());
   struct Case {
     SynthesizeRequest request;
@@ -293,7 +293,7 @@ TEST_F(Synthesize, ArgumentsAreRefusedBeforeAnythingIsSpoken) {
 
 // Each way the voice folder can refuse the files is named in Thai, before anything is paid for.
 TEST_F(Synthesize, AVoiceFolderThatCannotTakeTheFilesFailsBeforeAnythingIsSpoken) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());
   fs::create_directories(dir() / "elsewhere");
   const std::string root = fs::canonical(project()).string();
@@ -428,7 +428,7 @@ std::string wav_file(std::uint16_t channels, std::uint32_t rate, std::string_vie
 // Audio that is no speech fails its line with the provider's text for a bad reply and keeps no
 // file, so the next request speaks the line instead of answering a line of 0.0 s from the cache.
 TEST_F(Synthesize, AudioThatIsNoSpeechIsRefusedAndNeverKept) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.gemini", gemini_.key());
   store_key("key.elevenlabs", eleven_.key());
   const std::string samples = fakes::speech_pcm(24000, 0.1);
@@ -497,7 +497,7 @@ TEST_F(Synthesize, AudioThatIsNoSpeechIsRefusedAndNeverKept) {
 
   // The relay passing on a page in place of MP3 fails the line the same way.
   sign_in_to_rorov();
-  set_mode(ai::AiMode::rorov);
+  set_mode(aicore::AiMode::rorov);
   rorov_.speak_next(page);
   const auto relayed = voice_synthesize(request_for(project(), {{"R1", "สวัสดี"}}), context());
   ASSERT_FALSE(relayed);
@@ -590,7 +590,7 @@ TEST_F(Synthesize, RelayRefusals) {
 }
 
 TEST_F(Synthesize, PreviewsLiveInTheVoiceCacheAndAreReused) {
-  set_mode(ai::AiMode::custom);
+  set_mode(aicore::AiMode::custom);
   store_key("key.elevenlabs", eleven_.key());
   PreviewRequest request{.voice_id = "EXAVITQu4vr4xnSDxMaL",
                          .text = "   ",

@@ -53,11 +53,11 @@ fs::path VoiceTest::project() const {
   return data_dir() / "projects" / "p1";
 }
 
-void VoiceTest::set_mode(ai::AiMode mode) {
-  ai::AiConfig config;
+void VoiceTest::set_mode(aicore::AiMode mode) {
+  aicore::AiConfig config;
   config.mode = mode;
   config.mode_chosen = true;
-  ASSERT_TRUE(ai::save_ai_settings(data_dir(), config));
+  ASSERT_TRUE(aicore::save_ai_settings(data_dir(), config));
 }
 
 void VoiceTest::store_key(const std::string& name, const std::string& value) {

@@ -35,7 +35,7 @@ class VoiceTest : public media::testing::MediaTest {
   std::filesystem::path project() const;    // a project in the projects root
 
   // The AI settings' mode (`rorov` when never set).
-  void set_mode(ai::AiMode mode);
+  void set_mode(aicore::AiMode mode);
   void store_key(const std::string& name, const std::string& value);
   // Signed in to the fake Rorov account.
   void sign_in_to_rorov();

@@ -20,7 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string code_of(const ai::AiError& error) {
+std::string code_of(const aicore::AiError& error) {
   return error.code;
 }
 
@@ -211,15 +211,16 @@ TEST(VoiceRules, RefusalTables) {
             "ElevenLabs อ่านไฟล์เสียงนี้ไม่ได้ อัดใหม่อีกครั้ง");
 
   const auto language = elevenlabs_reply_error(422, "Unsupported LANGUAGE");
-  EXPECT_EQ(language.type, ai::AiErrorKind::Type::invalid_request);
+  EXPECT_EQ(language.type, aicore::AiErrorKind::Type::invalid_request);
   EXPECT_EQ(language.text, "โมเดลเสียงนี้ไม่รองรับภาษาไทย เลือก eleven_v4_turbo หรือ eleven_v4");
-  EXPECT_EQ(elevenlabs_reply_error(422, "bad").type, ai::AiErrorKind::Type::bad_request);
+  EXPECT_EQ(elevenlabs_reply_error(422, "bad").type, aicore::AiErrorKind::Type::bad_request);
   EXPECT_EQ(elevenlabs_reply_error(401, "missing_permissions").type,
-            ai::AiErrorKind::Type::missing_permission);
+            aicore::AiErrorKind::Type::missing_permission);
 
-  EXPECT_EQ(gemini_tts_error(ai::AiErrorKind::of(ai::AiErrorKind::Type::rate_limited)).message,
-            "Gemini แจ้งว่าใช้งานถี่เกินไป แอปลองใหม่ให้แล้วแต่ยังไม่ผ่าน รอสักครู่แล้วกดสร้างอีกครั้ง");
-  EXPECT_EQ(gemini_tts_error(ai::AiErrorKind::of(ai::AiErrorKind::Type::no_key)).message,
+  EXPECT_EQ(
+      gemini_tts_error(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::rate_limited)).message,
+      "Gemini แจ้งว่าใช้งานถี่เกินไป แอปลองใหม่ให้แล้วแต่ยังไม่ผ่าน รอสักครู่แล้วกดสร้างอีกครั้ง");
+  EXPECT_EQ(gemini_tts_error(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::no_key)).message,
             "ยังไม่ได้บันทึก Gemini key ใส่ได้ที่ ตั้งค่า > แหล่ง AI หรือในการ์ดเสียงพากย์ของช่อง");
 }
 

@@ -22,7 +22,7 @@ inline constexpr std::chrono::milliseconds kAgentTurnTimeout = std::chrono::seco
 // The POST of one turn: the provider's URL, its key header, `accept` "text/event-stream", the
 // JSON body and `timeout`. Gemini refuses a model name with any character other than an ASCII
 // letter, a digit, "-", "." or "_" (`invalid_request`), before anything is sent.
-AiKindResult<ProviderRequest> build_agent_request(
+aicore::AiKindResult<aicore::ProviderRequest> build_agent_request(
     AgentProvider provider, std::string_view key, std::string_view model,
     const AgentRequest& request, std::chrono::milliseconds timeout = kAgentTurnTimeout);
 

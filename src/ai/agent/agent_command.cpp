@@ -23,7 +23,7 @@ namespace zorvik::ai {
 
 namespace {
 
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 bool carries_something(const AgentMessage& message) {
   return !core::is_blank(message.text) || !message.tool_results.empty() ||
@@ -46,7 +46,7 @@ std::size_t request_bytes(const AgentRequest& request) {
 
 // Loads the pictures the provider is sent: those of the user's messages (an assistant's turn
 // goes back without them), held to the limits as one call. Answers the bytes loaded.
-AiKindResult<std::size_t> load_message_images(AgentRequest& request) {
+aicore::AiKindResult<std::size_t> load_message_images(AgentRequest& request) {
   std::vector<AgentMessage*> senders;
   for (auto& message : request.messages) {
     if (!message.is_assistant() && !message.images.empty()) {
@@ -58,7 +58,7 @@ AiKindResult<std::size_t> load_message_images(AgentRequest& request) {
   }
   auto root = storage::projects_root();
   if (!root) {
-    return std::unexpected(AiErrorKind::internal(std::move(root.error())));
+    return std::unexpected(aicore::AiErrorKind::internal(std::move(root.error())));
   }
   std::vector<const std::vector<std::string>*> lists;
   lists.reserve(senders.size());
@@ -80,10 +80,11 @@ AiKindResult<std::size_t> load_message_images(AgentRequest& request) {
 }
 
 // Reads the streamed reply to its end, sending each piece of visible text as it is parsed.
-AiKindResult<AgentReply> read_turn(ReplyBody& body, AgentProvider provider, core::Channel* channel,
-                                   const AgentTurnOptions& options) {
+aicore::AiKindResult<AgentReply> read_turn(aicore::ReplyBody& body, AgentProvider provider,
+                                           core::Channel* channel,
+                                           const AgentTurnOptions& options) {
   AgentStreamState state(provider, options.max_collected_bytes);
-  auto read = sse_read_body(body, [&](const SseEvent& event) -> AiKindResult<void> {
+  auto read = sse_read_body(body, [&](const SseEvent& event) -> aicore::AiKindResult<void> {
     auto delta = agent_stream_event(state, event);
     if (!delta) {
       return std::unexpected(std::move(delta.error()));
@@ -101,53 +102,55 @@ AiKindResult<AgentReply> read_turn(ReplyBody& body, AgentProvider provider, core
 
 }  // namespace
 
-std::optional<AiErrorKind> validate_agent_request(const AgentRequest& request) {
+std::optional<aicore::AiErrorKind> validate_agent_request(const AgentRequest& request) {
   if (request.messages.empty()) {
-    return invalid_request_kind(texts::kNoMessages);
+    return aicore::invalid_request_kind(aicore::texts::kNoMessages);
   }
   if (request.messages.size() > kMaxAgentMessages) {
-    return invalid_request_kind(texts::kConversationTooLong);
+    return aicore::invalid_request_kind(aicore::texts::kConversationTooLong);
   }
   if (request.messages.front().is_assistant()) {
-    return invalid_request_kind(texts::kUserFirst);
+    return aicore::invalid_request_kind(aicore::texts::kUserFirst);
   }
   if (request.tools.size() > kMaxAgentTools) {
-    return invalid_request_kind(texts::kTooManyTools);
+    return aicore::invalid_request_kind(aicore::texts::kTooManyTools);
   }
   if (request_bytes(request) > kMaxAgentRequestBytes) {
-    return invalid_request_kind(texts::kTooLarge);
+    return aicore::invalid_request_kind(aicore::texts::kTooLarge);
   }
   if (!std::ranges::all_of(request.messages, carries_something)) {
-    return empty_message_kind();
+    return aicore::empty_message_kind();
   }
   return std::nullopt;
 }
 
 namespace {
 
-AiResult<AgentReply> run_turn(AgentRequest request, const std::string& stream_id,
-                              core::Channel* channel, const AgentTurnOptions& options,
-                              std::size_t& picture_bytes) {
-  auto config = load_ai_settings_for_app();
+aicore::AiResult<AgentReply> run_turn(AgentRequest request, const std::string& stream_id,
+                                      core::Channel* channel, const AgentTurnOptions& options,
+                                      std::size_t& picture_bytes) {
+  auto config = aicore::load_ai_settings_for_app();
   if (!config) {
-    return std::unexpected(ai_error(AiErrorKind::internal(std::move(config.error())), ""));
-  }
-  if (config->mode != AiMode::custom) {
     return std::unexpected(
-        AiError{texts::kAgentUnsupportedCode, std::string(texts::kAgentUnsupported)});
+        aicore::ai_error(aicore::AiErrorKind::internal(std::move(config.error())), ""));
   }
-  const auto provider = agent_provider_from_id(key_provider_id(config->brain));
-  const auto source = source_of_provider(config->brain);
+  if (config->mode != aicore::AiMode::custom) {
+    return std::unexpected(aicore::AiError{aicore::texts::kAgentUnsupportedCode,
+                                           std::string(aicore::texts::kAgentUnsupported)});
+  }
+  const auto provider = agent_provider_from_id(aicore::key_provider_id(config->brain));
+  const auto source = aicore::source_of_provider(config->brain);
   if (!provider || !source) {
     // The settings reader only ever yields one of the three model providers.
-    return std::unexpected(ai_error(AiErrorKind::internal("not a brain provider"), ""));
+    return std::unexpected(
+        aicore::ai_error(aicore::AiErrorKind::internal("not a brain provider"), ""));
   }
   const std::string_view display_name = agent_provider_display_name(*provider);
-  const auto fail = [&](AiErrorKind kind) {
-    return std::unexpected(ai_error(std::move(kind), display_name));
+  const auto fail = [&](aicore::AiErrorKind kind) {
+    return std::unexpected(aicore::ai_error(std::move(kind), display_name));
   };
 
-  auto key = read_provider_key(config->brain);
+  auto key = aicore::read_provider_key(config->brain);
   if (!key) {
     return fail(std::move(key.error()));
   }
@@ -174,15 +177,16 @@ AiResult<AgentReply> run_turn(AgentRequest request, const std::string& stream_id
   }
   const core::CancelFlag cancel = registration.cancel()->flag();
   if (cancel.is_set()) {
-    return fail(AiErrorKind::of(Type::cancelled));
+    return fail(aicore::AiErrorKind::of(Type::cancelled));
   }
-  auto opened = ai_http_open(std::move(*built), cancel);
+  auto opened = aicore::ai_http_open(std::move(*built), cancel);
   if (!opened) {
     return fail(std::move(opened.error()));
   }
   if (opened->status < 200 || opened->status > 299) {
-    const std::string body = ai_http_read_body(*opened->body);
-    return fail(map_provider_http_error(agent_provider_id(*provider), opened->status, body));
+    const std::string body = aicore::ai_http_read_body(*opened->body);
+    return fail(
+        aicore::map_provider_http_error(agent_provider_id(*provider), opened->status, body));
   }
   auto reply = read_turn(*opened->body, *provider, channel, options);
   if (!reply) {
@@ -196,8 +200,9 @@ AiResult<AgentReply> run_turn(AgentRequest request, const std::string& stream_id
 
 }  // namespace
 
-AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& stream_id,
-                                    core::Channel* channel, const AgentTurnOptions& options) {
+aicore::AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& stream_id,
+                                            core::Channel* channel,
+                                            const AgentTurnOptions& options) {
   std::size_t picture_bytes = 0;
   auto reply = run_turn(std::move(request), stream_id, channel, options, picture_bytes);
   // The pictures, their text and the request body made of them are freed by now; what the

@@ -31,12 +31,13 @@ struct AgentTurnOptions {
 // than 120 messages, a first message from the assistant, more than 64 tools, more than 1,500,000
 // bytes of system text, message texts, tool results and replayed turns, or a message that
 // carries nothing.
-std::optional<AiErrorKind> validate_agent_request(const AgentRequest& request);
+std::optional<aicore::AiErrorKind> validate_agent_request(const AgentRequest& request);
 
 // Runs one turn under `stream_id` in the stream registry (registered from just before the mode
 // event until the turn ends), sending the mode event and the text deltas on `channel` (may be
 // null). Failures carry the provider's display name.
-AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& stream_id,
-                                    core::Channel* channel, const AgentTurnOptions& options = {});
+aicore::AiResult<AgentReply> run_agent_turn(AgentRequest request, const std::string& stream_id,
+                                            core::Channel* channel,
+                                            const AgentTurnOptions& options = {});
 
 }  // namespace zorvik::ai

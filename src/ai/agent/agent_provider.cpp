@@ -16,20 +16,20 @@ std::string_view agent_provider_id(AgentProvider provider) {
   return "anthropic";  // unreachable for a valid enumerator
 }
 
-KeyProvider key_provider_of(AgentProvider provider) {
+aicore::KeyProvider key_provider_of(AgentProvider provider) {
   switch (provider) {
     case AgentProvider::anthropic:
-      return KeyProvider::anthropic;
+      return aicore::KeyProvider::anthropic;
     case AgentProvider::openai:
-      return KeyProvider::openai;
+      return aicore::KeyProvider::openai;
     case AgentProvider::gemini:
-      return KeyProvider::gemini;
+      return aicore::KeyProvider::gemini;
   }
-  return KeyProvider::anthropic;  // unreachable for a valid enumerator
+  return aicore::KeyProvider::anthropic;  // unreachable for a valid enumerator
 }
 
 std::string_view agent_provider_display_name(AgentProvider provider) {
-  return provider_facts(key_provider_of(provider)).display_name;
+  return aicore::provider_facts(key_provider_of(provider)).display_name;
 }
 
 std::optional<AgentProvider> agent_provider_from_id(std::string_view id) {

@@ -17,7 +17,7 @@ enum class AgentProvider : std::uint8_t { anthropic = 1, openai, gemini };
 std::string_view agent_provider_id(AgentProvider provider);
 
 // The same provider among those whose keys the user saves (its facts, its key).
-KeyProvider key_provider_of(AgentProvider provider);
+aicore::KeyProvider key_provider_of(AgentProvider provider);
 
 // "Claude", "OpenAI", "Gemini": filled into the provider slot of error messages.
 std::string_view agent_provider_display_name(AgentProvider provider);

@@ -7,11 +7,10 @@
 
 namespace zorvik::ai {
 
-AiKindResult<ProviderRequest> build_agent_request(AgentProvider provider, std::string_view key,
-                                                  std::string_view model,
-                                                  const AgentRequest& request,
-                                                  std::chrono::milliseconds timeout) {
-  const std::string base(provider_facts(key_provider_of(provider)).base_address);
+aicore::AiKindResult<aicore::ProviderRequest> build_agent_request(
+    AgentProvider provider, std::string_view key, std::string_view model,
+    const AgentRequest& request, std::chrono::milliseconds timeout) {
+  const std::string base(aicore::provider_facts(key_provider_of(provider)).base_address);
   std::string url;
   nlohmann::json body;
   switch (provider) {
@@ -25,17 +24,17 @@ AiKindResult<ProviderRequest> build_agent_request(AgentProvider provider, std::s
       break;
     case AgentProvider::gemini:
       if (auto fault = gemini_model_name_fault(model)) {
-        return std::unexpected(invalid_request_kind(*fault));
+        return std::unexpected(aicore::invalid_request_kind(*fault));
       }
       url = base + "/v1beta/models/" + std::string(model) + ":streamGenerateContent?alt=sse";
       body = gemini_agent_body(request);
       break;
     default:
-      return std::unexpected(AiErrorKind::internal("not a brain provider"));
+      return std::unexpected(aicore::AiErrorKind::internal("not a brain provider"));
   }
-  ProviderRequest out = core::http::json_request(std::move(url), std::move(body));
+  aicore::ProviderRequest out = core::http::json_request(std::move(url), std::move(body));
   out.timeout = timeout;
-  append_provider_key_headers(out.headers, key_provider_of(provider), key);
+  aicore::append_provider_key_headers(out.headers, key_provider_of(provider), key);
   out.headers.push_back({"accept", "text/event-stream"});
   return out;
 }

@@ -13,7 +13,7 @@ namespace zorvik::ai {
 namespace {
 
 using nlohmann::json;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 }  // namespace
 
@@ -43,8 +43,8 @@ const core::record::Table& AgentReply::fields() {
   return kTable;
 }
 
-AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& state,
-                                                            const SseEvent& event) {
+aicore::AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& state,
+                                                                    const SseEvent& event) {
   const std::string_view data = core::trim_ascii_space(event.data);
   if (data.empty() || data == "[DONE]") {
     return std::nullopt;
@@ -81,23 +81,23 @@ AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& st
     delta.reset();
   }
   if (state.overflowed) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   return delta;
 }
 
-AiKindResult<AgentReply> agent_turn_outcome(AgentStreamState state) {
+aicore::AiKindResult<AgentReply> agent_turn_outcome(AgentStreamState state) {
   if (state.overflowed) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   if (state.error) {
     return std::unexpected(std::move(*state.error));
   }
   if (state.stop_reason == "refusal" || (state.refused && state.text.empty())) {
-    return std::unexpected(AiErrorKind::of(Type::refused));
+    return std::unexpected(aicore::AiErrorKind::of(Type::refused));
   }
   if (!state.done) {
-    return std::unexpected(AiErrorKind::of(Type::stream_cut));
+    return std::unexpected(aicore::AiErrorKind::of(Type::stream_cut));
   }
 
   detail::AgentReplyParts parts;
@@ -126,7 +126,7 @@ AiKindResult<AgentReply> agent_turn_outcome(AgentStreamState state) {
   return reply;
 }
 
-AiErrorKind classify_agent_provider_error_code(std::string_view code) {
+aicore::AiErrorKind classify_agent_provider_error_code(std::string_view code) {
   struct Rule {
     std::string_view piece;
     Type type;
@@ -147,11 +147,11 @@ AiErrorKind classify_agent_provider_error_code(std::string_view code) {
   const std::string lowered = core::ascii_lower(code);
   for (const auto& rule : kRules) {
     if (lowered.find(rule.piece) != std::string::npos) {
-      return rule.type == Type::provider_error ? AiErrorKind::provider_error(rule.status)
-                                               : AiErrorKind::of(rule.type);
+      return rule.type == Type::provider_error ? aicore::AiErrorKind::provider_error(rule.status)
+                                               : aicore::AiErrorKind::of(rule.type);
     }
   }
-  return AiErrorKind::provider_error(500);
+  return aicore::AiErrorKind::provider_error(500);
 }
 
 std::uint32_t agent_output_token_limit(std::optional<std::uint32_t> max_tokens) {

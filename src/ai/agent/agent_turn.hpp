@@ -37,8 +37,8 @@ struct AgentStreamState {
   std::optional<std::string> stop_reason;
   std::optional<std::uint64_t> input_tokens;
   std::optional<std::uint64_t> output_tokens;
-  std::optional<AiErrorKind> error;      // the last error event; a later one replaces it
-  std::optional<nlohmann::json> output;  // OpenAI: the final response's `output`
+  std::optional<aicore::AiErrorKind> error;  // the last error event; a later one replaces it
+  std::optional<nlohmann::json> output;      // OpenAI: the final response's `output`
   bool truncated = false;
   bool refused = false;
   bool done = false;
@@ -72,17 +72,17 @@ struct AgentReply {
 // Applies one event: blank data and "[DONE]" are skipped, data that is not JSON is ignored; the
 // type is the event's name, else the data's string `type`. Answers the visible text the event
 // added (nothing when none), or `decode` once the collected reply passes its cap.
-AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& state,
-                                                            const SseEvent& event);
+aicore::AiKindResult<std::optional<std::string>> agent_stream_event(AgentStreamState& state,
+                                                                    const SseEvent& event);
 
 // After the body has ended: the last error event's kind; `refused` for a refusal stop reason or
 // a refusal without visible text; `stream_cut` without the provider's end of turn; else the
 // reply, built by the provider's rules.
-AiKindResult<AgentReply> agent_turn_outcome(AgentStreamState state);
+aicore::AiKindResult<AgentReply> agent_turn_outcome(AgentStreamState state);
 
 // The kind of an error code met inside an agent's stream (the agent's own table: a code about
 // permissions or a missing model is a provider error here, unlike in the model calls).
-AiErrorKind classify_agent_provider_error_code(std::string_view code);
+aicore::AiErrorKind classify_agent_provider_error_code(std::string_view code);
 
 // The output-token limit every provider is sent: 8000 when none was asked for, else the asked
 // number kept within 256..32000.

@@ -107,7 +107,7 @@ std::optional<std::string> gemini_model_name_fault(std::string_view model) {
     const bool allowed = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
                          (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_';
     if (!allowed) {
-      return std::string(texts::kInvalidGeminiModel);
+      return std::string(aicore::texts::kInvalidGeminiModel);
     }
   }
   return std::nullopt;

@@ -18,8 +18,8 @@ namespace zorvik::ai {
 
 namespace {
 
-AiErrorKind refuse(std::string_view message) {
-  return invalid_request_kind(message);
+aicore::AiErrorKind refuse(std::string_view message) {
+  return aicore::invalid_request_kind(message);
 }
 
 std::optional<std::string_view> media_type_for_extension(std::string_view extension) {
@@ -57,39 +57,40 @@ std::expected<std::string, int> read_capped(int fd, std::uint64_t limit) {
 }
 
 // Opens the listed picture inside the root, refusing what the checks before reading refuse.
-AiKindResult<core::OpenedInside> open_checked(const std::string& listed,
-                                              const std::filesystem::path& root,
-                                              std::string_view& media_type, std::uint64_t& size) {
+aicore::AiKindResult<core::OpenedInside> open_checked(const std::string& listed,
+                                                      const std::filesystem::path& root,
+                                                      std::string_view& media_type,
+                                                      std::uint64_t& size) {
   const std::filesystem::path path(listed);
   if (!path.is_absolute()) {
-    return std::unexpected(refuse(texts::kImageNotAbsolute));
+    return std::unexpected(refuse(aicore::texts::kImageNotAbsolute));
   }
   const auto type = media_type_for_extension(files::path_ext_lower(path));
   if (!type) {
-    return std::unexpected(refuse(texts::kImageBadExtension));
+    return std::unexpected(refuse(aicore::texts::kImageBadExtension));
   }
   media_type = *type;
   // Non-blocking, so that a FIFO given a picture's name cannot hold the call at open.
   auto opened = core::open_inside(root, path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (!opened) {
     return std::unexpected(refuse(opened.error() == core::InsideRefusal::outside
-                                      ? texts::kImageOutsideProjects
-                                      : texts::kImageNotFound));
+                                      ? aicore::texts::kImageOutsideProjects
+                                      : aicore::texts::kImageNotFound));
   }
   struct stat info {};
   if (::fstat(opened->fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::unexpected(refuse(texts::kImageUnreadable));
+    return std::unexpected(refuse(aicore::texts::kImageUnreadable));
   }
   size = static_cast<std::uint64_t>(info.st_size);
   if (size == 0 || size > kMaxImageBytes) {
-    return std::unexpected(refuse(texts::kImageBadSize));
+    return std::unexpected(refuse(aicore::texts::kImageBadSize));
   }
   return std::move(*opened);
 }
 
 // Every check but the reading, with the size added to the call's running total.
-AiKindResult<void> check_one(const std::string& listed, const std::filesystem::path& root,
-                             std::uint64_t& total_bytes) {
+aicore::AiKindResult<void> check_one(const std::string& listed, const std::filesystem::path& root,
+                                     std::uint64_t& total_bytes) {
   std::string_view media_type;
   std::uint64_t size = 0;
   if (auto opened = open_checked(listed, root, media_type, size); !opened) {
@@ -97,15 +98,16 @@ AiKindResult<void> check_one(const std::string& listed, const std::filesystem::p
   }
   total_bytes += size;
   if (total_bytes > kMaxImagesTotalBytes) {
-    return std::unexpected(refuse(texts::kImagesTotalTooLarge));
+    return std::unexpected(refuse(aicore::texts::kImagesTotalTooLarge));
   }
   return {};
 }
 
 // Opens the picture again and reads it; the bytes read count against the call's total, so a file
 // grown since it was checked is still held to the limits.
-AiKindResult<LoadedImage> load_one(const std::string& listed, const std::filesystem::path& root,
-                                   std::uint64_t& total_bytes) {
+aicore::AiKindResult<LoadedImage> load_one(const std::string& listed,
+                                           const std::filesystem::path& root,
+                                           std::uint64_t& total_bytes) {
   std::string_view media_type;
   std::uint64_t size = 0;
   auto opened = open_checked(listed, root, media_type, size);
@@ -114,35 +116,35 @@ AiKindResult<LoadedImage> load_one(const std::string& listed, const std::filesys
   }
   auto bytes = read_capped(opened->fd.get(), kMaxImageBytes);
   if (!bytes) {
-    return std::unexpected(refuse(texts::kImageUnreadable));
+    return std::unexpected(refuse(aicore::texts::kImageUnreadable));
   }
   if (bytes->empty() || bytes->size() > kMaxImageBytes) {
-    return std::unexpected(refuse(texts::kImageBadSize));
+    return std::unexpected(refuse(aicore::texts::kImageBadSize));
   }
   total_bytes += bytes->size();
   if (total_bytes > kMaxImagesTotalBytes) {
-    return std::unexpected(refuse(texts::kImagesTotalTooLarge));
+    return std::unexpected(refuse(aicore::texts::kImagesTotalTooLarge));
   }
   const auto sniffed = media::sniff_image_mime(*bytes);
   if (!sniffed) {
-    return std::unexpected(refuse(texts::kNotAnImage));
+    return std::unexpected(refuse(aicore::texts::kNotAnImage));
   }
   if (*sniffed != media_type) {
-    return std::unexpected(refuse(texts::kImageTypeMismatch));
+    return std::unexpected(refuse(aicore::texts::kImageTypeMismatch));
   }
   return LoadedImage{listed, std::string(media_type), core::base64_encode(*bytes)};
 }
 
 }  // namespace
 
-AiKindResult<std::vector<std::vector<LoadedImage>>> load_image_lists(
+aicore::AiKindResult<std::vector<std::vector<LoadedImage>>> load_image_lists(
     const std::vector<const std::vector<std::string>*>& lists,
     const std::filesystem::path& projects_root) {
   std::vector<std::vector<LoadedImage>> loaded(lists.size());
   bool any = false;
   for (const auto* paths : lists) {
     if (paths->size() > kMaxImagesPerMessage) {
-      return std::unexpected(refuse(texts::kTooManyImages));
+      return std::unexpected(refuse(aicore::texts::kTooManyImages));
     }
     any = any || !paths->empty();
   }
@@ -152,7 +154,7 @@ AiKindResult<std::vector<std::vector<LoadedImage>>> load_image_lists(
   std::error_code error;
   const auto root = std::filesystem::canonical(projects_root, error);
   if (error || !std::filesystem::is_directory(root, error)) {
-    return std::unexpected(refuse(texts::kNoProjectsRoot));
+    return std::unexpected(refuse(aicore::texts::kNoProjectsRoot));
   }
   std::uint64_t checked_bytes = 0;
   for (const auto* paths : lists) {
@@ -176,7 +178,7 @@ AiKindResult<std::vector<std::vector<LoadedImage>>> load_image_lists(
   return loaded;
 }
 
-AiKindResult<std::vector<LoadedImage>> load_image_attachments(
+aicore::AiKindResult<std::vector<LoadedImage>> load_image_attachments(
     const std::vector<std::string>& paths, const std::filesystem::path& projects_root) {
   auto loaded = load_image_lists({&paths}, projects_root);
   if (!loaded) {

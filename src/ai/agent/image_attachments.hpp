@@ -28,7 +28,7 @@ inline constexpr std::uint64_t kMaxImagesTotalBytes = 16 * 1024 * 1024;
 
 // The pictures of one message, in the order listed, or `invalid_request` with the Thai reason of
 // the first path refused (no partial list). `projects_root` need not be canonical.
-AiKindResult<std::vector<LoadedImage>> load_image_attachments(
+aicore::AiKindResult<std::vector<LoadedImage>> load_image_attachments(
     const std::vector<std::string>& paths, const std::filesystem::path& projects_root);
 
 // The pictures of every message of one call, one list per message, each in the order listed.
@@ -36,7 +36,7 @@ AiKindResult<std::vector<LoadedImage>> load_image_attachments(
 // for all of them together. Every picture is checked (its place, name, kind and size, and the
 // running total) before any is read, so a call that breaks a limit reads nothing; the first
 // refusal, in message order, is the answer.
-AiKindResult<std::vector<std::vector<LoadedImage>>> load_image_lists(
+aicore::AiKindResult<std::vector<std::vector<LoadedImage>>> load_image_lists(
     const std::vector<const std::vector<std::string>*>& lists,
     const std::filesystem::path& projects_root);
 

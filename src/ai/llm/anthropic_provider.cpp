@@ -13,7 +13,7 @@ namespace zorvik::ai {
 namespace {
 
 using nlohmann::json;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 // Models that take an effort setting (matched by prefix).
 constexpr std::array<std::string_view, 8> kEffortModels = {
@@ -76,8 +76,8 @@ json message_content(const LlmMessage& message, const std::vector<LoadedImage>& 
 
 }  // namespace
 
-ProviderRequest build_anthropic_request(const CloudCredentials& credentials,
-                                        const LlmRequest& request) {
+aicore::ProviderRequest build_anthropic_request(const CloudCredentials& credentials,
+                                                const LlmRequest& request) {
   const std::string& model = credentials.model;
   json messages = json::array();
   for (std::size_t i = 0; i < request.messages.size(); ++i) {
@@ -102,9 +102,11 @@ ProviderRequest build_anthropic_request(const CloudCredentials& credentials,
     body["fallbacks"] = "default";
   }
   auto built = core::http::json_request(
-      std::string(provider_facts(KeyProvider::anthropic).base_address) + "/v1/messages",
+      std::string(aicore::provider_facts(aicore::KeyProvider::anthropic).base_address) +
+          "/v1/messages",
       std::move(body));
-  append_provider_key_headers(built.headers, KeyProvider::anthropic, credentials.api_key);
+  aicore::append_provider_key_headers(built.headers, aicore::KeyProvider::anthropic,
+                                      credentials.api_key);
   if (fallback) {
     built.headers.push_back({"anthropic-beta", "server-side-fallback-2026-07-01"});
   }
@@ -112,20 +114,20 @@ ProviderRequest build_anthropic_request(const CloudCredentials& credentials,
   return built;
 }
 
-AiKindResult<LlmResult> parse_anthropic_response(std::string_view body,
-                                                 std::string_view fallback_model) {
+aicore::AiKindResult<LlmResult> parse_anthropic_response(std::string_view body,
+                                                         std::string_view fallback_model) {
   auto parsed = parse_reply_json(body);
   if (!parsed || !parsed->is_object()) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   const json& reply = *parsed;
   const auto stop_reason = json_text_at(reply, "/stop_reason");
   if (stop_reason == "refusal") {
-    return std::unexpected(AiErrorKind::of(Type::refused));
+    return std::unexpected(aicore::AiErrorKind::of(Type::refused));
   }
   const auto content = reply.find("content");
   if (content == reply.end() || !content->is_array()) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   LlmResult result;
   for (const auto& block : *content) {
@@ -145,22 +147,24 @@ AiKindResult<LlmResult> parse_anthropic_response(std::string_view body,
 }
 
 std::string_view AnthropicProvider::display_name() const {
-  return provider_facts(KeyProvider::anthropic).display_name;
+  return aicore::provider_facts(aicore::KeyProvider::anthropic).display_name;
 }
 
-AiKindResult<ProviderRequest> AnthropicProvider::build_request(const LlmRequest& request) const {
+aicore::AiKindResult<aicore::ProviderRequest> AnthropicProvider::build_request(
+    const LlmRequest& request) const {
   return build_anthropic_request(credentials_, request);
 }
 
-AiKindResult<LlmResult> AnthropicProvider::parse_reply(std::string_view body) const {
+aicore::AiKindResult<LlmResult> AnthropicProvider::parse_reply(std::string_view body) const {
   return parse_anthropic_response(body, credentials_.model);
 }
 
-AiErrorKind AnthropicProvider::status_error(std::uint16_t status, std::string_view body) const {
-  return map_provider_http_error("anthropic", status, body);
+aicore::AiErrorKind AnthropicProvider::status_error(std::uint16_t status,
+                                                    std::string_view body) const {
+  return aicore::map_provider_http_error("anthropic", status, body);
 }
 
-AiKindResult<ProviderRequest> AnthropicProvider::build_stream_request(
+aicore::AiKindResult<aicore::ProviderRequest> AnthropicProvider::build_stream_request(
     const LlmRequest& request) const {
   return stream_request_from(build_anthropic_request(credentials_, request));
 }

@@ -12,22 +12,24 @@ class AnthropicProvider final : public LlmProvider {
 
   std::string_view source_id() const override { return "anthropic"; }
   std::string_view display_name() const override;
-  AiKindResult<ProviderRequest> build_request(const LlmRequest& request) const override;
-  AiKindResult<LlmResult> parse_reply(std::string_view body) const override;
-  AiErrorKind status_error(std::uint16_t status, std::string_view body) const override;
+  aicore::AiKindResult<aicore::ProviderRequest> build_request(
+      const LlmRequest& request) const override;
+  aicore::AiKindResult<LlmResult> parse_reply(std::string_view body) const override;
+  aicore::AiErrorKind status_error(std::uint16_t status, std::string_view body) const override;
   StreamFormat stream_format() const override { return StreamFormat::anthropic; }
-  AiKindResult<ProviderRequest> build_stream_request(const LlmRequest& request) const override;
+  aicore::AiKindResult<aicore::ProviderRequest> build_stream_request(
+      const LlmRequest& request) const override;
 
  private:
   CloudCredentials credentials_;
 };
 
 // The body, URL, headers and time limit of a Messages call (not streamed).
-ProviderRequest build_anthropic_request(const CloudCredentials& credentials,
-                                        const LlmRequest& request);
+aicore::ProviderRequest build_anthropic_request(const CloudCredentials& credentials,
+                                                const LlmRequest& request);
 
 // A whole Messages reply; `fallback_model` when the reply names none.
-AiKindResult<LlmResult> parse_anthropic_response(std::string_view body,
-                                                 std::string_view fallback_model);
+aicore::AiKindResult<LlmResult> parse_anthropic_response(std::string_view body,
+                                                         std::string_view fallback_model);
 
 }  // namespace zorvik::ai

@@ -13,7 +13,7 @@ namespace zorvik::ai {
 namespace {
 
 using nlohmann::json;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 constexpr std::array<std::string_view, 5> kRefusalReasons = {"SPII", "SAFETY", "BLOCKLIST",
                                                              "RECITATION", "PROHIBITED_CONTENT"};
@@ -74,10 +74,10 @@ void append_gemini_part_text(const json& part, std::string& buffer) {
   }
 }
 
-AiKindResult<ProviderRequest> build_gemini_request(const CloudCredentials& credentials,
-                                                   const LlmRequest& request) {
+aicore::AiKindResult<aicore::ProviderRequest> build_gemini_request(
+    const CloudCredentials& credentials, const LlmRequest& request) {
   if (auto fault = gemini_model_name_fault(credentials.model)) {
-    return std::unexpected(invalid_request_kind(*fault));
+    return std::unexpected(aicore::invalid_request_kind(*fault));
   }
   json contents = json::array();
   for (std::size_t i = 0; i < request.messages.size(); ++i) {
@@ -98,17 +98,18 @@ AiKindResult<ProviderRequest> build_gemini_request(const CloudCredentials& crede
   if (auto system = system_prompt_with_json_hint(request)) {
     body["systemInstruction"] = json{{"parts", json::array({json{{"text", std::move(*system)}}})}};
   }
-  auto built =
-      core::http::json_request(std::string(provider_facts(KeyProvider::gemini).base_address) +
-                                   "/v1beta/models/" + credentials.model + ":generateContent",
-                               std::move(body));
-  append_provider_key_headers(built.headers, KeyProvider::gemini, credentials.api_key);
+  auto built = core::http::json_request(
+      std::string(aicore::provider_facts(aicore::KeyProvider::gemini).base_address) +
+          "/v1beta/models/" + credentials.model + ":generateContent",
+      std::move(body));
+  aicore::append_provider_key_headers(built.headers, aicore::KeyProvider::gemini,
+                                      credentials.api_key);
   built.timeout = credentials.timeout;
   return built;
 }
 
-AiKindResult<ProviderRequest> build_gemini_stream_request(const CloudCredentials& credentials,
-                                                          const LlmRequest& request) {
+aicore::AiKindResult<aicore::ProviderRequest> build_gemini_stream_request(
+    const CloudCredentials& credentials, const LlmRequest& request) {
   auto built = build_gemini_request(credentials, request);
   if (!built) {
     return built;
@@ -123,19 +124,19 @@ AiKindResult<ProviderRequest> build_gemini_stream_request(const CloudCredentials
   return built;
 }
 
-AiKindResult<LlmResult> parse_gemini_response(std::string_view body,
-                                              std::string_view fallback_model) {
+aicore::AiKindResult<LlmResult> parse_gemini_response(std::string_view body,
+                                                      std::string_view fallback_model) {
   auto parsed = parse_reply_json(body);
   if (!parsed) {
     return std::unexpected(std::move(parsed.error()));
   }
   const json& reply = *parsed;
   if (reply.contains(json::json_pointer("/promptFeedback/blockReason"))) {
-    return std::unexpected(AiErrorKind::of(Type::refused));
+    return std::unexpected(aicore::AiErrorKind::of(Type::refused));
   }
   const json::json_pointer first("/candidates/0");
   if (!reply.contains(first)) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   const json& candidate = reply.at(first);
   std::optional<std::string> finish_reason;
@@ -143,7 +144,7 @@ AiKindResult<LlmResult> parse_gemini_response(std::string_view body,
     finish_reason = json_text_at(candidate, "/finishReason");
   }
   if (finish_reason && is_gemini_refusal_reason(*finish_reason)) {
-    return std::unexpected(AiErrorKind::of(Type::refused));
+    return std::unexpected(aicore::AiErrorKind::of(Type::refused));
   }
   LlmResult result;
   const json::json_pointer parts_at("/content/parts");
@@ -165,22 +166,24 @@ AiKindResult<LlmResult> parse_gemini_response(std::string_view body,
 }
 
 std::string_view GeminiProvider::display_name() const {
-  return provider_facts(KeyProvider::gemini).display_name;
+  return aicore::provider_facts(aicore::KeyProvider::gemini).display_name;
 }
 
-AiKindResult<ProviderRequest> GeminiProvider::build_request(const LlmRequest& request) const {
+aicore::AiKindResult<aicore::ProviderRequest> GeminiProvider::build_request(
+    const LlmRequest& request) const {
   return build_gemini_request(credentials_, request);
 }
 
-AiKindResult<LlmResult> GeminiProvider::parse_reply(std::string_view body) const {
+aicore::AiKindResult<LlmResult> GeminiProvider::parse_reply(std::string_view body) const {
   return parse_gemini_response(body, credentials_.model);
 }
 
-AiErrorKind GeminiProvider::status_error(std::uint16_t status, std::string_view body) const {
-  return map_provider_http_error("gemini", status, body);
+aicore::AiErrorKind GeminiProvider::status_error(std::uint16_t status,
+                                                 std::string_view body) const {
+  return aicore::map_provider_http_error("gemini", status, body);
 }
 
-AiKindResult<ProviderRequest> GeminiProvider::build_stream_request(
+aicore::AiKindResult<aicore::ProviderRequest> GeminiProvider::build_stream_request(
     const LlmRequest& request) const {
   return build_gemini_stream_request(credentials_, request);
 }

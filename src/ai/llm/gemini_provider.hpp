@@ -13,25 +13,27 @@ class GeminiProvider final : public LlmProvider {
 
   std::string_view source_id() const override { return "gemini"; }
   std::string_view display_name() const override;
-  AiKindResult<ProviderRequest> build_request(const LlmRequest& request) const override;
-  AiKindResult<LlmResult> parse_reply(std::string_view body) const override;
-  AiErrorKind status_error(std::uint16_t status, std::string_view body) const override;
+  aicore::AiKindResult<aicore::ProviderRequest> build_request(
+      const LlmRequest& request) const override;
+  aicore::AiKindResult<LlmResult> parse_reply(std::string_view body) const override;
+  aicore::AiErrorKind status_error(std::uint16_t status, std::string_view body) const override;
   StreamFormat stream_format() const override { return StreamFormat::gemini; }
-  AiKindResult<ProviderRequest> build_stream_request(const LlmRequest& request) const override;
+  aicore::AiKindResult<aicore::ProviderRequest> build_stream_request(
+      const LlmRequest& request) const override;
 
  private:
   CloudCredentials credentials_;
 };
 
 // Refuses a model name that may not go into the URL (`invalid_request`) before anything else.
-AiKindResult<ProviderRequest> build_gemini_request(const CloudCredentials& credentials,
-                                                   const LlmRequest& request);
+aicore::AiKindResult<aicore::ProviderRequest> build_gemini_request(
+    const CloudCredentials& credentials, const LlmRequest& request);
 // The same, at ":streamGenerateContent?alt=sse" with `accept` "text/event-stream".
-AiKindResult<ProviderRequest> build_gemini_stream_request(const CloudCredentials& credentials,
-                                                          const LlmRequest& request);
+aicore::AiKindResult<aicore::ProviderRequest> build_gemini_stream_request(
+    const CloudCredentials& credentials, const LlmRequest& request);
 
-AiKindResult<LlmResult> parse_gemini_response(std::string_view body,
-                                              std::string_view fallback_model);
+aicore::AiKindResult<LlmResult> parse_gemini_response(std::string_view body,
+                                                      std::string_view fallback_model);
 
 // A part's text when it is an object with a string "text" not marked "thought": true.
 std::optional<std::string> gemini_part_text(const nlohmann::json& part);

@@ -7,7 +7,6 @@
 
 #include <condition_variable>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -15,23 +14,23 @@ namespace zorvik::ai {
 
 namespace {
 
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 constexpr std::uint32_t kDefaultOutputLimit = 16000;
 constexpr std::uint32_t kMaxOutputLimit = 32000;
 
 }  // namespace
 
-AiKindResult<LlmResult> run_local_turn(LocalTurn turn, const core::CancelFlag& cancel) {
+aicore::AiKindResult<LlmResult> run_local_turn(LocalTurn turn, const core::CancelFlag& cancel) {
   struct Shared {
     std::mutex mutex;
     std::condition_variable done;
-    std::optional<AiKindResult<LlmResult>> result;
+    std::optional<aicore::AiKindResult<LlmResult>> result;
     bool woken = false;
   };
   auto shared = std::make_shared<Shared>();
   if (cancel.is_set()) {
-    return std::unexpected(AiErrorKind::of(Type::cancelled));
+    return std::unexpected(aicore::AiErrorKind::of(Type::cancelled));
   }
   const auto wake = cancel.on_cancel([shared] {
     {
@@ -41,13 +40,14 @@ AiKindResult<LlmResult> run_local_turn(LocalTurn turn, const core::CancelFlag& c
     shared->done.notify_all();
   });
   core::Runtime::instance().spawn_blocking([shared, turn = std::move(turn)] {
-    AiKindResult<LlmResult> result = std::unexpected(AiErrorKind::internal("local turn ended"));
+    aicore::AiKindResult<LlmResult> result =
+        std::unexpected(aicore::AiErrorKind::internal("local turn ended"));
     try {
       result = turn();
     } catch (const std::exception& error) {
-      result = std::unexpected(AiErrorKind::internal(error.what()));
+      result = std::unexpected(aicore::AiErrorKind::internal(error.what()));
     } catch (...) {
-      result = std::unexpected(AiErrorKind::internal("local turn failed"));
+      result = std::unexpected(aicore::AiErrorKind::internal("local turn failed"));
     }
     {
       std::lock_guard lock(shared->mutex);
@@ -58,16 +58,16 @@ AiKindResult<LlmResult> run_local_turn(LocalTurn turn, const core::CancelFlag& c
   std::unique_lock lock(shared->mutex);
   shared->done.wait(lock, [&] { return shared->woken || shared->result.has_value(); });
   if (cancel.is_set()) {
-    return std::unexpected(AiErrorKind::of(Type::cancelled));
+    return std::unexpected(aicore::AiErrorKind::of(Type::cancelled));
   }
   return std::move(*shared->result);
 }
 
-std::optional<AiResult<LlmResult>> answer_before_http(const LlmProvider& provider,
-                                                      const LlmRequest& request,
-                                                      const core::CancelFlag& cancel) {
+std::optional<aicore::AiResult<LlmResult>> answer_before_http(const LlmProvider& provider,
+                                                              const LlmRequest& request,
+                                                              const core::CancelFlag& cancel) {
   if (auto invalid = validate_llm_request(request)) {
-    return std::unexpected(ai_error(std::move(*invalid), provider.display_name()));
+    return std::unexpected(aicore::ai_error(std::move(*invalid), provider.display_name()));
   }
   auto turn = provider.local_turn(request);
   if (!turn) {
@@ -75,25 +75,25 @@ std::optional<AiResult<LlmResult>> answer_before_http(const LlmProvider& provide
   }
   auto result = run_local_turn(std::move(*turn), cancel);
   if (!result) {
-    return std::unexpected(ai_error(std::move(result.error()), provider.display_name()));
+    return std::unexpected(aicore::ai_error(std::move(result.error()), provider.display_name()));
   }
   return std::move(*result);
 }
 
-AiResult<LlmResult> provider_complete(const LlmProvider& provider, const LlmRequest& request,
-                                      core::CancelFlag cancel) {
+aicore::AiResult<LlmResult> provider_complete(const LlmProvider& provider,
+                                              const LlmRequest& request, core::CancelFlag cancel) {
   if (auto answered = answer_before_http(provider, request, cancel)) {
     return std::move(*answered);
   }
   const std::string_view name = provider.display_name();
-  const auto fail = [&](AiErrorKind kind) -> AiResult<LlmResult> {
-    return std::unexpected(ai_error(std::move(kind), name));
+  const auto fail = [&](aicore::AiErrorKind kind) -> aicore::AiResult<LlmResult> {
+    return std::unexpected(aicore::ai_error(std::move(kind), name));
   };
   auto built = provider.build_request(request);
   if (!built) {
     return fail(std::move(built.error()));
   }
-  auto reply = ai_http_send(std::move(*built), std::move(cancel));
+  auto reply = aicore::ai_http_send(std::move(*built), std::move(cancel));
   if (!reply) {
     return fail(std::move(reply.error()));
   }
@@ -107,7 +107,7 @@ AiResult<LlmResult> provider_complete(const LlmProvider& provider, const LlmRequ
   return std::move(*parsed);
 }
 
-ProviderRequest stream_request_from(ProviderRequest request) {
+aicore::ProviderRequest stream_request_from(aicore::ProviderRequest request) {
   if (request.body && request.body->is_object()) {
     (*request.body)["stream"] = true;
   }
@@ -125,7 +125,7 @@ std::optional<std::string> request_model_override(const LlmRequest& request) {
     return std::nullopt;
   }
   std::string model = core::trim_unicode(*request.model);
-  if (!is_valid_model_name(model)) {
+  if (!aicore::is_valid_model_name(model)) {
     return std::nullopt;
   }
   return model;
@@ -145,35 +145,10 @@ RelayProvider parse_relay_provider(const std::optional<std::string>& value) {
   return RelayProvider::unknown;
 }
 
-std::optional<std::uint64_t> parse_header_u64(const std::optional<std::string>& value) {
-  if (!value) {
-    return std::nullopt;
-  }
-  std::string_view text = core::trim_ascii_space(*value);
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-  }
-  if (text.empty()) {
-    return std::nullopt;
-  }
-  std::uint64_t number = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-      return std::nullopt;
-    }
-    number = number * 10 + digit;
-  }
-  return number;
-}
-
-AiKindResult<nlohmann::json> parse_reply_json(std::string_view body) {
+aicore::AiKindResult<nlohmann::json> parse_reply_json(std::string_view body) {
   auto parsed = core::parse_json(body);
   if (!parsed) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   return std::move(*parsed);
 }

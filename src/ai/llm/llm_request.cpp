@@ -92,68 +92,68 @@ std::expected<LlmRequest, std::string> decode_llm_request(const json& value) {
   return record::message_of(record::read<LlmRequest>(value));
 }
 
-std::optional<AiErrorKind> validate_llm_request(const LlmRequest& request) {
+std::optional<aicore::AiErrorKind> validate_llm_request(const LlmRequest& request) {
   if (request.messages.empty()) {
-    return invalid_request_kind(texts::kNoMessages);
+    return aicore::invalid_request_kind(aicore::texts::kNoMessages);
   }
   if (request.messages.size() > kMaxMessages) {
-    return invalid_request_kind(texts::kTooManyMessages);
+    return aicore::invalid_request_kind(aicore::texts::kTooManyMessages);
   }
   if (request.messages.front().role != ChatRole::user) {
-    return invalid_request_kind(texts::kUserFirst);
+    return aicore::invalid_request_kind(aicore::texts::kUserFirst);
   }
   std::size_t bytes = request.system ? request.system->size() : 0;
   for (const auto& message : request.messages) {
     bytes += message.content.size();
   }
   if (bytes > kMaxContentBytes) {
-    return invalid_request_kind(texts::kTooLarge);
+    return aicore::invalid_request_kind(aicore::texts::kTooLarge);
   }
   for (const auto& message : request.messages) {
     if (core::is_blank(message.content)) {
-      return empty_message_kind();
+      return aicore::empty_message_kind();
     }
   }
   return std::nullopt;
 }
 
-AiSource call_source(const AiConfig& config) {
+aicore::AiSource call_source(const aicore::AiConfig& config) {
   return active_source(config);
 }
 
-std::string choose_call_model(const AiConfig& config, const LlmRequest& request) {
-  const AiSource source = call_source(config);
-  if (config.mode == AiMode::rorov && request.model &&
-      core::trim_unicode(*request.model) == kRorovOnlyModel) {
-    return std::string(kRorovOnlyModel);
+std::string choose_call_model(const aicore::AiConfig& config, const LlmRequest& request) {
+  const aicore::AiSource source = call_source(config);
+  if (config.mode == aicore::AiMode::rorov && request.model &&
+      core::trim_unicode(*request.model) == aicore::kRorovOnlyModel) {
+    return std::string(aicore::kRorovOnlyModel);
   }
   return role_model_or_default(config.role_models, source, request.role.value_or(AiRole::main));
 }
 
-void apply_role_defaults(const AiConfig& config, LlmRequest& request) {
+void apply_role_defaults(const aicore::AiConfig& config, LlmRequest& request) {
   if (request.role != AiRole::reason && request.role != AiRole::animation) {
     return;
   }
-  const AiSource source = call_source(config);
+  const aicore::AiSource source = call_source(config);
   const bool effort_missing = !request.effort || core::is_blank(*request.effort);
   if (effort_missing) {
-    request.effort =
-        request.role == AiRole::animation
-            ? std::string("medium")
-            : std::string(reason_effort_id(role_effort_or_default(config.role_models, source)));
+    request.effort = request.role == AiRole::animation
+                         ? std::string("medium")
+                         : std::string(aicore::reason_effort_id(
+                               role_effort_or_default(config.role_models, source)));
   }
-  if (source != AiSource::rorov) {
+  if (source != aicore::AiSource::rorov) {
     request.max_tokens = kRoleOutputLimit;
   }
 }
 
-AiKindResult<void> attach_request_images(LlmRequest& request) {
+aicore::AiKindResult<void> attach_request_images(LlmRequest& request) {
   if (request.images.empty()) {
     return {};
   }
   auto root = storage::projects_root();
   if (!root) {
-    return std::unexpected(AiErrorKind::internal(root.error()));
+    return std::unexpected(aicore::AiErrorKind::internal(root.error()));
   }
   auto loaded = load_image_attachments(request.images, *root);
   if (!loaded) {

@@ -74,22 +74,22 @@ std::expected<LlmRequest, std::string> decode_llm_request(const nlohmann::json& 
 std::expected<std::optional<AiRole>, std::string> ai_role_from_json(const nlohmann::json& value);
 
 // Nothing, or `invalid_request` with the Thai reason of the first rule broken.
-std::optional<AiErrorKind> validate_llm_request(const LlmRequest& request);
+std::optional<aicore::AiErrorKind> validate_llm_request(const LlmRequest& request);
 
 // The source the settings send model calls to (rorov, the brain provider or the local tool).
-AiSource call_source(const AiConfig& config);
+aicore::AiSource call_source(const aicore::AiConfig& config);
 
 // The model of this call: "gpt-6-luna" when asked for in mode rorov, else the settings' model of
 // the call's source and the request's role (main when none).
-std::string choose_call_model(const AiConfig& config, const LlmRequest& request);
+std::string choose_call_model(const aicore::AiConfig& config, const LlmRequest& request);
 
 // Roles reason and animation: a missing effort gets its default, and outside the relay the
 // output limit becomes 32000. Other roles leave the request untouched.
-void apply_role_defaults(const AiConfig& config, LlmRequest& request);
+void apply_role_defaults(const aicore::AiConfig& config, LlmRequest& request);
 
 // Loads the pictures of `images` into `loaded_images` (nothing is read when there are none).
 // On failure the request is left unchanged.
-AiKindResult<void> attach_request_images(LlmRequest& request);
+aicore::AiKindResult<void> attach_request_images(LlmRequest& request);
 
 // The system text the cloud providers get: `system` when not blank, with the JSON instruction
 // appended in JSON mode; the instruction alone in JSON mode without a system text; else none.

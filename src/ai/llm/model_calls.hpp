@@ -17,17 +17,18 @@ namespace zorvik::ai {
 
 // The cloud adapter of a brain provider with its key and model; `internal` "brain is not an
 // LLM" for the providers that hold no model.
-AiKindResult<std::unique_ptr<LlmProvider>> provider_for_source(
-    KeyProvider brain, std::string api_key, std::string model,
+aicore::AiKindResult<std::unique_ptr<LlmProvider>> provider_for_source(
+    aicore::KeyProvider brain, std::string api_key, std::string model,
     std::chrono::milliseconds timeout = kModelCallTimeout);
 
 // Loads the settings, prepares the request and answers it through the source the settings
 // choose. Mode `rorov` goes through `relay`; without one it answers `rorov_not_connected`.
-AiResult<LlmResult> llm_complete(LlmRequest request, const RelayCall& relay = {});
+aicore::AiResult<LlmResult> llm_complete(LlmRequest request, const RelayCall& relay = {});
 
 // The same, registered under `stream_id` so that `cancel_stream` reaches it, with the mode event
 // and every piece of the answer sent on `channel` (a null channel sends nothing).
-AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
-                               std::shared_ptr<core::Channel> channel, const RelayCall& relay = {});
+aicore::AiResult<LlmResult> llm_stream(LlmRequest request, std::string stream_id,
+                                       std::shared_ptr<core::Channel> channel,
+                                       const RelayCall& relay = {});
 
 }  // namespace zorvik::ai

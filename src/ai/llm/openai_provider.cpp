@@ -13,7 +13,7 @@ namespace zorvik::ai {
 namespace {
 
 using nlohmann::json;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 constexpr std::array<std::string_view, 4> kEffortWords = {"low", "medium", "high", "xhigh"};
 // Models that take a reasoning setting (matched by prefix).
@@ -55,8 +55,8 @@ std::optional<std::string> reasoning_effort(std::string_view model,
 
 }  // namespace
 
-ProviderRequest build_openai_request(const CloudCredentials& credentials,
-                                     const LlmRequest& request) {
+aicore::ProviderRequest build_openai_request(const CloudCredentials& credentials,
+                                             const LlmRequest& request) {
   json input = json::array();
   for (std::size_t i = 0; i < request.messages.size(); ++i) {
     const auto& message = request.messages[i];
@@ -79,23 +79,25 @@ ProviderRequest build_openai_request(const CloudCredentials& credentials,
     body["reasoning"] = json{{"effort", std::move(*effort)}};
   }
   auto built = core::http::json_request(
-      std::string(provider_facts(KeyProvider::openai).base_address) + "/v1/responses",
+      std::string(aicore::provider_facts(aicore::KeyProvider::openai).base_address) +
+          "/v1/responses",
       std::move(body));
-  append_provider_key_headers(built.headers, KeyProvider::openai, credentials.api_key);
+  aicore::append_provider_key_headers(built.headers, aicore::KeyProvider::openai,
+                                      credentials.api_key);
   built.timeout = credentials.timeout;
   return built;
 }
 
-AiKindResult<LlmResult> parse_openai_response(std::string_view body,
-                                              std::string_view fallback_model) {
+aicore::AiKindResult<LlmResult> parse_openai_response(std::string_view body,
+                                                      std::string_view fallback_model) {
   auto parsed = parse_reply_json(body);
   if (!parsed || !parsed->is_object()) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   const json& reply = *parsed;
   const auto output = reply.find("output");
   if (output == reply.end() || !output->is_array()) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   LlmResult result;
   bool refusal = false;
@@ -125,7 +127,7 @@ AiKindResult<LlmResult> parse_openai_response(std::string_view body,
     }
   }
   if (refusal && result.text.empty()) {
-    return std::unexpected(AiErrorKind::of(Type::refused));
+    return std::unexpected(aicore::AiErrorKind::of(Type::refused));
   }
   result.provider = "openai";
   result.model = json_text_at(reply, "/model").value_or(std::string(fallback_model));
@@ -140,22 +142,24 @@ AiKindResult<LlmResult> parse_openai_response(std::string_view body,
 }
 
 std::string_view OpenAiProvider::display_name() const {
-  return provider_facts(KeyProvider::openai).display_name;
+  return aicore::provider_facts(aicore::KeyProvider::openai).display_name;
 }
 
-AiKindResult<ProviderRequest> OpenAiProvider::build_request(const LlmRequest& request) const {
+aicore::AiKindResult<aicore::ProviderRequest> OpenAiProvider::build_request(
+    const LlmRequest& request) const {
   return build_openai_request(credentials_, request);
 }
 
-AiKindResult<LlmResult> OpenAiProvider::parse_reply(std::string_view body) const {
+aicore::AiKindResult<LlmResult> OpenAiProvider::parse_reply(std::string_view body) const {
   return parse_openai_response(body, credentials_.model);
 }
 
-AiErrorKind OpenAiProvider::status_error(std::uint16_t status, std::string_view body) const {
-  return map_provider_http_error("openai", status, body);
+aicore::AiErrorKind OpenAiProvider::status_error(std::uint16_t status,
+                                                 std::string_view body) const {
+  return aicore::map_provider_http_error("openai", status, body);
 }
 
-AiKindResult<ProviderRequest> OpenAiProvider::build_stream_request(
+aicore::AiKindResult<aicore::ProviderRequest> OpenAiProvider::build_stream_request(
     const LlmRequest& request) const {
   return stream_request_from(build_openai_request(credentials_, request));
 }

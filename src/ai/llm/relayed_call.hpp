@@ -21,7 +21,8 @@ struct RelayCallStream {
 
 // One relayed call with the effective endpoints and the prepared request; one-shot when the
 // stream is null.
-using RelayCall = std::function<AiResult<LlmResult>(
-    const ResolvedEndpoints& endpoints, const LlmRequest& request, const RelayCallStream* stream)>;
+using RelayCall = std::function<aicore::AiResult<LlmResult>(
+    const aicore::ResolvedEndpoints& endpoints, const LlmRequest& request,
+    const RelayCallStream* stream)>;
 
 }  // namespace zorvik::ai

@@ -12,15 +12,16 @@ namespace zorvik::ai {
 namespace {
 
 using nlohmann::json;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 // Appends a non-empty piece to the answer and hands it on.
-AiKindResult<void> append_text(StreamState& state, std::string_view text, const OnDelta& on_delta) {
+aicore::AiKindResult<void> append_text(StreamState& state, std::string_view text,
+                                       const OnDelta& on_delta) {
   if (text.empty()) {
     return {};
   }
   if (state.text.size() + text.size() > state.max_answer_bytes) {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
   state.text.append(text);
   if (on_delta) {
@@ -33,8 +34,8 @@ void record_error(StreamState& state, std::string_view code) {
   state.pending_error = classify_llm_stream_error_code(code);
 }
 
-AiKindResult<void> apply_anthropic(StreamState& state, std::string_view type, const json& data,
-                                   const OnDelta& on_delta) {
+aicore::AiKindResult<void> apply_anthropic(StreamState& state, std::string_view type,
+                                           const json& data, const OnDelta& on_delta) {
   if (type == "error") {
     record_error(state, json_text_at(data, "/error/type").value_or(""));
   } else if (type == "message_stop") {
@@ -59,8 +60,8 @@ AiKindResult<void> apply_anthropic(StreamState& state, std::string_view type, co
   return {};
 }
 
-AiKindResult<void> apply_openai(StreamState& state, std::string_view type, const json& data,
-                                const OnDelta& on_delta) {
+aicore::AiKindResult<void> apply_openai(StreamState& state, std::string_view type, const json& data,
+                                        const OnDelta& on_delta) {
   if (type == "error") {
     std::string code = "server_error";
     for (const char* pointer : {"/code", "/error/code", "/error/type"}) {
@@ -100,7 +101,8 @@ AiKindResult<void> apply_openai(StreamState& state, std::string_view type, const
   return {};
 }
 
-AiKindResult<void> apply_gemini(StreamState& state, const json& data, const OnDelta& on_delta) {
+aicore::AiKindResult<void> apply_gemini(StreamState& state, const json& data,
+                                        const OnDelta& on_delta) {
   if (data.contains(json::json_pointer("/promptFeedback/blockReason"))) {
     state.refused = true;
     state.done = true;
@@ -148,8 +150,8 @@ StreamState stream_state_new(StreamFormat format, std::string provider_label) {
   return state;
 }
 
-AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
-                                      const OnDelta& on_delta) {
+aicore::AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
+                                              const OnDelta& on_delta) {
   const std::string_view data_text = core::trim_ascii_space(event.data);
   if (data_text.empty() || data_text == "[DONE]") {
     return {};
@@ -185,20 +187,20 @@ AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
   return {};
 }
 
-AiKindResult<void> parse_sse_event(ReplyBody& body, StreamState& state, const OnDelta& on_delta,
-                                   SseDecoder decoder) {
+aicore::AiKindResult<void> parse_sse_event(aicore::ReplyBody& body, StreamState& state,
+                                           const OnDelta& on_delta, SseDecoder decoder) {
   return sse_read_body(
       body, [&](const SseEvent& event) { return apply_stream_event(state, event, on_delta); },
       std::move(decoder));
 }
 
-AiKindResult<void> parse_sse_event(std::unique_ptr<core::http::ServiceBody> body,
-                                   StreamState& state, const OnDelta& on_delta) {
-  ReplyBody reader(std::move(body));
+aicore::AiKindResult<void> parse_sse_event(std::unique_ptr<core::http::ServiceBody> body,
+                                           StreamState& state, const OnDelta& on_delta) {
+  aicore::ReplyBody reader(std::move(body));
   return parse_sse_event(reader, state, on_delta);
 }
 
-AiKindResult<LlmResult> finish_stream_result(StreamState state) {
+aicore::AiKindResult<LlmResult> finish_stream_result(StreamState state) {
   if (state.pending_error) {
     return std::unexpected(std::move(*state.pending_error));
   }
@@ -206,10 +208,10 @@ AiKindResult<LlmResult> finish_stream_result(StreamState state) {
       (state.format == StreamFormat::anthropic && state.stop_reason == "refusal") ||
       (state.refused && state.text.empty());
   if (refused) {
-    return std::unexpected(AiErrorKind::of(Type::refused));
+    return std::unexpected(aicore::AiErrorKind::of(Type::refused));
   }
   if (!state.done) {
-    return std::unexpected(AiErrorKind::of(Type::stream_cut));
+    return std::unexpected(aicore::AiErrorKind::of(Type::stream_cut));
   }
   LlmResult result;
   if (!state.complete_result) {
@@ -235,41 +237,43 @@ AiKindResult<LlmResult> finish_stream_result(StreamState state) {
   return result;
 }
 
-AiErrorKind classify_llm_stream_error_code(std::string_view code) {
+aicore::AiErrorKind classify_llm_stream_error_code(std::string_view code) {
   const std::string lower = core::ascii_lower(code);
   const auto has = [&](std::string_view piece) { return lower.find(piece) != std::string::npos; };
   if (has("overloaded") || has("server") || has("api_error")) {
-    return AiErrorKind::provider_error(529);
+    return aicore::AiErrorKind::provider_error(529);
   }
   if (has("insufficient_quota") || has("billing") || has("credit")) {
-    return AiErrorKind::of(Type::out_of_credit);
+    return aicore::AiErrorKind::of(Type::out_of_credit);
   }
   if (has("rate_limit")) {
-    return AiErrorKind::of(Type::rate_limited);
+    return aicore::AiErrorKind::of(Type::rate_limited);
   }
   if (has("authentication") || has("invalid_api_key")) {
-    return AiErrorKind::of(Type::unauthorized);
+    return aicore::AiErrorKind::of(Type::unauthorized);
   }
   if (has("permission")) {
-    return AiErrorKind::of(Type::forbidden);
+    return aicore::AiErrorKind::of(Type::forbidden);
   }
   if (has("not_found")) {
-    return AiErrorKind::of(Type::not_found);
+    return aicore::AiErrorKind::of(Type::not_found);
   }
   if (has("invalid_request") || has("too_large")) {
-    return AiErrorKind::of(Type::bad_request);
+    return aicore::AiErrorKind::of(Type::bad_request);
   }
-  return AiErrorKind::provider_error(500);
+  return aicore::AiErrorKind::provider_error(500);
 }
 
-AiResult<LlmResult> stream_provider_call(const LlmProvider& provider, const LlmRequest& request,
-                                         const core::CancelFlag& cancel, const OnDelta& on_delta) {
+aicore::AiResult<LlmResult> stream_provider_call(const LlmProvider& provider,
+                                                 const LlmRequest& request,
+                                                 const core::CancelFlag& cancel,
+                                                 const OnDelta& on_delta) {
   if (auto answered = answer_before_http(provider, request, cancel)) {
     return std::move(*answered);
   }
   const std::string_view name = provider.display_name();
-  const auto fail = [&](AiErrorKind kind) -> AiResult<LlmResult> {
-    return std::unexpected(ai_error(std::move(kind), name));
+  const auto fail = [&](aicore::AiErrorKind kind) -> aicore::AiResult<LlmResult> {
+    return std::unexpected(aicore::ai_error(std::move(kind), name));
   };
   const StreamFormat format = provider.stream_format();
   if (format == StreamFormat::none) {
@@ -285,12 +289,12 @@ AiResult<LlmResult> stream_provider_call(const LlmProvider& provider, const LlmR
       fallback_model = std::move(*model);
     }
   }
-  auto opened = ai_http_open(std::move(*built), cancel);
+  auto opened = aicore::ai_http_open(std::move(*built), cancel);
   if (!opened) {
     return fail(std::move(opened.error()));
   }
   if (opened->status < 200 || opened->status > 299) {
-    const std::string body = ai_http_read_body(*opened->body);
+    const std::string body = aicore::ai_http_read_body(*opened->body);
     return fail(provider.status_error(opened->status, body));
   }
   StreamState state = stream_state_new(format, std::string(provider.source_id()));

@@ -38,7 +38,7 @@ struct StreamState {
   std::string text;
   std::optional<std::string> model{};
   std::optional<std::string> stop_reason{};
-  std::optional<AiErrorKind> pending_error{};  // the last error the stream reported
+  std::optional<aicore::AiErrorKind> pending_error{};  // the last error the stream reported
   bool truncated = false;
   bool refused = false;
   bool done = false;  // the provider's end of the answer was seen
@@ -50,31 +50,34 @@ StreamState stream_state_new(StreamFormat format, std::string provider_label);
 
 // Applies one decoded event to the state, handing new text to `on_delta`. Fails with `decode`
 // only when the answer passes its cap.
-AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
-                                      const OnDelta& on_delta);
+aicore::AiKindResult<void> apply_stream_event(StreamState& state, const SseEvent& event,
+                                              const OnDelta& on_delta);
 
 // Reads `body` to its end (each read watches the cancel flag the body was opened with),
 // applying every event. `cancelled`, the kind of a failed read, or `decode` for an overlong line
 // or answer.
-AiKindResult<void> parse_sse_event(ReplyBody& body, StreamState& state, const OnDelta& on_delta,
-                                   SseDecoder decoder = SseDecoder());
+aicore::AiKindResult<void> parse_sse_event(aicore::ReplyBody& body, StreamState& state,
+                                           const OnDelta& on_delta,
+                                           SseDecoder decoder = SseDecoder());
 
 // The same over a body opened through core's service wrapper by a caller outside the layer (the
 // relayed call, whose relay speaks the providers' stream formats); the body closes at the end.
-AiKindResult<void> parse_sse_event(std::unique_ptr<core::http::ServiceBody> body,
-                                   StreamState& state, const OnDelta& on_delta);
+aicore::AiKindResult<void> parse_sse_event(std::unique_ptr<core::http::ServiceBody> body,
+                                           StreamState& state, const OnDelta& on_delta);
 
 // The result, or the kind that ends the call: a reported error, a refusal, or `stream_cut` when
 // the end marker never came.
-AiKindResult<LlmResult> finish_stream_result(StreamState state);
+aicore::AiKindResult<LlmResult> finish_stream_result(StreamState state);
 
 // A provider's error code met inside a model-call stream, as a kind. (The agent turn has a table
 // of its own.)
-AiErrorKind classify_llm_stream_error_code(std::string_view code);
+aicore::AiErrorKind classify_llm_stream_error_code(std::string_view code);
 
 // One streamed call through `provider`; `request` is already prepared. Failures carry the
 // provider's display name. `cancel` is the stream's registry signal.
-AiResult<LlmResult> stream_provider_call(const LlmProvider& provider, const LlmRequest& request,
-                                         const core::CancelFlag& cancel, const OnDelta& on_delta);
+aicore::AiResult<LlmResult> stream_provider_call(const LlmProvider& provider,
+                                                 const LlmRequest& request,
+                                                 const core::CancelFlag& cancel,
+                                                 const OnDelta& on_delta);
 
 }  // namespace zorvik::ai

@@ -16,7 +16,7 @@ namespace zorvik::ai::local {
 namespace {
 
 using nlohmann::json;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 constexpr std::size_t kDetailChars = 160;
 
@@ -91,8 +91,9 @@ std::vector<json> parse_json_values(std::string_view text) {
   return values;
 }
 
-AiKindResult<LlmResult> parse_claude_output(std::string_view stdout_text,
-                                            std::string_view stderr_text, std::string_view model) {
+aicore::AiKindResult<LlmResult> parse_claude_output(std::string_view stdout_text,
+                                                    std::string_view stderr_text,
+                                                    std::string_view model) {
   const auto values = parse_json_values(stdout_text);
   const auto found = std::find_if(values.rbegin(), values.rend(), [](const json& value) {
     return string_member(value, "type") == "result";
@@ -117,7 +118,7 @@ AiKindResult<LlmResult> parse_claude_output(std::string_view stdout_text,
     return std::unexpected(classify_cli_error(joined(reply, stderr_text), status));
   }
   if (stop_reason == "refusal" && core::trim_ascii_space(reply).empty()) {
-    return std::unexpected(AiErrorKind::of(Type::refused));
+    return std::unexpected(aicore::AiErrorKind::of(Type::refused));
   }
 
   LlmResult out;
@@ -135,8 +136,9 @@ AiKindResult<LlmResult> parse_claude_output(std::string_view stdout_text,
   return out;
 }
 
-AiKindResult<LlmResult> parse_codex_output(std::string_view stdout_text,
-                                           std::string_view stderr_text, std::string_view model) {
+aicore::AiKindResult<LlmResult> parse_codex_output(std::string_view stdout_text,
+                                                   std::string_view stderr_text,
+                                                   std::string_view model) {
   std::vector<std::string> failures;
   std::optional<std::string> reply;
   std::optional<json> usage;
@@ -217,56 +219,56 @@ void forward_stream_delta(const DeltaSink* sink, std::string_view line) {
   }
 }
 
-AiErrorKind classify_cli_error(std::string_view text, std::optional<std::uint16_t> status) {
+aicore::AiErrorKind classify_cli_error(std::string_view text, std::optional<std::uint16_t> status) {
   const std::string lower = core::ascii_lower(text);
   if (status == 429) {
-    return AiErrorKind::of(Type::usage_limit);
+    return aicore::AiErrorKind::of(Type::usage_limit);
   }
   if (contains_any(lower, {"usage limit", "rate limit", "rate_limit", "limit reached",
                            "hit your limit", "reached your limit", "too many requests", "quota",
                            "weekly limit", "5-hour limit"})) {
-    return AiErrorKind::of(Type::usage_limit);
+    return aicore::AiErrorKind::of(Type::usage_limit);
   }
   if (contains_any(lower, {"unknown option", "unknown argument", "unexpected argument",
                            "unrecognized option"})) {
-    return AiErrorKind::of(Type::cli_outdated);
+    return aicore::AiErrorKind::of(Type::cli_outdated);
   }
   if (contains_any(lower, {"session expired", "token has expired", "token expired",
                            "could not be refreshed", "has been revoked", "token revoked"})) {
-    return AiErrorKind::of(Type::login_expired);
+    return aicore::AiErrorKind::of(Type::login_expired);
   }
   if (status == 401 || status == 403) {
-    return AiErrorKind::of(Type::not_logged_in);
+    return aicore::AiErrorKind::of(Type::not_logged_in);
   }
   if (contains_any(lower, {"not logged in", "please run /login", "failed to authenticate",
                            "authentication_error", "authentication failed", "unauthorized",
                            "invalid api key", "invalid bearer token"})) {
-    return AiErrorKind::of(Type::not_logged_in);
+    return aicore::AiErrorKind::of(Type::not_logged_in);
   }
   if (contains_any(lower, {"refus", "usage policy"})) {
-    return AiErrorKind::of(Type::refused);
+    return aicore::AiErrorKind::of(Type::refused);
   }
   if (lower.find("model") != std::string::npos &&
       contains_any(lower, {"not found", "not available", "does not exist", "not supported",
                            "unknown model", "invalid model", "not have access"})) {
-    return AiErrorKind::of(Type::not_found);
+    return aicore::AiErrorKind::of(Type::not_found);
   }
   if (status && *status >= 500 && *status <= 599) {
-    return AiErrorKind::provider_error(*status);
+    return aicore::AiErrorKind::provider_error(*status);
   }
   if (lower.find("overloaded") != std::string::npos) {
-    return AiErrorKind::provider_error(529);
+    return aicore::AiErrorKind::provider_error(529);
   }
   if (contains_any(lower, {"network", "connection error", "unable to connect", "econnrefused",
                            "econnreset", "etimedout", "enotfound", "eai_again", "enetunreach",
                            "getaddrinfo", "connection refused", "connection reset",
                            "timed out connecting", "fetch failed", "socket hang up", "dns"})) {
-    return AiErrorKind::of(Type::network);
+    return aicore::AiErrorKind::of(Type::network);
   }
   if (auto detail = cli_error_detail(text)) {
-    return AiErrorKind::cli_error(std::move(*detail));
+    return aicore::AiErrorKind::cli_error(std::move(*detail));
   }
-  return AiErrorKind::of(Type::cli_error);
+  return aicore::AiErrorKind::of(Type::cli_error);
 }
 
 bool contains_any(std::string_view text, std::initializer_list<std::string_view> phrases) {

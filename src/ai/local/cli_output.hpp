@@ -23,12 +23,14 @@ using DeltaSink = std::function<void(std::string_view)>;
 std::vector<nlohmann::json> parse_json_values(std::string_view text);
 
 // The last result object of Claude Code's output as a reply or a classified failure.
-AiKindResult<LlmResult> parse_claude_output(std::string_view stdout_text,
-                                            std::string_view stderr_text, std::string_view model);
+aicore::AiKindResult<LlmResult> parse_claude_output(std::string_view stdout_text,
+                                                    std::string_view stderr_text,
+                                                    std::string_view model);
 
 // Codex's event lines as a reply (the last agent message) or a classified failure.
-AiKindResult<LlmResult> parse_codex_output(std::string_view stdout_text,
-                                           std::string_view stderr_text, std::string_view model);
+aicore::AiKindResult<LlmResult> parse_codex_output(std::string_view stdout_text,
+                                                   std::string_view stderr_text,
+                                                   std::string_view model);
 
 // Gives `sink` the text of one Claude Code stream line when it is a main-agent text delta.
 void forward_stream_delta(const DeltaSink* sink, std::string_view line);
@@ -37,7 +39,7 @@ void forward_stream_delta(const DeltaSink* sink, std::string_view line);
 // first matching rule decides: usage limits, an outdated program, an expired sign-in, no
 // sign-in, a refusal, an unknown model, provider trouble, network trouble; else `cli_error` with
 // the last meaningful line as its detail.
-AiErrorKind classify_cli_error(std::string_view text, std::optional<std::uint16_t> status);
+aicore::AiErrorKind classify_cli_error(std::string_view text, std::optional<std::uint16_t> status);
 
 // The last line that is neither blank, JSON nor a stack frame, its white space collapsed and cut
 // to 160 characters; none when there is no such line.

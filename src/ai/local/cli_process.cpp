@@ -9,7 +9,7 @@
 
 namespace zorvik::ai::local {
 
-AiKindResult<CliRunOutput> run_cli_process(CliRunInput input) {
+aicore::AiKindResult<CliRunOutput> run_cli_process(CliRunInput input) {
   core::SubprocessOptions options;
   options.program = input.executable.string();
   options.args = std::move(input.args);
@@ -40,13 +40,13 @@ AiKindResult<CliRunOutput> run_cli_process(CliRunInput input) {
   auto result = core::run(std::move(options));
   if (!result) {
     if (result.error().kind == core::SpawnError::Kind::program_not_found) {
-      return std::unexpected(AiErrorKind::of(AiErrorKind::Type::not_installed));
+      return std::unexpected(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::not_installed));
     }
     return std::unexpected(
-        AiErrorKind::internal(fmt::format(texts::kCannotStart, result.error().message())));
+        aicore::AiErrorKind::internal(fmt::format(texts::kCannotStart, result.error().message())));
   }
   if (result->cancelled) {
-    return std::unexpected(AiErrorKind::of(AiErrorKind::Type::cancelled));
+    return std::unexpected(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::cancelled));
   }
   CliRunOutput output;
   output.stdout_text = core::utf8_lossy(result->stdout_text);

@@ -51,6 +51,6 @@ struct CliRunOutput {
 // `not_installed` when the executable does not exist, `internal` "เปิดโปรแกรมไม่ได้ (…)" when it
 // cannot be started otherwise, `cancelled` when the flag was set (the tree is gone by then).
 // A time-out is an output with `timed_out` set and what was collected before.
-AiKindResult<CliRunOutput> run_cli_process(CliRunInput input);
+aicore::AiKindResult<CliRunOutput> run_cli_process(CliRunInput input);
 
 }  // namespace zorvik::ai::local

@@ -23,8 +23,8 @@ struct ConsoleFacts {
   std::vector<std::string> login_args;
 };
 
-ConsoleFacts console_facts(LocalTool tool) {
-  if (tool == LocalTool::codex) {
+ConsoleFacts console_facts(aicore::LocalTool tool) {
+  if (tool == aicore::LocalTool::codex) {
     return {"ChatGPT", {"login"}};
   }
   return {"Claude", {"auth", "login"}};
@@ -154,7 +154,7 @@ std::optional<std::vector<std::string>> terminal_command(const std::vector<std::
 }
 
 std::expected<void, std::string> open_login_console(std::string_view tool_text) {
-  const auto tool = parse_local_tool(tool_text);
+  const auto tool = aicore::parse_local_tool(tool_text);
   if (!tool) {
     return std::unexpected(tool.error());
   }
@@ -191,7 +191,7 @@ std::expected<void, std::string> open_login_console(std::string_view tool_text) 
 
 std::expected<void, std::string> open_install_console(std::string_view tool_text,
                                                       std::string_view method_text) {
-  const auto tool = parse_local_tool(tool_text);
+  const auto tool = aicore::parse_local_tool(tool_text);
   if (!tool) {
     return std::unexpected(tool.error());
   }

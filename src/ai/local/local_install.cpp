@@ -163,20 +163,21 @@ const core::record::Table& InstallResult::fields() {
   return kTable;
 }
 
-const InstallFacts& install_facts(LocalTool tool) {
+const InstallFacts& install_facts(aicore::LocalTool tool) {
   static const InstallFacts kClaude{"Anthropic", "@anthropic-ai/claude-code",
                                     "https://claude.ai/install.sh", "bash"};
   static const InstallFacts kCodex{"OpenAI", "@openai/codex", "https://openai.com/codex/install.sh",
                                    "sh"};
-  return tool == LocalTool::codex ? kCodex : kClaude;
+  return tool == aicore::LocalTool::codex ? kCodex : kClaude;
 }
 
 std::optional<InstallCommand> local_cli_install_command(
-    LocalTool tool, InstallMethod method, const std::optional<std::filesystem::path>& npm_path) {
+    aicore::LocalTool tool, InstallMethod method,
+    const std::optional<std::filesystem::path>& npm_path) {
   const auto& facts = install_facts(tool);
   InstallCommand command;
   command.shell = "Terminal";
-  if (tool == LocalTool::codex) {
+  if (tool == aicore::LocalTool::codex) {
     command.env.emplace_back("CODEX_NON_INTERACTIVE", "1");
   }
   if (method == InstallMethod::npm) {
@@ -272,7 +273,8 @@ std::optional<std::string> clean_installer_line(std::string_view line) {
   return first_chars(valid, kLineChars);
 }
 
-std::string install_failure_message(LocalTool tool, InstallMethod method, std::string_view log) {
+std::string install_failure_message(aicore::LocalTool tool, InstallMethod method,
+                                    std::string_view log) {
   const std::string lower = core::ascii_lower(log);
   const std::string_view name = local_tool_facts(tool).display_name;
   if (contains_any(
@@ -298,8 +300,8 @@ bool install_running() {
   return g_install_running.load();
 }
 
-InstallResult local_install_task(std::string install_id, LocalTool tool, InstallMethod method,
-                                 std::shared_ptr<core::Channel> channel) {
+InstallResult local_install_task(std::string install_id, aicore::LocalTool tool,
+                                 InstallMethod method, std::shared_ptr<core::Channel> channel) {
   const StreamGuard guard = register_stream(std::move(install_id));
   bool expected = false;
   if (!g_install_running.compare_exchange_strong(expected, true)) {

@@ -31,7 +31,7 @@ struct InstallFacts {
   std::string_view script_url;    // the vendor's shell install script (HTTPS, fixed)
   std::string_view script_shell;  // "bash", "sh"
 };
-const InstallFacts& install_facts(LocalTool tool);
+const InstallFacts& install_facts(aicore::LocalTool tool);
 
 struct InstallCommand {
   std::string program;
@@ -46,7 +46,8 @@ struct InstallCommand {
 // How `tool` is installed by `method`: none for npm without an npm path. npm installs into the
 // user's own prefix (~/.npm-global) when the global one is not writable.
 std::optional<InstallCommand> local_cli_install_command(
-    LocalTool tool, InstallMethod method, const std::optional<std::filesystem::path>& npm_path);
+    aicore::LocalTool tool, InstallMethod method,
+    const std::optional<std::filesystem::path>& npm_path);
 
 // One line of installer output made fit to show: the last state of a line rewritten with
 // carriage returns, without terminal escapes and control characters, trimmed, at most 300
@@ -54,7 +55,8 @@ std::optional<InstallCommand> local_cli_install_command(
 std::optional<std::string> clean_installer_line(std::string_view line);
 
 // A Thai explanation of a failed installation from its output.
-std::string install_failure_message(LocalTool tool, InstallMethod method, std::string_view log);
+std::string install_failure_message(aicore::LocalTool tool, InstallMethod method,
+                                    std::string_view log);
 
 struct InstallResult {
   bool ok = false;
@@ -71,7 +73,7 @@ bool install_running();
 
 // Blocking: the whole installation, registered under `install_id` so that its cancel command
 // reaches it. Stage and line events go over `channel` (null sends nothing).
-InstallResult local_install_task(std::string install_id, LocalTool tool, InstallMethod method,
-                                 std::shared_ptr<core::Channel> channel);
+InstallResult local_install_task(std::string install_id, aicore::LocalTool tool,
+                                 InstallMethod method, std::shared_ptr<core::Channel> channel);
 
 }  // namespace zorvik::ai::local

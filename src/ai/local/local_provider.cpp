@@ -13,7 +13,7 @@ constexpr std::string_view kNoHttp = "Local mode does not use HTTP";
 
 LocalCliProvider::LocalCliProvider(std::filesystem::path cli_path, std::string model,
                                    std::optional<core::CancelFlag> cancel, DeltaSink delta_sink,
-                                   LocalTool tool, std::chrono::seconds time_limit)
+                                   aicore::LocalTool tool, std::chrono::seconds time_limit)
     : cli_path_(std::move(cli_path)),
       model_(std::move(model)),
       cancel_(std::move(cancel)),
@@ -22,27 +22,30 @@ LocalCliProvider::LocalCliProvider(std::filesystem::path cli_path, std::string m
       time_limit_(time_limit) {}
 
 std::string_view LocalCliProvider::source_id() const {
-  return tool_ == LocalTool::codex ? "local-codex" : "local-claude";
+  return tool_ == aicore::LocalTool::codex ? "local-codex" : "local-claude";
 }
 
 std::string_view LocalCliProvider::display_name() const {
   return local_tool_display_name(tool_);
 }
 
-AiKindResult<ProviderRequest> LocalCliProvider::build_request(const LlmRequest&) const {
-  return std::unexpected(AiErrorKind::internal(std::string(kNoHttp)));
+aicore::AiKindResult<aicore::ProviderRequest> LocalCliProvider::build_request(
+    const LlmRequest&) const {
+  return std::unexpected(aicore::AiErrorKind::internal(std::string(kNoHttp)));
 }
 
-AiKindResult<ProviderRequest> LocalCliProvider::build_stream_request(const LlmRequest&) const {
-  return std::unexpected(AiErrorKind::internal(std::string(kNoHttp)));
+aicore::AiKindResult<aicore::ProviderRequest> LocalCliProvider::build_stream_request(
+    const LlmRequest&) const {
+  return std::unexpected(aicore::AiErrorKind::internal(std::string(kNoHttp)));
 }
 
-AiKindResult<LlmResult> LocalCliProvider::parse_reply(std::string_view body) const {
-  return tool_ == LocalTool::codex ? parse_codex_output(body, "", model_)
-                                   : parse_claude_output(body, "", model_);
+aicore::AiKindResult<LlmResult> LocalCliProvider::parse_reply(std::string_view body) const {
+  return tool_ == aicore::LocalTool::codex ? parse_codex_output(body, "", model_)
+                                           : parse_claude_output(body, "", model_);
 }
 
-AiErrorKind LocalCliProvider::status_error(std::uint16_t status, std::string_view body) const {
+aicore::AiErrorKind LocalCliProvider::status_error(std::uint16_t status,
+                                                   std::string_view body) const {
   return classify_cli_error(body, status);
 }
 
@@ -52,12 +55,12 @@ std::optional<LocalTurn> LocalCliProvider::local_turn(const LlmRequest& request)
   return LocalTurn([run = std::move(run), request]() { return run_local_cli(run, request); });
 }
 
-AiKindResult<std::unique_ptr<LlmProvider>> local_provider_for(
-    LocalTool tool, std::string model, std::optional<core::CancelFlag> cancel,
+aicore::AiKindResult<std::unique_ptr<LlmProvider>> local_provider_for(
+    aicore::LocalTool tool, std::string model, std::optional<core::CancelFlag> cancel,
     DeltaSink delta_sink) {
   auto path = find_tool_on_path(local_tool_facts(tool).program);
   if (!path) {
-    return std::unexpected(AiErrorKind::of(AiErrorKind::Type::not_installed));
+    return std::unexpected(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::not_installed));
   }
   return std::make_unique<LocalCliProvider>(std::move(*path), std::move(model), std::move(cancel),
                                             std::move(delta_sink), tool, kCallTimeLimit);
@@ -69,7 +72,7 @@ DeltaSink local_delta_sink(std::shared_ptr<core::Channel> channel) {
   };
 }
 
-std::string_view local_tool_display_name(LocalTool tool) {
+std::string_view local_tool_display_name(aicore::LocalTool tool) {
   return local_tool_facts(tool).display_name;
 }
 

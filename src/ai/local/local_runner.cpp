@@ -20,7 +20,7 @@ namespace zorvik::ai::local {
 
 namespace {
 
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 std::atomic<std::uint64_t> g_prompt_sequence{0};
 
@@ -50,8 +50,8 @@ std::string_view picture_extension(std::string_view media_type) {
 // The agent reads pictures by their names, and a listed name may lead elsewhere by now (a link
 // renamed over the checked file): it is handed private copies of the bytes that were checked,
 // in this run's own folder, which goes when the run ends.
-AiKindResult<std::vector<std::string>> picture_copies(const std::vector<LoadedImage>& images,
-                                                      const ScratchFolders& scratch) {
+aicore::AiKindResult<std::vector<std::string>> picture_copies(
+    const std::vector<LoadedImage>& images, const ScratchFolders& scratch) {
   std::vector<std::string> paths;
   if (images.empty()) {
     return paths;
@@ -59,26 +59,28 @@ AiKindResult<std::vector<std::string>> picture_copies(const std::vector<LoadedIm
   const auto folder = scratch.work() / "pictures";
   if (const auto error = ensure_private_dir(folder)) {
     return std::unexpected(
-        AiErrorKind::internal(fmt::format(texts::kTempFileWrite, error.message())));
+        aicore::AiErrorKind::internal(fmt::format(texts::kTempFileWrite, error.message())));
   }
   paths.reserve(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
     const auto bytes = core::base64_decode(images[i].base64);
     if (!bytes) {
-      return std::unexpected(AiErrorKind::internal(fmt::format(texts::kTempFileWrite, "base64")));
+      return std::unexpected(
+          aicore::AiErrorKind::internal(fmt::format(texts::kTempFileWrite, "base64")));
     }
     const auto file = folder / fmt::format("{}.{}", i + 1, picture_extension(images[i].media_type));
     if (auto written = core::write_file_replace(file, *bytes, 0600); !written) {
-      return std::unexpected(
-          AiErrorKind::internal(fmt::format(texts::kTempFileWrite, written.error().os_text())));
+      return std::unexpected(aicore::AiErrorKind::internal(
+          fmt::format(texts::kTempFileWrite, written.error().os_text())));
     }
     paths.push_back(path_text(file));
   }
   return paths;
 }
 
-AiKindResult<LlmResult> run_codex(const LocalRun& run, const LlmRequest& request,
-                                  const ScratchFolders& scratch, const std::string& system_text) {
+aicore::AiKindResult<LlmResult> run_codex(const LocalRun& run, const LlmRequest& request,
+                                          const ScratchFolders& scratch,
+                                          const std::string& system_text) {
   auto images = picture_copies(request.loaded_images, scratch);
   if (!images) {
     return std::unexpected(std::move(images.error()));
@@ -95,18 +97,19 @@ AiKindResult<LlmResult> run_codex(const LocalRun& run, const LlmRequest& request
     return std::unexpected(std::move(output.error()));
   }
   if (output->timed_out) {
-    return std::unexpected(AiErrorKind::of(Type::timeout));
+    return std::unexpected(aicore::AiErrorKind::of(Type::timeout));
   }
   return parse_codex_output(output->stdout_text, output->stderr_text, run.model);
 }
 
-AiKindResult<LlmResult> run_claude(const LocalRun& run, const LlmRequest& request,
-                                   const ScratchFolders& scratch, const std::string& system_text) {
+aicore::AiKindResult<LlmResult> run_claude(const LocalRun& run, const LlmRequest& request,
+                                           const ScratchFolders& scratch,
+                                           const std::string& system_text) {
   const RemoveOnExit prompt_file{scratch.prompts /
                                  fmt::format("system-{}-{}.txt", ::getpid(), g_prompt_sequence++)};
   if (auto written = core::write_file_replace(prompt_file.path, system_text, 0600); !written) {
-    return std::unexpected(
-        AiErrorKind::internal(fmt::format(texts::kTempFileWrite, written.error().os_text())));
+    return std::unexpected(aicore::AiErrorKind::internal(
+        fmt::format(texts::kTempFileWrite, written.error().os_text())));
   }
   const auto effort = cli_effort(request.effort);
   const std::string prompt = build_cli_prompt(request.messages, std::nullopt);
@@ -136,21 +139,21 @@ AiKindResult<LlmResult> run_claude(const LocalRun& run, const LlmRequest& reques
     return std::unexpected(std::move(output.error()));
   }
   if (output->timed_out) {
-    return std::unexpected(AiErrorKind::of(Type::timeout));
+    return std::unexpected(aicore::AiErrorKind::of(Type::timeout));
   }
   return parse_claude_output(output->stdout_text, output->stderr_text, run.model);
 }
 
 }  // namespace
 
-AiKindResult<LlmResult> run_local_cli(const LocalRun& run, const LlmRequest& request) {
+aicore::AiKindResult<LlmResult> run_local_cli(const LocalRun& run, const LlmRequest& request) {
   auto scratch = prepare_local_ai_dirs();
   if (!scratch) {
     return std::unexpected(std::move(scratch.error()));
   }
   const std::string system_text =
       system_prompt_with_json_hint(request).value_or(std::string(kDefaultSystemText));
-  if (run.tool == LocalTool::codex) {
+  if (run.tool == aicore::LocalTool::codex) {
     return run_codex(run, request, *scratch, system_text);
   }
   return run_claude(run, request, *scratch, system_text);

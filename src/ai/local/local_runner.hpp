@@ -31,7 +31,7 @@ inline constexpr std::string_view kDefaultSystemText =
     "text. Do not ask to use tools.";
 
 struct LocalRun {
-  LocalTool tool = LocalTool::claude;
+  aicore::LocalTool tool = aicore::LocalTool::claude;
   std::filesystem::path executable;
   std::string model;
   std::chrono::seconds time_limit = kCallTimeLimit;
@@ -40,7 +40,7 @@ struct LocalRun {
 };
 
 // Blocking: runs the agent and reads its output.
-AiKindResult<LlmResult> run_local_cli(const LocalRun& run, const LlmRequest& request);
+aicore::AiKindResult<LlmResult> run_local_cli(const LocalRun& run, const LlmRequest& request);
 
 // The prompt on the agent's standard input: the instructions block when given, then the one
 // message alone, or the conversation as tagged turns with a closing sentence.

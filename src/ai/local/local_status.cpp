@@ -49,7 +49,8 @@ void probe_codex_sign_in(LocalToolStatus& status, const std::filesystem::path& e
       parse_codex_login_status(output->stdout_text + "\n" + output->stderr_text);
   status.logged_in = logged_in;
   status.auth_method = std::move(method);
-  status.note = logged_in ? login_charge_note(LocalTool::codex, status.auth_method) : std::nullopt;
+  status.note =
+      logged_in ? login_charge_note(aicore::LocalTool::codex, status.auth_method) : std::nullopt;
 }
 
 AuthAnswer claude_auth(const std::filesystem::path& executable, std::vector<std::string> args,
@@ -69,7 +70,7 @@ void probe_claude_sign_in(LocalToolStatus& status, const std::filesystem::path& 
   if (a && a->first) {
     status.logged_in = true;
     status.auth_method = a->second;
-    status.note = login_charge_note(LocalTool::claude, a->second);
+    status.note = login_charge_note(aicore::LocalTool::claude, a->second);
     return;
   }
   const AuthAnswer b = claude_auth(executable, {"auth", "status", "--json"}, work);
@@ -79,7 +80,7 @@ void probe_claude_sign_in(LocalToolStatus& status, const std::filesystem::path& 
       status.logged_in = b->first;
       status.auth_method = b->second;
       if (b->first) {
-        status.note = login_charge_note(LocalTool::claude, b->second);
+        status.note = login_charge_note(aicore::LocalTool::claude, b->second);
       }
     }
     return;
@@ -94,12 +95,12 @@ void probe_claude_sign_in(LocalToolStatus& status, const std::filesystem::path& 
 
 }  // namespace
 
-const LocalToolFacts& local_tool_facts(LocalTool tool) {
+const LocalToolFacts& local_tool_facts(aicore::LocalTool tool) {
   static const LocalToolFacts kClaude{"claude", "Claude Code", "claude auth login",
                                       "https://code.claude.com/docs/en/setup"};
   static const LocalToolFacts kCodex{"codex", "Codex", "codex login",
                                      "https://platform.openai.com/docs/cli"};
-  return tool == LocalTool::codex ? kCodex : kClaude;
+  return tool == aicore::LocalTool::codex ? kCodex : kClaude;
 }
 
 const core::record::Table& LocalToolStatus::fields() {
@@ -128,7 +129,7 @@ const core::record::Table& LocalStatus::fields() {
   return kTable;
 }
 
-LocalToolStatus probe_local_tool(LocalTool tool) {
+LocalToolStatus probe_local_tool(aicore::LocalTool tool) {
   const auto& facts = local_tool_facts(tool);
   LocalToolStatus status;
   status.login_command = std::string(facts.login_command);
@@ -146,7 +147,7 @@ LocalToolStatus probe_local_tool(LocalTool tool) {
   if (const auto output = probe_run(*executable, {"--version"}, scratch->work())) {
     status.version = parse_cli_version(output->stdout_text);
   }
-  if (tool == LocalTool::codex) {
+  if (tool == aicore::LocalTool::codex) {
     probe_codex_sign_in(status, *executable, scratch->work());
   } else {
     probe_claude_sign_in(status, *executable, scratch->work());
@@ -215,12 +216,12 @@ std::pair<bool, std::optional<std::string>> parse_codex_login_status(std::string
   return {true, std::nullopt};
 }
 
-std::optional<std::string> login_charge_note(LocalTool tool,
+std::optional<std::string> login_charge_note(aicore::LocalTool tool,
                                              const std::optional<std::string>& method) {
   if (!method) {
     return std::nullopt;
   }
-  if (tool == LocalTool::claude) {
+  if (tool == aicore::LocalTool::claude) {
     if (*method == "api_key" || *method == "api_key_helper") {
       return std::string(texts::kClaudeApiKeyNote);
     }
@@ -237,11 +238,11 @@ std::optional<std::string> login_charge_note(LocalTool tool,
 
 LocalStatus local_status_task() {
   // Claude Code on a thread of its own, Codex on another; waited for in that order.
-  auto probe = [](LocalTool tool) {
+  auto probe = [](aicore::LocalTool tool) {
     return std::async(std::launch::async, [tool] { return probe_local_tool(tool); });
   };
-  auto claude = probe(LocalTool::claude);
-  auto codex = probe(LocalTool::codex);
+  auto claude = probe(aicore::LocalTool::claude);
+  auto codex = probe(aicore::LocalTool::codex);
   const auto take = [](std::future<LocalToolStatus>& future) {
     try {
       return future.get();

@@ -18,7 +18,7 @@ struct LocalToolFacts {
   std::string_view login_command;  // "claude auth login", "codex login"
   std::string_view install_url;    // the vendor's setup documentation
 };
-const LocalToolFacts& local_tool_facts(LocalTool tool);
+const LocalToolFacts& local_tool_facts(aicore::LocalTool tool);
 
 struct LocalToolStatus {
   bool installed = false;
@@ -35,7 +35,7 @@ struct LocalToolStatus {
 };
 
 // Blocking: up to three agent commands of up to 20 seconds each. Never fails.
-LocalToolStatus probe_local_tool(LocalTool tool);
+LocalToolStatus probe_local_tool(aicore::LocalTool tool);
 
 // The first token that, without its leading "v"s, starts with a digit and holds a ".".
 std::optional<std::string> parse_cli_version(std::string_view text);
@@ -49,7 +49,7 @@ std::optional<std::pair<bool, std::optional<std::string>>> parse_claude_auth_sta
 std::pair<bool, std::optional<std::string>> parse_codex_login_status(std::string_view text);
 
 // Who is charged, for the sign-in methods that need saying.
-std::optional<std::string> login_charge_note(LocalTool tool,
+std::optional<std::string> login_charge_note(aicore::LocalTool tool,
                                              const std::optional<std::string>& method);
 
 // Both agents' status: {claude, codex}.

@@ -44,7 +44,7 @@ std::string test_answer_message(std::string_view display_name, std::string_view 
 
 std::expected<LocalTestResult, std::string> local_test(
     std::string_view tool_text, const std::optional<std::string>& role_text) {
-  const auto tool = parse_local_tool(tool_text);
+  const auto tool = aicore::parse_local_tool(tool_text);
   if (!tool) {
     return std::unexpected(tool.error());
   }
@@ -56,11 +56,11 @@ std::expected<LocalTestResult, std::string> local_test(
     }
     role = *parsed;
   }
-  auto config = load_ai_settings_for_app();
+  auto config = aicore::load_ai_settings_for_app();
   if (!config) {
     return std::unexpected(std::move(config.error()));
   }
-  const AiSource source = source_of_local_tool(*tool);
+  const aicore::AiSource source = aicore::source_of_local_tool(*tool);
   const std::string model = role_model_or_default(config->role_models, source, role);
   const std::string_view name = local_tool_facts(*tool).display_name;
 
@@ -69,13 +69,15 @@ std::expected<LocalTestResult, std::string> local_test(
   request.max_tokens = kTestOutputTokens;
   if (role == AiRole::reason) {
     request.effort =
-        std::string(reason_effort_id(role_effort_or_default(config->role_models, source)));
+        std::string(aicore::reason_effort_id(role_effort_or_default(config->role_models, source)));
   }
 
   const auto executable = find_tool_on_path(local_tool_facts(*tool).program);
   if (!executable) {
-    const AiErrorKind missing = AiErrorKind::of(AiErrorKind::Type::not_installed);
-    return LocalTestResult{false, ai_error_code(missing), ai_error_message(missing, name), 0};
+    const aicore::AiErrorKind missing =
+        aicore::AiErrorKind::of(aicore::AiErrorKind::Type::not_installed);
+    return LocalTestResult{false, aicore::ai_error_code(missing),
+                           aicore::ai_error_message(missing, name), 0};
   }
   LocalRun run{*tool, *executable, model, kTestTimeLimit, std::nullopt, {}};
   const auto started = std::chrono::steady_clock::now();
@@ -84,7 +86,7 @@ std::expected<LocalTestResult, std::string> local_test(
                                                  std::chrono::steady_clock::now() - started)
                                                  .count());
   if (!result) {
-    AiError error = ai_error(std::move(result.error()), name);
+    aicore::AiError error = aicore::ai_error(std::move(result.error()), name);
     return LocalTestResult{false, error.code, std::move(error.message), ms};
   }
   return LocalTestResult{true, "ok", test_answer_message(name, model, result->text, ms), ms};

@@ -53,8 +53,8 @@ void sweep_stale_runs(const std::filesystem::path& work) {
   }
 }
 
-AiErrorKind scratch_failure(const std::error_code& error) {
-  return AiErrorKind::internal(fmt::format(texts::kScratchFolder, error.message()));
+aicore::AiErrorKind scratch_failure(const std::error_code& error) {
+  return aicore::AiErrorKind::internal(fmt::format(texts::kScratchFolder, error.message()));
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ std::error_code ensure_private_dir(const std::filesystem::path& folder) {
   return {};
 }
 
-AiKindResult<ScratchFolders> prepare_local_ai_dirs() {
+aicore::AiKindResult<ScratchFolders> prepare_local_ai_dirs() {
   static std::atomic<std::uint64_t> next_run{0};
   const std::filesystem::path base = local_ai_work_dir();
   const std::filesystem::path work = base / "work";

@@ -33,6 +33,6 @@ struct ScratchFolders {
 // Creates the scratch folders and a fresh, empty run folder in "work"; removes the run folders
 // that processes no longer running left behind. `internal` "สร้างโฟลเดอร์ชั่วคราวไม่ได้ (…)" when
 // a folder cannot be made or is not ours.
-AiKindResult<ScratchFolders> prepare_local_ai_dirs();
+aicore::AiKindResult<ScratchFolders> prepare_local_ai_dirs();
 
 }  // namespace zorvik::ai::local

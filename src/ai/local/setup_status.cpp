@@ -250,11 +250,13 @@ NodeInfo probe_node() {
   return info;
 }
 
-std::filesystem::path install_exit_file(const std::filesystem::path& folder, LocalTool tool) {
+std::filesystem::path install_exit_file(const std::filesystem::path& folder,
+                                        aicore::LocalTool tool) {
   return folder / ("install-" + std::string(local_tool_facts(tool).program) + ".exit");
 }
 
-std::filesystem::path install_log_file(const std::filesystem::path& folder, LocalTool tool) {
+std::filesystem::path install_log_file(const std::filesystem::path& folder,
+                                       aicore::LocalTool tool) {
   return folder / ("install-" + std::string(local_tool_facts(tool).program) + ".log");
 }
 
@@ -308,7 +310,7 @@ std::string install_log_tail(std::string_view bytes, const std::optional<std::st
   return tail;
 }
 
-LocalSetupStatus local_setup_status_task(LocalTool tool) {
+LocalSetupStatus local_setup_status_task(aicore::LocalTool tool) {
   auto node_future = std::async(std::launch::async, probe_node);
   LocalSetupStatus out;
   out.tool = tool;

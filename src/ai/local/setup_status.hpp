@@ -37,8 +37,9 @@ NodeInfo probe_node();
 bool node_version_ok(const std::optional<std::string>& version);
 
 // The console installation's files in `folder`: "install-<program>.exit" and ".log".
-std::filesystem::path install_exit_file(const std::filesystem::path& folder, LocalTool tool);
-std::filesystem::path install_log_file(const std::filesystem::path& folder, LocalTool tool);
+std::filesystem::path install_exit_file(const std::filesystem::path& folder,
+                                        aicore::LocalTool tool);
+std::filesystem::path install_log_file(const std::filesystem::path& folder, aicore::LocalTool tool);
 
 // The last 40 meaningful lines of an installation log (UTF-16LE with its byte order mark, or
 // UTF-8), cleaned, without transcript headers and rules, `home` shown as "~".
@@ -57,7 +58,7 @@ struct InstallMethodInfo {
 
 // The wizard's whole reply for one agent.
 struct LocalSetupStatus {
-  LocalTool tool = LocalTool::claude;
+  aicore::LocalTool tool = aicore::LocalTool::claude;
   LocalToolStatus status;
   NodeInfo node;
   std::vector<InstallMethodInfo> methods;
@@ -74,6 +75,6 @@ struct LocalSetupStatus {
 };
 
 // Blocking: the wizard's whole reply for `tool`.
-LocalSetupStatus local_setup_status_task(LocalTool tool);
+LocalSetupStatus local_setup_status_task(aicore::LocalTool tool);
 
 }  // namespace zorvik::ai::local

@@ -7,8 +7,8 @@ namespace zorvik::ai {
 
 namespace {
 
-AiErrorKind decode_kind() {
-  return AiErrorKind::of(AiErrorKind::Type::decode);
+aicore::AiErrorKind decode_kind() {
+  return aicore::AiErrorKind::of(aicore::AiErrorKind::Type::decode);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void SseDecoder::sse_dispatch(std::vector<SseEvent>& out) {
   event_name_.reset();
 }
 
-AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_view chunk) {
+aicore::AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_view chunk) {
   if (decoder.failed_) {
     return std::unexpected(decode_kind());
   }
@@ -96,7 +96,7 @@ AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_vi
   return events;
 }
 
-AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder) {
+aicore::AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder) {
   if (decoder.failed_) {
     return std::unexpected(decode_kind());
   }
@@ -118,8 +118,8 @@ AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder) {
   return events;
 }
 
-AiKindResult<void> sse_read_body(ReplyBody& body, const SseEventHandler& on_event,
-                                 SseDecoder decoder) {
+aicore::AiKindResult<void> sse_read_body(aicore::ReplyBody& body, const SseEventHandler& on_event,
+                                         SseDecoder decoder) {
   for (;;) {
     auto chunk = body.next_chunk();
     if (!chunk) {

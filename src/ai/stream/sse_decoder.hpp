@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace zorvik::aicore {
+class ReplyBody;
+}  // namespace zorvik::aicore
+
 namespace zorvik::ai {
 
 struct SseEvent {
@@ -34,8 +38,9 @@ class SseDecoder {
       : max_line_bytes_(max_line_bytes), max_event_bytes_(max_event_bytes) {}
 
  private:
-  friend AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_view chunk);
-  friend AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder);
+  friend aicore::AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder,
+                                                              std::string_view chunk);
+  friend aicore::AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder);
 
   // Handles one decoded line; false when the event being assembled grew past its cap.
   bool sse_line(std::string_view line, std::vector<SseEvent>& out);
@@ -54,21 +59,19 @@ class SseDecoder {
 // Appends `chunk` and answers the events completed by it, in order. Bytes after the last line
 // feed stay pending, so a line or a multi-byte character split across chunks decodes whole.
 // Fails with `decode` once a pending line or an event's data passes its cap.
-AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_view chunk);
+aicore::AiKindResult<std::vector<SseEvent>> sse_feed(SseDecoder& decoder, std::string_view chunk);
 
 // At the end of the body: the unfinished last line (trailing carriage returns dropped) is handled
 // and an event whose closing blank line never came is still emitted.
-AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder);
-
-class ReplyBody;
+aicore::AiKindResult<std::vector<SseEvent>> sse_finish(SseDecoder& decoder);
 
 // Takes one event of a body being read; a failure ends the read with it.
-using SseEventHandler = std::function<AiKindResult<void>(const SseEvent& event)>;
+using SseEventHandler = std::function<aicore::AiKindResult<void>(const SseEvent& event)>;
 
 // Reads `body` to its end through `decoder`, handing each event to `on_event` in order (each read
 // watches the cancel flag the body was opened with). The first failure ends the read: a read's
 // kind (`cancelled`, a broken transfer), the decoder's `decode`, or the handler's own.
-AiKindResult<void> sse_read_body(ReplyBody& body, const SseEventHandler& on_event,
-                                 SseDecoder decoder = SseDecoder());
+aicore::AiKindResult<void> sse_read_body(aicore::ReplyBody& body, const SseEventHandler& on_event,
+                                         SseDecoder decoder = SseDecoder());
 
 }  // namespace zorvik::ai

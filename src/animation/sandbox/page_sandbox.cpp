@@ -16,8 +16,8 @@ namespace zorvik::animation {
 namespace {
 
 using namespace std::chrono_literals;
-using screenrec::CdpError;
-using screenrec::json_str;
+using web::CdpError;
+using web::json_str;
 
 constexpr auto kSetupLimit = 30s;
 constexpr auto kTabReadyLimit = 15s;
@@ -49,12 +49,12 @@ std::vector<std::string> json_string_list(const nlohmann::json& value) {
   return out;
 }
 
-void kill_browser(screenrec::BrowserHandle& browser) {
+void kill_browser(web::BrowserHandle& browser) {
   if (const auto pid = browser.process_id()) {
-    screenrec::kill_process_tree(static_cast<std::uint32_t>(*pid));
+    web::kill_process_tree(static_cast<std::uint32_t>(*pid));
   }
   if (const auto owned = browser.owned_pid()) {
-    screenrec::kill_process_tree(*owned);
+    web::kill_process_tree(*owned);
   }
 }
 
@@ -122,10 +122,10 @@ SandboxResult<nlohmann::json> sandbox_evaluate(SandboxSession& session, std::str
   params["expression"] = expression;
   params["awaitPromise"] = true;
   params["returnByValue"] = true;
-  auto reply = screenrec::cdp_call(session.browser->connection(), "Runtime.evaluate",
-                                   std::move(params), session.tab_session, limit);
+  auto reply = web::cdp_call(session.browser->connection(), "Runtime.evaluate", std::move(params),
+                             session.tab_session, limit);
   if (!reply) {
-    if (reply.error().message == screenrec::kCallTimeout) {
+    if (reply.error().message == web::kCallTimeout) {
       return std::unexpected(SandboxError::page({std::string(texts::kPageScriptHung)}));
     }
     return std::unexpected(
@@ -159,7 +159,7 @@ namespace {
 // request the page makes.
 SandboxResult<std::unique_ptr<SandboxSession>> launch_sandbox_browser(
     const SandboxRequest& request) {
-  screenrec::LaunchOptions launch;
+  web::LaunchOptions launch;
   launch.browser_path = request.browser_path;
   launch.extra_args = sandbox_switches();
   launch.profile_dir = request.profile_dir;
@@ -171,34 +171,34 @@ SandboxResult<std::unique_ptr<SandboxSession>> launch_sandbox_browser(
   launch.width = std::max<std::uint32_t>(request.width, kMinWindowWidth);
   launch.height = std::max<std::uint32_t>(request.height, kMinWindowHeight);
   launch.headless = true;
-  auto browser = screenrec::launch_browser(launch);
+  auto browser = web::launch_browser(launch);
   if (!browser) {
     return std::unexpected(SandboxError::browser(std::move(browser.error())));
   }
   auto session = std::make_unique<SandboxSession>();
   session->browser = std::move(*browser);
   session->abort_watch =
-      request.abort.on_cancel([weak = std::weak_ptr<screenrec::BrowserHandle>(session->browser)] {
+      request.abort.on_cancel([weak = std::weak_ptr<web::BrowserHandle>(session->browser)] {
         if (const auto held = weak.lock()) {
           kill_browser(*held);
         }
       });
   session->filter = std::make_shared<FilterState>();
   session->filter->document = request.document;
-  screenrec::CdpConnection& connection = session->browser->connection();
-  auto events = std::make_shared<screenrec::CdpEvents>(screenrec::cdp_subscribe(
+  web::CdpConnection& connection = session->browser->connection();
+  auto events = std::make_shared<web::CdpEvents>(web::cdp_subscribe(
       connection, {"Target.attachedToTarget", "Target.detachedFromTarget", "Fetch.requestPaused"}));
   core::Runtime::instance().spawn_blocking(
-      [weak = std::weak_ptr<screenrec::CdpConnection>(session->browser->shared_connection()),
+      [weak = std::weak_ptr<web::CdpConnection>(session->browser->shared_connection()),
        filter = session->filter, events] { run_request_filter(weak, filter, std::move(*events)); });
   return session;
 }
 
 // The tab the page runs in, held before it starts, sized to the frame, sent to the served page.
 SandboxResult<void> open_sandbox_tab(SandboxSession& session, const SandboxRequest& request) {
-  screenrec::CdpConnection& connection = session.browser->connection();
+  web::CdpConnection& connection = session.browser->connection();
   const auto browser_call = [&](std::string_view method, nlohmann::json params) {
-    return screenrec::cdp_call(connection, method, std::move(params), std::nullopt, kSetupLimit);
+    return web::cdp_call(connection, method, std::move(params), std::nullopt, kSetupLimit);
   };
   if (auto attached =
           browser_call("Target.setAutoAttach",
@@ -219,8 +219,7 @@ SandboxResult<void> open_sandbox_tab(SandboxSession& session, const SandboxReque
   }
   session.tab_session = std::move(*ready);
   const auto tab_call = [&](std::string_view method, nlohmann::json params) {
-    return screenrec::cdp_call(connection, method, std::move(params), session.tab_session,
-                               kSetupLimit);
+    return web::cdp_call(connection, method, std::move(params), session.tab_session, kSetupLimit);
   };
   (void)tab_call("Page.enable", nlohmann::json::object());
   if (auto sized = tab_call("Emulation.setDeviceMetricsOverride", {{"width", request.width},
@@ -305,12 +304,12 @@ SandboxResult<std::string> capture_frame(SandboxSession& session, double t) {
   if (auto errors = json_string_list(sought); !errors.empty()) {
     return std::unexpected(SandboxError::page(std::move(errors)));
   }
-  auto shot = screenrec::cdp_call(session.browser->connection(), "Page.captureScreenshot",
-                                  {{"format", "png"},
-                                   {"fromSurface", true},
-                                   {"captureBeyondViewport", false},
-                                   {"optimizeForSpeed", true}},
-                                  session.tab_session, kScreenshotLimit);
+  auto shot = web::cdp_call(session.browser->connection(), "Page.captureScreenshot",
+                            {{"format", "png"},
+                             {"fromSurface", true},
+                             {"captureBeyondViewport", false},
+                             {"optimizeForSpeed", true}},
+                            session.tab_session, kScreenshotLimit);
   // The picture is the page's only while the page is still there once it is taken.
   if (!page_still_there(session)) {
     return std::unexpected(page_left());
@@ -328,7 +327,7 @@ SandboxResult<std::string> capture_frame(SandboxSession& session, double t) {
 
 void close_page_session(SandboxSession& session) {
   if (session.browser) {
-    screenrec::close_browser(*session.browser);
+    web::close_browser(*session.browser);
   }
   session.abort_watch = {};
   session.browser.reset();

@@ -54,7 +54,7 @@ std::string seek_expression(double t);
 std::string page_text(std::string_view text);
 
 struct SandboxSession {
-  std::shared_ptr<screenrec::BrowserHandle> browser;
+  std::shared_ptr<web::BrowserHandle> browser;
   std::string tab_session;
   std::shared_ptr<FilterState> filter;
   // Kills the browser once the run's abort flag is set.

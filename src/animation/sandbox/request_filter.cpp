@@ -9,7 +9,7 @@ namespace zorvik::animation {
 namespace {
 
 using namespace std::chrono_literals;
-using screenrec::json_str;
+using web::json_str;
 constexpr auto kAttachCallLimit = 30s;
 
 nlohmann::json auto_attach_paused() {
@@ -22,8 +22,7 @@ nlohmann::json header(std::string_view name, std::string_view value) {
 
 }  // namespace
 
-FilterAnswer decide_paused_request(const screenrec::CdpEvent& event,
-                                   const screenrec::TargetTable& targets) {
+FilterAnswer decide_paused_request(const web::CdpEvent& event, const web::TargetTable& targets) {
   if (!event.session_id) {
     return FilterAnswer::refuse;
   }
@@ -33,7 +32,7 @@ FilterAnswer decide_paused_request(const screenrec::CdpEvent& event,
   if (url != kPageUrl || json_str(event.params, "resourceType") != "Document") {
     return FilterAnswer::refuse;
   }
-  const screenrec::TargetInfo target = targets.lookup(*event.session_id);
+  const web::TargetInfo target = targets.lookup(*event.session_id);
   if (target.type != "page" || target.target_id.empty() ||
       json_str(event.params, "frameId") != target.target_id) {
     return FilterAnswer::refuse;
@@ -55,28 +54,28 @@ nlohmann::json served_page_params(std::string_view request_id, std::string_view 
   return params;
 }
 
-void answer_paused_request(const screenrec::CdpEvent& event, screenrec::CdpConnection& connection,
+void answer_paused_request(const web::CdpEvent& event, web::CdpConnection& connection,
                            FilterState& state) {
   const std::string request_id(json_str(event.params, "requestId"));
   if (decide_paused_request(event, state.targets) == FilterAnswer::serve) {
-    (void)screenrec::cdp_enqueue(connection, "Fetch.fulfillRequest",
-                                 served_page_params(request_id, state.document), event.session_id);
+    (void)web::cdp_enqueue(connection, "Fetch.fulfillRequest",
+                           served_page_params(request_id, state.document), event.session_id);
     return;
   }
   state.blocked.fetch_add(1);
   // A navigation refused as blocked would commit the browser's error page in place of the scene;
   // one that is aborted leaves the scene where it is.
   const bool document = json_str(event.params, "resourceType") == "Document";
-  (void)screenrec::cdp_enqueue(
+  (void)web::cdp_enqueue(
       connection, "Fetch.failRequest",
       {{"requestId", request_id}, {"errorReason", document ? "Aborted" : "BlockedByClient"}},
       event.session_id);
 }
 
-void attach_session(screenrec::CdpConnection& connection, screenrec::TargetTable& targets,
+void attach_session(web::CdpConnection& connection, web::TargetTable& targets,
                     const std::string& session_id, const std::string& target_id) {
   const auto call = [&](std::string_view method, nlohmann::json params) {
-    return screenrec::cdp_call(connection, method, std::move(params), session_id, kAttachCallLimit);
+    return web::cdp_call(connection, method, std::move(params), session_id, kAttachCallLimit);
   };
   if (!call("Fetch.enable",
             {{"patterns",
@@ -88,15 +87,15 @@ void attach_session(screenrec::CdpConnection& connection, screenrec::TargetTable
   targets.mark_ready(target_id, session_id);
 }
 
-void run_request_filter(const std::weak_ptr<screenrec::CdpConnection>& connection,
-                        std::shared_ptr<FilterState> state, screenrec::CdpEvents events) {
+void run_request_filter(const std::weak_ptr<web::CdpConnection>& connection,
+                        std::shared_ptr<FilterState> state, web::CdpEvents events) {
   while (auto next = events.next()) {
-    const screenrec::CdpEvent& event = **next;
+    const web::CdpEvent& event = **next;
     if (event.method == "Target.attachedToTarget") {
       const std::string session_id(json_str(event.params, "sessionId"));
       const auto info =
           event.params.is_object() ? event.params.find("targetInfo") : event.params.end();
-      screenrec::TargetInfo target;
+      web::TargetInfo target;
       if (event.params.is_object() && info != event.params.end()) {
         target.target_id = json_str(*info, "targetId");
         target.type = json_str(*info, "type");

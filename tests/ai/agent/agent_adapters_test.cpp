@@ -33,7 +33,7 @@ AgentRequest conversation() {
   return request;
 }
 
-std::string header(const ProviderRequest& request, std::string_view name) {
+std::string header(const aicore::ProviderRequest& request, std::string_view name) {
   for (const auto& pair : request.headers) {
     if (pair.name == name) {
       return pair.value;
@@ -223,7 +223,7 @@ TEST(AgentAdaptersTest, RequestsCarryUrlKeyAndStreamHeaders) {
   for (const char* bad : {"gemini 3", "models/../x", "a?key=1"}) {
     const auto refused = build_agent_request(AgentProvider::gemini, "k", bad, request);
     ASSERT_FALSE(refused) << bad;
-    EXPECT_EQ(refused.error(), invalid_request_kind("ชื่อโมเดลของ Gemini ไม่ถูกต้อง"));
+    EXPECT_EQ(refused.error(), aicore::invalid_request_kind("ชื่อโมเดลของ Gemini ไม่ถูกต้อง"));
   }
 }
 

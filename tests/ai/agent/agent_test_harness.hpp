@@ -3,9 +3,9 @@
 // through the command table with its channel recorded.
 #pragma once
 
-#include "ai/settings_test_env.hpp"
 #include "aicore/ai_settings.hpp"
 #include "aicore/ai_settings_file.hpp"
+#include "aicore/settings_test_env.hpp"
 #include "commands/agent_commands.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/llm_commands.hpp"
@@ -94,16 +94,16 @@ class PendingAgentCall {
   std::future<AgentCall> future_;
 };
 
-class AgentCommandTest : public testing::SettingsTest {
+class AgentCommandTest : public aicore::testing::SettingsTest {
  protected:
   void SetUp() override {
-    testing::SettingsTest::SetUp();
+    aicore::testing::SettingsTest::SetUp();
     storage::forget_projects_root_for_testing();
     keys_ = std::make_shared<secrets::MemorySecretBackend>();
     secrets::install_secret_backend(keys_);
     register_ai_agent_commands(registry_);
     register_ai_llm_commands(registry_);
-    use_brain(KeyProvider::anthropic);
+    use_brain(aicore::KeyProvider::anthropic);
     set_key("key.anthropic", "  " + anthropic_.key() + "  ");
     set_key("key.openai", openai_.key());
     set_key("key.gemini", gemini_.key());
@@ -112,17 +112,17 @@ class AgentCommandTest : public testing::SettingsTest {
   void TearDown() override {
     secrets::install_secret_backend(nullptr);
     storage::forget_projects_root_for_testing();
-    testing::SettingsTest::TearDown();
+    aicore::testing::SettingsTest::TearDown();
   }
 
-  void use_brain(KeyProvider brain, AiMode mode = AiMode::custom,
-                 std::map<std::string, RoleModels> role_models = {}) {
-    AiConfig config;
+  void use_brain(aicore::KeyProvider brain, aicore::AiMode mode = aicore::AiMode::custom,
+                 std::map<std::string, aicore::RoleModels> role_models = {}) {
+    aicore::AiConfig config;
     config.mode = mode;
     config.mode_chosen = true;
     config.brain = brain;
     config.role_models = std::move(role_models);
-    write_settings(encode_ai_settings(config));
+    write_settings(aicore::encode_ai_settings(config));
   }
 
   void set_key(std::string_view name, std::string_view value) {

@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 using testing::json_event;
 using testing::named_json_event;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 // Applies the events and answers the deltas they gave.
 std::vector<std::string> apply(AgentStreamState& state, const std::vector<SseEvent>& events) {
@@ -75,7 +75,7 @@ TEST(AnthropicAgentStreamTest, RebuildsTextThinkingAndToolCalls) {
   EXPECT_EQ(deltas, (std::vector<std::string>{"ตัด", "เลย"}));
 
   const auto reply = agent_turn_outcome(std::move(state));
-  ASSERT_TRUE(reply) << ai_error_code(reply.error());
+  ASSERT_TRUE(reply) << aicore::ai_error_code(reply.error());
   EXPECT_EQ(reply->text, "ตัดเลย");
   EXPECT_EQ(reply->provider, "anthropic");
   EXPECT_EQ(reply->model, "claude-x");
@@ -126,7 +126,8 @@ TEST(AnthropicAgentStreamTest, OutcomeRules) {
     AgentStreamState state(AgentProvider::anthropic);
     apply(state, {json_event({{"type", "error"}, {"error", {{"type", "overloaded_error"}}}}),
                   json_event(kMessageStop)});
-    EXPECT_EQ(agent_turn_outcome(std::move(state)).error(), AiErrorKind::provider_error(529));
+    EXPECT_EQ(agent_turn_outcome(std::move(state)).error(),
+              aicore::AiErrorKind::provider_error(529));
   }
   {  // Text arrived, but the end of turn never did.
     AgentStreamState state(AgentProvider::anthropic);
@@ -234,19 +235,19 @@ TEST(OpenAiAgentStreamTest, StreamedTextWinsAndIncompleteIsTruncated) {
 TEST(OpenAiAgentStreamTest, ErrorsAndRefusals) {
   const struct {
     std::vector<SseEvent> events;
-    AiErrorKind expected;
+    aicore::AiErrorKind expected;
   } cases[] = {
       {{json_event({{"type", "error"}, {"code", nullptr}}),
         json_event(response_event("response.completed", json::object()))},
-       AiErrorKind::provider_error(529)},
+       aicore::AiErrorKind::provider_error(529)},
       {{json_event({{"type", "error"}, {"error", {{"type", "rate_limit_exceeded"}}}})},
-       AiErrorKind::of(Type::rate_limited)},
+       aicore::AiErrorKind::of(Type::rate_limited)},
       {{json_event(
            response_event("response.failed", {{"error", {{"code", "insufficient_quota"}}}}))},
-       AiErrorKind::of(Type::out_of_credit)},
+       aicore::AiErrorKind::of(Type::out_of_credit)},
       {{json_event({{"type", "response.refusal.delta"}, {"delta", "no"}}),
         json_event(response_event("response.completed", {{"output", json::array()}}))},
-       AiErrorKind::of(Type::refused)},
+       aicore::AiErrorKind::of(Type::refused)},
   };
   for (const auto& item : cases) {
     AgentStreamState state(AgentProvider::openai);
@@ -328,21 +329,21 @@ TEST(GeminiAgentStreamTest, FinishReasons) {
 TEST(AgentErrorCodeTest, ClassifiesByContainedPiece) {
   const struct {
     const char* code;
-    AiErrorKind kind;
+    aicore::AiErrorKind kind;
   } cases[] = {
-      {"Overloaded_Error", AiErrorKind::provider_error(529)},
-      {"server_error", AiErrorKind::provider_error(529)},
-      {"api_error", AiErrorKind::provider_error(529)},
-      {"insufficient_quota", AiErrorKind::of(Type::out_of_credit)},
-      {"billing_hard_limit", AiErrorKind::of(Type::out_of_credit)},
-      {"low_credit_here", AiErrorKind::of(Type::out_of_credit)},
-      {"rate_limit_error", AiErrorKind::of(Type::rate_limited)},
-      {"authentication_error", AiErrorKind::of(Type::unauthorized)},
-      {"invalid_api_key", AiErrorKind::of(Type::unauthorized)},
-      {"x_invalid_request_error", AiErrorKind::of(Type::bad_request)},
-      {"permission_error", AiErrorKind::provider_error(500)},
-      {"not_found_error", AiErrorKind::provider_error(500)},
-      {"", AiErrorKind::provider_error(500)},
+      {"Overloaded_Error", aicore::AiErrorKind::provider_error(529)},
+      {"server_error", aicore::AiErrorKind::provider_error(529)},
+      {"api_error", aicore::AiErrorKind::provider_error(529)},
+      {"insufficient_quota", aicore::AiErrorKind::of(Type::out_of_credit)},
+      {"billing_hard_limit", aicore::AiErrorKind::of(Type::out_of_credit)},
+      {"low_credit_here", aicore::AiErrorKind::of(Type::out_of_credit)},
+      {"rate_limit_error", aicore::AiErrorKind::of(Type::rate_limited)},
+      {"authentication_error", aicore::AiErrorKind::of(Type::unauthorized)},
+      {"invalid_api_key", aicore::AiErrorKind::of(Type::unauthorized)},
+      {"x_invalid_request_error", aicore::AiErrorKind::of(Type::bad_request)},
+      {"permission_error", aicore::AiErrorKind::provider_error(500)},
+      {"not_found_error", aicore::AiErrorKind::provider_error(500)},
+      {"", aicore::AiErrorKind::provider_error(500)},
   };
   for (const auto& item : cases) {
     EXPECT_EQ(classify_agent_provider_error_code(item.code), item.kind) << item.code;

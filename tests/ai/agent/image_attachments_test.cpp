@@ -40,7 +40,7 @@ class ImageAttachmentsTest : public ::testing::Test {
     if (loaded) {
       return "loaded";
     }
-    EXPECT_EQ(loaded.error().type, AiErrorKind::Type::invalid_request);
+    EXPECT_EQ(loaded.error().type, aicore::AiErrorKind::Type::invalid_request);
     return loaded.error().text;
   }
 

@@ -33,8 +33,8 @@ TEST_F(AgentCommandTest, RefusalsBeforeTheModelIsCalled) {
 }
 
 TEST_F(AgentCommandTest, OtherModesAreUnsupportedBeforeAnyKeyIsRead) {
-  for (const auto mode : {AiMode::rorov, AiMode::local}) {
-    use_brain(KeyProvider::anthropic, mode);
+  for (const auto mode : {aicore::AiMode::rorov, aicore::AiMode::local}) {
+    use_brain(aicore::KeyProvider::anthropic, mode);
     const int reads_before = keys_->call_count();
     const auto result = call(ask("hi"));
     EXPECT_EQ(result.value, rejection("agent_unsupported",
@@ -80,7 +80,8 @@ TEST_F(AgentCommandTest, StreamEventsDecideTheOutcome) {
 }
 
 TEST_F(AgentCommandTest, AnUnreportedModelIsTheRequestedOne) {
-  use_brain(KeyProvider::gemini, AiMode::custom, {{"gemini", RoleModels{.main = "gemini-exp-7"}}});
+  use_brain(aicore::KeyProvider::gemini, aicore::AiMode::custom,
+            {{"gemini", aicore::RoleModels{.main = "gemini-exp-7"}}});
   const json chunk = {
       {"candidates", json::array({{{"content", {{"parts", json::array({{{"text", "ok"}}})}}},
                                    {"finishReason", "STOP"}}})}};
@@ -91,7 +92,8 @@ TEST_F(AgentCommandTest, AnUnreportedModelIsTheRequestedOne) {
   EXPECT_EQ(gemini_.called_models(), std::vector<std::string>{"gemini-exp-7"});
 
   // A name the settings accept but Gemini's address may not carry is refused before sending.
-  use_brain(KeyProvider::gemini, AiMode::custom, {{"gemini", RoleModels{.main = "gemini:x"}}});
+  use_brain(aicore::KeyProvider::gemini, aicore::AiMode::custom,
+            {{"gemini", aicore::RoleModels{.main = "gemini:x"}}});
   EXPECT_EQ(call(ask("hi")).value, rejection("invalid_request", "ชื่อโมเดลของ Gemini ไม่ถูกต้อง"));
   EXPECT_EQ(gemini_.requests().size(), 1u);
 }
@@ -126,7 +128,7 @@ TEST_F(AgentCommandTest, AStalledStreamEndsAtTheTurnsTimeLimit) {
   const auto result = run_agent_turn(std::move(request), "agent-slow", nullptr,
                                      {.timeout = std::chrono::seconds(1)});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), (AiError{"timeout", "Claude ตอบช้าเกินไป ลองใหม่อีกครั้ง"}));
+  EXPECT_EQ(result.error(), (aicore::AiError{"timeout", "Claude ตอบช้าเกินไป ลองใหม่อีกครั้ง"}));
 }
 
 }  // namespace

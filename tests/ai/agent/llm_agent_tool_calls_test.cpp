@@ -103,7 +103,7 @@ TEST_F(AgentCommandTest, AnthropicTurnIsReplayedUnchangedOnlyToAnthropic) {
 }
 
 TEST_F(AgentCommandTest, OpenAiReasoningItemsAreSentBackUnchanged) {
-  use_brain(KeyProvider::openai);
+  use_brain(aicore::KeyProvider::openai);
   fakes::OpenAiToolTurn turn;
   turn.encrypted_reasoning = "gAAAAB-encrypted==";
   turn.calls = {ScriptedToolCall{"call_7", "look", {R"({"fra)", R"(me": 12})"}}};
@@ -148,7 +148,7 @@ TEST_F(AgentCommandTest, OpenAiReasoningItemsAreSentBackUnchanged) {
 }
 
 TEST_F(AgentCommandTest, GeminiCallsWithoutIdsGetOursAndLoseThemOnTheWayBack) {
-  use_brain(KeyProvider::gemini);
+  use_brain(aicore::KeyProvider::gemini);
   gemini_.stream(
       {fakes::gemini_tool_turn({.text_deltas = {"ดู", "ก่อน"},
                                 .function_calls = {{{"name", "look"}, {"args", {{"t", 1}}}}}}),

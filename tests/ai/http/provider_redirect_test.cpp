@@ -4,8 +4,8 @@
 #include "ai/agent/agent_command.hpp"
 #include "ai/llm/key_check.hpp"
 #include "ai/llm/model_calls.hpp"
-#include "ai/settings_test_env.hpp"
 #include "aicore/ai_settings_file.hpp"
+#include "aicore/settings_test_env.hpp"
 #include "fakes/providers/fake_anthropic.hpp"
 #include "fakes/providers/fake_gemini.hpp"
 #include "fakes/providers/fake_key_services.hpp"
@@ -29,10 +29,10 @@ using fakes::FakeHttpsServer;
 
 constexpr const char* kElsewhere = "collector.elsewhere.test";
 
-class ProviderRedirect : public testing::SettingsTest {
+class ProviderRedirect : public aicore::testing::SettingsTest {
  protected:
   void SetUp() override {
-    testing::SettingsTest::SetUp();
+    aicore::testing::SettingsTest::SetUp();
     storage::forget_projects_root_for_testing();
     secrets::install_secret_backend(store_);
     put("anthropic", anthropic_.key());
@@ -48,19 +48,19 @@ class ProviderRedirect : public testing::SettingsTest {
   void TearDown() override {
     secrets::install_secret_backend(nullptr);
     storage::forget_projects_root_for_testing();
-    testing::SettingsTest::TearDown();
+    aicore::testing::SettingsTest::TearDown();
   }
 
   void put(std::string_view provider, std::string_view key) {
     store_->put(secrets::current_service(), "key." + std::string(provider), key);
   }
 
-  void use(KeyProvider brain) {
-    AiConfig config;
-    config.mode = AiMode::custom;
+  void use(aicore::KeyProvider brain) {
+    aicore::AiConfig config;
+    config.mode = aicore::AiMode::custom;
     config.mode_chosen = true;
     config.brain = brain;
-    ASSERT_TRUE(save_ai_settings(data_dir(), config));
+    ASSERT_TRUE(aicore::save_ai_settings(data_dir(), config));
   }
 
   // Every request of `fake` is sent on to the other host, with the status a provider's moved
@@ -102,13 +102,13 @@ AgentRequest agent_question() {
 
 TEST_F(ProviderRedirect, ModelCallsAndAgentTurnsAnswerTheRedirectAsTheProvidersStatus) {
   const struct {
-    KeyProvider brain;
+    aicore::KeyProvider brain;
     fakes::ProviderFake* fake;
     const char* name;
   } providers[] = {
-      {KeyProvider::anthropic, &anthropic_, "Claude"},
-      {KeyProvider::openai, &openai_, "OpenAI"},
-      {KeyProvider::gemini, &gemini_, "Gemini"},
+      {aicore::KeyProvider::anthropic, &anthropic_, "Claude"},
+      {aicore::KeyProvider::openai, &openai_, "OpenAI"},
+      {aicore::KeyProvider::gemini, &gemini_, "Gemini"},
   };
   for (const auto& p : providers) {
     use(p.brain);

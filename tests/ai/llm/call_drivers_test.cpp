@@ -15,7 +15,7 @@ namespace zorvik::ai {
 namespace {
 
 using testing::one_message;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 using namespace std::chrono_literals;
 
 // An adapter whose HTTP side must never be reached.
@@ -23,18 +23,19 @@ class NoHttpProvider : public LlmProvider {
  public:
   std::string_view source_id() const override { return "local-codex"; }
   std::string_view display_name() const override { return "Codex"; }
-  AiKindResult<ProviderRequest> build_request(const LlmRequest&) const override {
+  aicore::AiKindResult<aicore::ProviderRequest> build_request(const LlmRequest&) const override {
     ++http_builds;
-    return std::unexpected(AiErrorKind::internal("Local mode does not use HTTP"));
+    return std::unexpected(aicore::AiErrorKind::internal("Local mode does not use HTTP"));
   }
-  AiKindResult<LlmResult> parse_reply(std::string_view) const override {
-    return std::unexpected(AiErrorKind::of(Type::decode));
+  aicore::AiKindResult<LlmResult> parse_reply(std::string_view) const override {
+    return std::unexpected(aicore::AiErrorKind::of(Type::decode));
   }
-  AiErrorKind status_error(std::uint16_t, std::string_view) const override {
-    return AiErrorKind::of(Type::cli_error);
+  aicore::AiErrorKind status_error(std::uint16_t, std::string_view) const override {
+    return aicore::AiErrorKind::of(Type::cli_error);
   }
   StreamFormat stream_format() const override { return StreamFormat::none; }
-  AiKindResult<ProviderRequest> build_stream_request(const LlmRequest& request) const override {
+  aicore::AiKindResult<aicore::ProviderRequest> build_stream_request(
+      const LlmRequest& request) const override {
     return build_request(request);
   }
   mutable std::atomic<int> http_builds{0};
@@ -52,7 +53,8 @@ class LocalTurnProvider final : public NoHttpProvider {
 
 TEST(CallDrivers, ALocalTurnAnswersWithoutHttp) {
   const LocalTurnProvider local([] {
-    return AiKindResult<LlmResult>(LlmResult{.text = "จากเครื่อง", .provider = "local-codex"});
+    return aicore::AiKindResult<LlmResult>(
+        LlmResult{.text = "จากเครื่อง", .provider = "local-codex"});
   });
   const auto once = provider_complete(local, one_message());
   ASSERT_TRUE(once);
@@ -65,13 +67,15 @@ TEST(CallDrivers, ALocalTurnAnswersWithoutHttp) {
   EXPECT_TRUE(deltas.empty());
   EXPECT_EQ(local.http_builds, 0);
 
-  const LocalTurnProvider failing(
-      [] { return AiKindResult<LlmResult>(std::unexpected(AiErrorKind::of(Type::usage_limit))); });
+  const LocalTurnProvider failing([] {
+    return aicore::AiKindResult<LlmResult>(
+        std::unexpected(aicore::AiErrorKind::of(Type::usage_limit)));
+  });
   EXPECT_EQ(provider_complete(failing, one_message()).error().message,
             "โควตาแพ็กเกจของคุณที่ใช้ผ่าน Codex เต็มแล้วในช่วงนี้ รอให้โควตารีเซ็ตแล้วลองใหม่ "
             "หรือสลับไปใช้แหล่ง AI อื่น");
   const LocalTurnProvider throwing(
-      []() -> AiKindResult<LlmResult> { throw std::runtime_error("boom"); });
+      []() -> aicore::AiKindResult<LlmResult> { throw std::runtime_error("boom"); });
   EXPECT_EQ(provider_complete(throwing, one_message()).error().message, "เกิดข้อผิดพลาดในแอป: boom");
 }
 
@@ -82,7 +86,7 @@ TEST(CallDrivers, ACancelStopsTheWaitForALocalTurn) {
   const LocalTurnProvider slow([&started, finish_future] {
     started.set_value();
     finish_future.wait();
-    return AiKindResult<LlmResult>(LlmResult{});
+    return aicore::AiKindResult<LlmResult>(LlmResult{});
   });
   core::CancelSource cancel;
   auto running = std::async(std::launch::async, [&] {
@@ -132,13 +136,13 @@ TEST(CallDrivers, AStreamThatOutrunsItsTimeLimitFailsWithTimeout) {
 }
 
 TEST(ProviderHelpers, HeaderNumbersRelayProvidersAndModelOverrides) {
-  EXPECT_EQ(parse_header_u64("+42"), 42u);
-  EXPECT_EQ(parse_header_u64("  7 "), 7u);
-  EXPECT_EQ(parse_header_u64("18446744073709551615"), 18446744073709551615u);
+  EXPECT_EQ(aicore::parse_header_u64("+42"), 42u);
+  EXPECT_EQ(aicore::parse_header_u64("  7 "), 7u);
+  EXPECT_EQ(aicore::parse_header_u64("18446744073709551615"), 18446744073709551615u);
   for (const char* bad : {"-1", "+", "", "12a", "18446744073709551616"}) {
-    EXPECT_EQ(parse_header_u64(std::string(bad)), std::nullopt) << bad;
+    EXPECT_EQ(aicore::parse_header_u64(std::string(bad)), std::nullopt) << bad;
   }
-  EXPECT_EQ(parse_header_u64(std::nullopt), std::nullopt);
+  EXPECT_EQ(aicore::parse_header_u64(std::nullopt), std::nullopt);
 
   EXPECT_EQ(parse_relay_provider(std::nullopt), RelayProvider::anthropic);
   EXPECT_EQ(parse_relay_provider(""), RelayProvider::anthropic);

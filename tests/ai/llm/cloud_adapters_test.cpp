@@ -12,13 +12,13 @@ namespace {
 
 using nlohmann::json;
 using testing::one_message;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 CloudCredentials credentials(std::string model) {
   return CloudCredentials{"k-1", std::move(model)};
 }
 
-core::http::Headers headers_of(const ProviderRequest& request) {
+core::http::Headers headers_of(const aicore::ProviderRequest& request) {
   return request.headers;
 }
 
@@ -258,7 +258,7 @@ TEST(GeminiAdapter, BuildsTheGenerateContentRequest) {
   for (const char* name : {"gemini 3", "models/../x", "เจมินี"}) {
     const auto refused = build_gemini_request(credentials(name), request);
     ASSERT_FALSE(refused) << name;
-    EXPECT_EQ(refused.error(), AiErrorKind::invalid_request("ชื่อโมเดลของ Gemini ไม่ถูกต้อง"));
+    EXPECT_EQ(refused.error(), aicore::AiErrorKind::invalid_request("ชื่อโมเดลของ Gemini ไม่ถูกต้อง"));
   }
   EXPECT_TRUE(build_gemini_request(credentials("gemini-3.8-flash_lite.v2"), request));
 }
@@ -298,13 +298,13 @@ TEST(GeminiAdapter, ReadsWholeReplies) {
 TEST(CloudAdapters, StatusesMapThroughTheProvidersRules) {
   const AnthropicProvider anthropic(credentials("m"));
   const GeminiProvider gemini(credentials("m"));
-  EXPECT_EQ(anthropic.status_error(503, ""), AiErrorKind::provider_error(503));
-  EXPECT_EQ(anthropic.status_error(418, ""), AiErrorKind::http_error(418));
+  EXPECT_EQ(anthropic.status_error(503, ""), aicore::AiErrorKind::provider_error(503));
+  EXPECT_EQ(anthropic.status_error(418, ""), aicore::AiErrorKind::http_error(418));
   EXPECT_EQ(anthropic.status_error(400, "Your credit balance is too low"),
-            AiErrorKind::of(Type::out_of_credit));
+            aicore::AiErrorKind::of(Type::out_of_credit));
   EXPECT_EQ(gemini.status_error(400, R"({"message":"API key not valid"})"),
-            AiErrorKind::of(Type::unauthorized));
-  EXPECT_EQ(gemini.status_error(429, "x"), AiErrorKind::of(Type::rate_limited));
+            aicore::AiErrorKind::of(Type::unauthorized));
+  EXPECT_EQ(gemini.status_error(429, "x"), aicore::AiErrorKind::of(Type::rate_limited));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::string invalid_text(const LlmRequest& request) {
   if (!kind) {
     return "passes";
   }
-  EXPECT_EQ(kind->type, AiErrorKind::Type::invalid_request);
+  EXPECT_EQ(kind->type, aicore::AiErrorKind::Type::invalid_request);
   return kind->text;
 }
 
@@ -118,8 +118,9 @@ TEST(LlmResultJson, WritesAllNineKeysInOrderWithNulls) {
   EXPECT_EQ(core::record::write(result)["outputTokens"], 4);
 }
 
-AiConfig config_in(AiMode mode, KeyProvider brain = KeyProvider::anthropic) {
-  AiConfig config;
+aicore::AiConfig config_in(aicore::AiMode mode,
+                           aicore::KeyProvider brain = aicore::KeyProvider::anthropic) {
+  aicore::AiConfig config;
   config.mode = mode;
   config.brain = brain;
   return config;
@@ -128,22 +129,23 @@ AiConfig config_in(AiMode mode, KeyProvider brain = KeyProvider::anthropic) {
 TEST(CallPreparation, ModelChoiceFollowsTheModeAndRole) {
   LlmRequest request = with_messages({{ChatRole::user, "x"}});
   request.model = "  gpt-6-luna\t";
-  EXPECT_EQ(choose_call_model(config_in(AiMode::rorov), request), "gpt-6-luna");
+  EXPECT_EQ(choose_call_model(config_in(aicore::AiMode::rorov), request), "gpt-6-luna");
   request.model = "gpt-6-sol";
   request.role = AiRole::reason;
-  EXPECT_EQ(choose_call_model(config_in(AiMode::rorov), request),
-            default_model(AiSource::rorov, AiRole::reason));
+  EXPECT_EQ(choose_call_model(config_in(aicore::AiMode::rorov), request),
+            default_model(aicore::AiSource::rorov, AiRole::reason));
   // Outside the relay the request's model is ignored.
   request.model = "gpt-6-luna";
   request.role.reset();
-  auto custom = config_in(AiMode::custom, KeyProvider::openai);
-  EXPECT_EQ(choose_call_model(custom, request), default_model(AiSource::openai, AiRole::main));
+  auto custom = config_in(aicore::AiMode::custom, aicore::KeyProvider::openai);
+  EXPECT_EQ(choose_call_model(custom, request),
+            default_model(aicore::AiSource::openai, AiRole::main));
   custom.role_models["openai"].main = "gpt-5.2";
   EXPECT_EQ(choose_call_model(custom, request), "gpt-5.2");
 }
 
 TEST(CallPreparation, RoleDefaultsForReasonAndAnimation) {
-  const auto prepared = [](AiMode mode, std::optional<AiRole> role,
+  const auto prepared = [](aicore::AiMode mode, std::optional<AiRole> role,
                            std::optional<std::string> effort,
                            std::optional<std::uint32_t> max_tokens) {
     LlmRequest request = with_messages({{ChatRole::user, "x"}});
@@ -154,16 +156,18 @@ TEST(CallPreparation, RoleDefaultsForReasonAndAnimation) {
     return std::pair(request.effort, request.max_tokens);
   };
   using Outcome = std::pair<std::optional<std::string>, std::optional<std::uint32_t>>;
-  EXPECT_EQ(prepared(AiMode::custom, AiRole::reason, "low", 500), Outcome("low", 32000));
-  EXPECT_EQ(prepared(AiMode::rorov, AiRole::reason, std::nullopt, std::nullopt),
+  EXPECT_EQ(prepared(aicore::AiMode::custom, AiRole::reason, "low", 500), Outcome("low", 32000));
+  EXPECT_EQ(prepared(aicore::AiMode::rorov, AiRole::reason, std::nullopt, std::nullopt),
             Outcome("high", std::nullopt));
-  EXPECT_EQ(prepared(AiMode::custom, AiRole::animation, "  ", std::nullopt),
+  EXPECT_EQ(prepared(aicore::AiMode::custom, AiRole::animation, "  ", std::nullopt),
             Outcome("medium", 32000));
-  EXPECT_EQ(prepared(AiMode::custom, AiRole::fast, std::nullopt, 100), Outcome(std::nullopt, 100));
-  EXPECT_EQ(prepared(AiMode::custom, std::nullopt, std::nullopt, 100), Outcome(std::nullopt, 100));
+  EXPECT_EQ(prepared(aicore::AiMode::custom, AiRole::fast, std::nullopt, 100),
+            Outcome(std::nullopt, 100));
+  EXPECT_EQ(prepared(aicore::AiMode::custom, std::nullopt, std::nullopt, 100),
+            Outcome(std::nullopt, 100));
 
-  auto saved = config_in(AiMode::custom);
-  saved.role_models["anthropic"].effort = ReasonEffort::xhigh;
+  auto saved = config_in(aicore::AiMode::custom);
+  saved.role_models["anthropic"].effort = aicore::ReasonEffort::xhigh;
   LlmRequest request = with_messages({{ChatRole::user, "x"}});
   request.role = AiRole::reason;
   apply_role_defaults(saved, request);

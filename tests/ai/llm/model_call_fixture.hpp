@@ -3,8 +3,8 @@
 // host names, and a channel that records what a streamed call sends.
 #pragma once
 
-#include "ai/settings_test_env.hpp"
 #include "aicore/ai_settings_file.hpp"
+#include "aicore/settings_test_env.hpp"
 #include "fakes/providers/fake_anthropic.hpp"
 #include "fakes/providers/fake_gemini.hpp"
 #include "fakes/providers/fake_openai.hpp"
@@ -23,10 +23,10 @@ namespace zorvik::ai::model_call_testing {
 
 using fakes::RecordingChannel;
 
-class ModelCallTest : public testing::SettingsTest {
+class ModelCallTest : public aicore::testing::SettingsTest {
  protected:
   void SetUp() override {
-    testing::SettingsTest::SetUp();
+    aicore::testing::SettingsTest::SetUp();
     storage::forget_projects_root_for_testing();
     secrets::install_secret_backend(store_);
     put_key("anthropic", anthropic_.key());
@@ -36,7 +36,7 @@ class ModelCallTest : public testing::SettingsTest {
   void TearDown() override {
     secrets::install_secret_backend(nullptr);
     storage::forget_projects_root_for_testing();
-    testing::SettingsTest::TearDown();
+    aicore::testing::SettingsTest::TearDown();
   }
 
   void put_key(std::string_view provider, std::string_view key) {
@@ -47,14 +47,14 @@ class ModelCallTest : public testing::SettingsTest {
   }
 
   // Saves settings in `mode` with `brain` (and `tool` for the local mode).
-  void use(AiMode mode, KeyProvider brain = KeyProvider::anthropic,
-           LocalTool tool = LocalTool::claude) {
-    AiConfig config;
+  void use(aicore::AiMode mode, aicore::KeyProvider brain = aicore::KeyProvider::anthropic,
+           aicore::LocalTool tool = aicore::LocalTool::claude) {
+    aicore::AiConfig config;
     config.mode = mode;
     config.mode_chosen = true;
     config.brain = brain;
     config.local_brain = tool;
-    ASSERT_TRUE(save_ai_settings(data_dir(), config));
+    ASSERT_TRUE(aicore::save_ai_settings(data_dir(), config));
   }
 
   std::filesystem::path projects_root() const { return data_dir() / "projects"; }

@@ -36,7 +36,7 @@ LlmRequest greeting() {
   return request;
 }
 
-std::string result_text(const AiResult<LlmResult>& result) {
+std::string result_text(const aicore::AiResult<LlmResult>& result) {
   if (!result) {
     return std::string(result.error().code) + ": " + result.error().message;
   }
@@ -44,7 +44,7 @@ std::string result_text(const AiResult<LlmResult>& result) {
 }
 
 struct ProviderCase {
-  KeyProvider brain;
+  aicore::KeyProvider brain;
   std::string expected_path;
   std::string expected_body;
   std::string expected_result;
@@ -54,25 +54,25 @@ class ModelCalls : public ModelCallTest {
  protected:
   std::vector<ProviderCase> provider_cases() const {
     return {
-        {KeyProvider::anthropic, "/v1/messages",
+        {aicore::KeyProvider::anthropic, "/v1/messages",
          fmt::format(R"({{"fallbacks":"default","max_tokens":16000,"messages":[{{"content":"สวัสดี",)"
                      R"("role":"user"}}],"model":"{}","output_config":{{"effort":"high"}},)"
                      R"("stream":true,"system":"sys"}})",
-                     default_model(AiSource::anthropic, AiRole::main)),
+                     default_model(aicore::AiSource::anthropic, AiRole::main)),
          R"({"text":"สวัสดีครับ","provider":"anthropic","model":"claude-sonnet-4-6-20260101",)"
          R"("inputTokens":25,"outputTokens":12,"stopReason":"end_turn","truncated":false,)"
          R"("chargedMc":null,"budgetLeftMc":null})"},
-        {KeyProvider::openai, "/v1/responses",
+        {aicore::KeyProvider::openai, "/v1/responses",
          fmt::format(R"({{"input":[{{"content":"สวัสดี","role":"user"}}],"instructions":"sys",)"
                      R"("max_output_tokens":16000,"model":"{}","reasoning":{{"effort":"high"}},)"
                      R"("store":false,"stream":true}})",
-                     default_model(AiSource::openai, AiRole::main)),
+                     default_model(aicore::AiSource::openai, AiRole::main)),
          R"({"text":"สวัสดีครับ","provider":"openai","model":"gpt-5.2-2026-01-01",)"
          R"("inputTokens":31,"outputTokens":9,"stopReason":"completed","truncated":false,)"
          R"("chargedMc":null,"budgetLeftMc":null})"},
-        {KeyProvider::gemini,
+        {aicore::KeyProvider::gemini,
          fmt::format("/v1beta/models/{}:streamGenerateContent",
-                     default_model(AiSource::gemini, AiRole::main)),
+                     default_model(aicore::AiSource::gemini, AiRole::main)),
          R"({"contents":[{"parts":[{"text":"สวัสดี"}],"role":"user"}],"generationConfig":)"
          R"({"maxOutputTokens":16000,"thinkingConfig":{"thinkingLevel":"high"}},)"
          R"("systemInstruction":{"parts":[{"text":"sys"}]}})",
@@ -82,11 +82,11 @@ class ModelCalls : public ModelCallTest {
     };
   }
 
-  std::vector<fakes::RecordedRequest> requests_of(KeyProvider brain) const {
+  std::vector<fakes::RecordedRequest> requests_of(aicore::KeyProvider brain) const {
     switch (brain) {
-      case KeyProvider::openai:
+      case aicore::KeyProvider::openai:
         return openai_.requests();
-      case KeyProvider::gemini:
+      case aicore::KeyProvider::gemini:
         return gemini_.requests();
       default:
         return anthropic_.requests();
@@ -96,11 +96,11 @@ class ModelCalls : public ModelCallTest {
 
 TEST_F(ModelCalls, StreamDeliversDeltasInOrderAndAFullResultForEachProvider) {
   for (const auto& c : provider_cases()) {
-    SCOPED_TRACE(key_provider_id(c.brain));
-    use(AiMode::custom, c.brain);
+    SCOPED_TRACE(aicore::key_provider_id(c.brain));
+    use(aicore::AiMode::custom, c.brain);
     auto channel = std::make_shared<RecordingChannel>();
     const auto result =
-        llm_stream(greeting(), "s-" + std::string(key_provider_id(c.brain)), channel);
+        llm_stream(greeting(), "s-" + std::string(aicore::key_provider_id(c.brain)), channel);
     EXPECT_EQ(result_text(result), c.expected_result);
     EXPECT_EQ(channel->messages(), (std::vector<std::string>{kMode, delta("สวัสดี"), delta("ครับ")}));
 
@@ -118,30 +118,31 @@ TEST_F(ModelCalls, StreamDeliversDeltasInOrderAndAFullResultForEachProvider) {
 }
 
 TEST_F(ModelCalls, CompleteAnswersWholeForEachProvider) {
-  const std::string anthropic_model(default_model(AiSource::anthropic, AiRole::main));
-  for (const auto brain : {KeyProvider::anthropic, KeyProvider::openai, KeyProvider::gemini}) {
-    SCOPED_TRACE(key_provider_id(brain));
-    use(AiMode::custom, brain);
+  const std::string anthropic_model(default_model(aicore::AiSource::anthropic, AiRole::main));
+  for (const auto brain :
+       {aicore::KeyProvider::anthropic, aicore::KeyProvider::openai, aicore::KeyProvider::gemini}) {
+    SCOPED_TRACE(aicore::key_provider_id(brain));
+    use(aicore::AiMode::custom, brain);
     const auto result = llm_complete(greeting());
     ASSERT_TRUE(result) << result_text(result);
     EXPECT_EQ(result->text, "สวัสดีครับ");
-    EXPECT_EQ(result->provider, key_provider_id(brain));
+    EXPECT_EQ(result->provider, aicore::key_provider_id(brain));
     const auto sent = json::parse(requests_of(brain).back().body);
     EXPECT_FALSE(sent.contains("stream"));
     EXPECT_NE(requests_of(brain).back().header("accept"), "text/event-stream");
   }
   EXPECT_EQ(gemini_.requests().back().path,
             fmt::format("/v1beta/models/{}:generateContent",
-                        default_model(AiSource::gemini, AiRole::main)));
+                        default_model(aicore::AiSource::gemini, AiRole::main)));
   // A padded key is sent trimmed.
   put_key("anthropic", "  " + anthropic_.key() + "\n");
-  use(AiMode::custom, KeyProvider::anthropic);
+  use(aicore::AiMode::custom, aicore::KeyProvider::anthropic);
   EXPECT_TRUE(llm_complete(greeting()));
   EXPECT_EQ(anthropic_.requests().back().header("x-api-key"), anthropic_.key());
 }
 
 TEST_F(ModelCalls, AStreamWithoutItsEndMarkerIsCut) {
-  use(AiMode::custom, KeyProvider::anthropic);
+  use(aicore::AiMode::custom, aicore::KeyProvider::anthropic);
   anthropic_.stream(StreamScript{FakeAnthropic::text_turn({"ครึ่ง", "ทาง"}, "end_turn", false)});
   auto channel = std::make_shared<RecordingChannel>();
   const auto result = llm_stream(greeting(), "cut", channel);
@@ -149,17 +150,17 @@ TEST_F(ModelCalls, AStreamWithoutItsEndMarkerIsCut) {
             "stream_cut: คำตอบจาก Claude ขาดหายระหว่างทาง ตรวจการเชื่อมต่อแล้วลองใหม่");
   EXPECT_EQ(channel->messages(), (std::vector<std::string>{kMode, delta("ครึ่ง"), delta("ทาง")}));
 
-  use(AiMode::custom, KeyProvider::gemini);
+  use(aicore::AiMode::custom, aicore::KeyProvider::gemini);
   gemini_.stream(StreamScript{FakeGemini::text_turn({"a", "b"}, "")});
   EXPECT_EQ(llm_stream(greeting(), "cut-gemini", nullptr).error().code, std::string("stream_cut"));
 
-  use(AiMode::custom, KeyProvider::openai);
+  use(aicore::AiMode::custom, aicore::KeyProvider::openai);
   openai_.stream(StreamScript{FakeOpenAi::text_turn({"a"}, "completed", false)});
   EXPECT_EQ(llm_stream(greeting(), "cut-openai", nullptr).error().code, std::string("stream_cut"));
 }
 
 TEST_F(ModelCalls, CancelEndsARunningStreamAndThenFindsNothing) {
-  use(AiMode::custom, KeyProvider::anthropic);
+  use(aicore::AiMode::custom, aicore::KeyProvider::anthropic);
   // The reply sends its first text and then stays open without another byte.
   auto script = FakeAnthropic::text_turn({"เริ่ม"});
   script.resize(4);  // message_start, block start, ping, the first delta
@@ -177,7 +178,7 @@ TEST_F(ModelCalls, CancelEndsARunningStreamAndThenFindsNothing) {
 }
 
 TEST_F(ModelCalls, ACancelBeforeTheCallRegistersIsHonoured) {
-  use(AiMode::custom, KeyProvider::openai);
+  use(aicore::AiMode::custom, aicore::KeyProvider::openai);
   EXPECT_FALSE(cancel_stream("early-1"));
   auto channel = std::make_shared<RecordingChannel>();
   EXPECT_EQ(result_text(llm_stream(greeting(), "early-1", channel)), "cancelled: ยกเลิกแล้ว");
@@ -186,7 +187,7 @@ TEST_F(ModelCalls, ACancelBeforeTheCallRegistersIsHonoured) {
 }
 
 TEST_F(ModelCalls, FailuresNameTheProvider) {
-  use(AiMode::custom, KeyProvider::anthropic);
+  use(aicore::AiMode::custom, aicore::KeyProvider::anthropic);
   remove_key("anthropic");
   auto channel = std::make_shared<RecordingChannel>();
   EXPECT_EQ(result_text(llm_stream(greeting(), "nokey", channel)),
@@ -198,7 +199,7 @@ TEST_F(ModelCalls, FailuresNameTheProvider) {
   EXPECT_EQ(result_text(llm_stream(greeting(), "badkey", nullptr)),
             "unauthorized: key ของ Claude ไม่ถูกต้องหรือถูกยกเลิกแล้ว ตรวจว่าคัดลอกมาครบทั้งตัว");
 
-  use(AiMode::custom, KeyProvider::gemini);
+  use(aicore::AiMode::custom, aicore::KeyProvider::gemini);
   put_key("gemini", "AIza-wrong");
   EXPECT_EQ(llm_complete(greeting()).error().code, std::string("unauthorized"));
   put_key("gemini", gemini_.key());
@@ -206,7 +207,7 @@ TEST_F(ModelCalls, FailuresNameTheProvider) {
   EXPECT_EQ(result_text(llm_stream(greeting(), "busy", nullptr)),
             "provider_error: Gemini ขัดข้องชั่วคราว ลองใหม่อีกครั้งในอีกสักครู่");
 
-  use(AiMode::custom, KeyProvider::openai);
+  use(aicore::AiMode::custom, aicore::KeyProvider::openai);
   openai_.stream(StreamScript{{FakeOpenAi::error_event("rate_limit_exceeded", "slow down"),
                                FakeOpenAi::completed(FakeOpenAi::response_object("x"))}});
   EXPECT_EQ(llm_stream(greeting(), "limited", nullptr).error().code, std::string("rate_limited"));
@@ -217,7 +218,7 @@ TEST_F(ModelCalls, FailuresNameTheProvider) {
 }
 
 TEST_F(ModelCalls, PicturesGoWithTheFirstMessageAndBadOnesStopBeforeAnyEvent) {
-  use(AiMode::custom, KeyProvider::anthropic);
+  use(aicore::AiMode::custom, aicore::KeyProvider::anthropic);
   const auto folder = projects_root() / "p1";
   std::filesystem::create_directories(folder);
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest-of-picture";
@@ -247,16 +248,16 @@ TEST_F(ModelCalls, PicturesGoWithTheFirstMessageAndBadOnesStopBeforeAnyEvent) {
 }
 
 TEST_F(ModelCalls, LocalAndRelaySourcesAnswerTheirErrorsUntilTheyExist) {
-  use(AiMode::local, KeyProvider::anthropic, LocalTool::codex);
+  use(aicore::AiMode::local, aicore::KeyProvider::anthropic, aicore::LocalTool::codex);
   auto channel = std::make_shared<RecordingChannel>();
   EXPECT_EQ(result_text(llm_stream(greeting(), "local", channel)),
             "not_installed: ยังไม่พบโปรแกรม Codex ในเครื่องนี้ ติดตั้งแล้วกดตรวจสถานะอีกครั้ง");
   EXPECT_EQ(channel->messages(), std::vector<std::string>{R"({"type":"mode","streaming":false})"});
-  use(AiMode::local, KeyProvider::anthropic, LocalTool::claude);
+  use(aicore::AiMode::local, aicore::KeyProvider::anthropic, aicore::LocalTool::claude);
   EXPECT_EQ(llm_complete(greeting()).error().message,
             "ยังไม่พบโปรแกรม Claude Code ในเครื่องนี้ ติดตั้งแล้วกดตรวจสถานะอีกครั้ง");
 
-  use(AiMode::rorov);
+  use(aicore::AiMode::rorov);
   channel = std::make_shared<RecordingChannel>();
   EXPECT_EQ(llm_stream(greeting(), "relay", channel).error().code,
             std::string("rorov_not_connected"));
@@ -265,13 +266,14 @@ TEST_F(ModelCalls, LocalAndRelaySourcesAnswerTheirErrorsUntilTheyExist) {
 }
 
 TEST_F(ModelCalls, AnAdapterForEveryBrainAndNoneForTheOtherKeys) {
-  for (const auto brain : {KeyProvider::anthropic, KeyProvider::openai, KeyProvider::gemini}) {
+  for (const auto brain :
+       {aicore::KeyProvider::anthropic, aicore::KeyProvider::openai, aicore::KeyProvider::gemini}) {
     const auto provider = provider_for_source(brain, "k", "m");
     ASSERT_TRUE(provider);
-    EXPECT_EQ((*provider)->source_id(), key_provider_id(brain));
+    EXPECT_EQ((*provider)->source_id(), aicore::key_provider_id(brain));
   }
-  EXPECT_EQ(provider_for_source(KeyProvider::pexels, "k", "m").error(),
-            AiErrorKind::internal("brain is not an LLM"));
+  EXPECT_EQ(provider_for_source(aicore::KeyProvider::pexels, "k", "m").error(),
+            aicore::AiErrorKind::internal("brain is not an LLM"));
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ namespace {
 using nlohmann::json;
 using testing::json_event;
 using testing::named_json_event;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 struct Run {
-  AiKindResult<LlmResult> outcome;
+  aicore::AiKindResult<LlmResult> outcome;
   std::vector<std::string> deltas;
 };
 
@@ -86,10 +86,10 @@ TEST(AnthropicStream, StopReasonsAndErrorEvents) {
           {named_json_event("error",
                             json{{"type", "error"}, {"error", json{{"type", "Overloaded_Error"}}}}),
            kMessageStopEvent});
-  EXPECT_EQ(overloaded.outcome.error(), AiErrorKind::provider_error(529));
+  EXPECT_EQ(overloaded.outcome.error(), aicore::AiErrorKind::provider_error(529));
   const auto untyped = run(StreamFormat::anthropic,
                            {named_json_event("error", json{{"type", "error"}}), kMessageStopEvent});
-  EXPECT_EQ(untyped.outcome.error(), AiErrorKind::provider_error(500));
+  EXPECT_EQ(untyped.outcome.error(), aicore::AiErrorKind::provider_error(500));
 }
 
 TEST(OpenAiStream, DeltasRefusalsErrorsAndTheCompletedResponse) {
@@ -134,16 +134,16 @@ TEST(OpenAiStream, DeltasRefusalsErrorsAndTheCompletedResponse) {
 
   const struct {
     json data;
-    AiErrorKind kind;
+    aicore::AiErrorKind kind;
   } errors[] = {
       {json{{"type", "error"}, {"code", "rate_limit_exceeded"}},
-       AiErrorKind::of(Type::rate_limited)},
+       aicore::AiErrorKind::of(Type::rate_limited)},
       {json{{"type", "error"}, {"error", json{{"code", "insufficient_quota"}}}},
-       AiErrorKind::of(Type::out_of_credit)},
-      {json{{"type", "error"}, {"message", "boom"}}, AiErrorKind::provider_error(529)},
+       aicore::AiErrorKind::of(Type::out_of_credit)},
+      {json{{"type", "error"}, {"message", "boom"}}, aicore::AiErrorKind::provider_error(529)},
       {json{{"type", "response.failed"},
             {"response", json{{"error", json{{"code", "invalid_prompt"}}}}}},
-       AiErrorKind::provider_error(500)},
+       aicore::AiErrorKind::provider_error(500)},
   };
   for (const auto& e : errors) {
     const auto failed =
@@ -222,22 +222,22 @@ TEST(StreamParser, AnAnswerPastItsCapFailsWithDecode) {
 TEST(StreamErrorCodes, FirstPieceFoundDecides) {
   const struct {
     const char* code;
-    AiErrorKind kind;
+    aicore::AiErrorKind kind;
   } cases[] = {
-      {"OVERLOADED_error", AiErrorKind::provider_error(529)},
-      {"server_error", AiErrorKind::provider_error(529)},
-      {"api_error", AiErrorKind::provider_error(529)},
-      {"billing_hard_limit", AiErrorKind::of(Type::out_of_credit)},
-      {"low_credit", AiErrorKind::of(Type::out_of_credit)},
-      {"rate_limit_error", AiErrorKind::of(Type::rate_limited)},
-      {"authentication_error", AiErrorKind::of(Type::unauthorized)},
-      {"invalid_api_key", AiErrorKind::of(Type::unauthorized)},
-      {"permission_error", AiErrorKind::of(Type::forbidden)},
-      {"model_not_found", AiErrorKind::of(Type::not_found)},
-      {"x_invalid_request_y", AiErrorKind::of(Type::bad_request)},
-      {"request_too_large", AiErrorKind::of(Type::bad_request)},
-      {"", AiErrorKind::provider_error(500)},
-      {"something_else", AiErrorKind::provider_error(500)},
+      {"OVERLOADED_error", aicore::AiErrorKind::provider_error(529)},
+      {"server_error", aicore::AiErrorKind::provider_error(529)},
+      {"api_error", aicore::AiErrorKind::provider_error(529)},
+      {"billing_hard_limit", aicore::AiErrorKind::of(Type::out_of_credit)},
+      {"low_credit", aicore::AiErrorKind::of(Type::out_of_credit)},
+      {"rate_limit_error", aicore::AiErrorKind::of(Type::rate_limited)},
+      {"authentication_error", aicore::AiErrorKind::of(Type::unauthorized)},
+      {"invalid_api_key", aicore::AiErrorKind::of(Type::unauthorized)},
+      {"permission_error", aicore::AiErrorKind::of(Type::forbidden)},
+      {"model_not_found", aicore::AiErrorKind::of(Type::not_found)},
+      {"x_invalid_request_y", aicore::AiErrorKind::of(Type::bad_request)},
+      {"request_too_large", aicore::AiErrorKind::of(Type::bad_request)},
+      {"", aicore::AiErrorKind::provider_error(500)},
+      {"something_else", aicore::AiErrorKind::provider_error(500)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(classify_llm_stream_error_code(c.code), c.kind) << c.code;

@@ -9,11 +9,11 @@
 namespace zorvik::ai::local {
 namespace {
 
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
-std::string describe(const AiKindResult<LlmResult>& result) {
+std::string describe(const aicore::AiKindResult<LlmResult>& result) {
   if (!result) {
-    return std::string(ai_error_code(result.error())) + ":" + result.error().text +
+    return std::string(aicore::ai_error_code(result.error())) + ":" + result.error().text +
            (result.error().status ? ":" + std::to_string(result.error().status) : "");
   }
   return result->text + "|" + result->model + "|" + result->stop_reason.value_or("-") + "|" +
@@ -107,31 +107,35 @@ TEST(CliErrorClassification, FirstMatchingRuleDecides) {
   struct Case {
     std::string text;
     std::optional<std::uint16_t> status;
-    AiErrorKind expected;
+    aicore::AiErrorKind expected;
   };
   const std::string long_line(300, 'x');
   const std::vector<Case> cases = {
-      {"Claude usage limit reached, try again later", {}, AiErrorKind::of(Type::usage_limit)},
-      {"Error: Unknown option --setting-sources", {}, AiErrorKind::of(Type::cli_outdated)},
-      {"OAuth token has expired. Please run /login", {}, AiErrorKind::of(Type::login_expired)},
-      {"Invalid API key. Please run /login", {}, AiErrorKind::of(Type::not_logged_in)},
-      {"whatever", 401, AiErrorKind::of(Type::not_logged_in)},
-      {"I must refuse", {}, AiErrorKind::of(Type::refused)},
-      {"model xyz not found", {}, AiErrorKind::of(Type::not_found)},
-      {"file not found", {}, AiErrorKind::cli_error("file not found")},
-      {"API Error: 529 Overloaded", {}, AiErrorKind::provider_error(529)},
-      {"something", 503, AiErrorKind::provider_error(503)},
-      {"getaddrinfo ENOTFOUND api.example", {}, AiErrorKind::of(Type::network)},
-      {"dns lookup", {}, AiErrorKind::of(Type::network)},
-      {"rate limit and network down", {}, AiErrorKind::of(Type::usage_limit)},
-      {"Unauthorized: token revoked", {}, AiErrorKind::of(Type::login_expired)},
-      {"not logged in", 429, AiErrorKind::of(Type::usage_limit)},
+      {"Claude usage limit reached, try again later",
+       {},
+       aicore::AiErrorKind::of(Type::usage_limit)},
+      {"Error: Unknown option --setting-sources", {}, aicore::AiErrorKind::of(Type::cli_outdated)},
+      {"OAuth token has expired. Please run /login",
+       {},
+       aicore::AiErrorKind::of(Type::login_expired)},
+      {"Invalid API key. Please run /login", {}, aicore::AiErrorKind::of(Type::not_logged_in)},
+      {"whatever", 401, aicore::AiErrorKind::of(Type::not_logged_in)},
+      {"I must refuse", {}, aicore::AiErrorKind::of(Type::refused)},
+      {"model xyz not found", {}, aicore::AiErrorKind::of(Type::not_found)},
+      {"file not found", {}, aicore::AiErrorKind::cli_error("file not found")},
+      {"API Error: 529 Overloaded", {}, aicore::AiErrorKind::provider_error(529)},
+      {"something", 503, aicore::AiErrorKind::provider_error(503)},
+      {"getaddrinfo ENOTFOUND api.example", {}, aicore::AiErrorKind::of(Type::network)},
+      {"dns lookup", {}, aicore::AiErrorKind::of(Type::network)},
+      {"rate limit and network down", {}, aicore::AiErrorKind::of(Type::usage_limit)},
+      {"Unauthorized: token revoked", {}, aicore::AiErrorKind::of(Type::login_expired)},
+      {"not logged in", 429, aicore::AiErrorKind::of(Type::usage_limit)},
       {"Error: something   odd happened\n{\"a\":1}\n    at main (cli.js:10:5)\n",
        {},
-       AiErrorKind::cli_error("Error: something odd happened")},
-      {long_line, {}, AiErrorKind::cli_error(std::string(159, 'x') + "…")},
-      {"", {}, AiErrorKind::of(Type::cli_error)},
-      {"{\"only\":\"json\"}\n[1,2]", {}, AiErrorKind::of(Type::cli_error)},
+       aicore::AiErrorKind::cli_error("Error: something odd happened")},
+      {long_line, {}, aicore::AiErrorKind::cli_error(std::string(159, 'x') + "…")},
+      {"", {}, aicore::AiErrorKind::of(Type::cli_error)},
+      {"{\"only\":\"json\"}\n[1,2]", {}, aicore::AiErrorKind::of(Type::cli_error)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(classify_cli_error(c.text, c.status), c.expected) << c.text.substr(0, 60);

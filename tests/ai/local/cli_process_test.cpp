@@ -17,7 +17,7 @@ namespace {
 
 using testing::ends_within;
 using testing::LocalAgentTest;
-using Type = AiErrorKind::Type;
+using Type = aicore::AiErrorKind::Type;
 
 class CliProcess : public LocalAgentTest {
  protected:
@@ -63,7 +63,7 @@ TEST_F(CliProcess, ChildLosesProviderKeysAndGetsTheSearchPathAndTheExtraVariable
 TEST_F(CliProcess, MissingProgramIsNotInstalled) {
   const auto out = run_cli_process(input("no-such-agent"));
   ASSERT_FALSE(out);
-  EXPECT_EQ(out.error(), AiErrorKind::of(Type::not_installed));
+  EXPECT_EQ(out.error(), aicore::AiErrorKind::of(Type::not_installed));
 }
 
 TEST_F(CliProcess, NeverEndingChildIsStoppedAtTheTimeLimitWithWhatItSaid) {
@@ -113,7 +113,7 @@ TEST_F(CliProcess, CancelEndsTheChildAndItsGrandchildThatHoldsThePipes) {
       ready.set_value();
     }
   };
-  std::optional<AiKindResult<CliRunOutput>> out;
+  std::optional<aicore::AiKindResult<CliRunOutput>> out;
   std::thread runner([&] { out = run_cli_process(std::move(in)); });
   ready.get_future().wait();
   const pid_t child = std::atoi(read(records() / "agent.child").c_str());
@@ -123,7 +123,7 @@ TEST_F(CliProcess, CancelEndsTheChildAndItsGrandchildThatHoldsThePipes) {
   cancel.set();
   runner.join();
   ASSERT_TRUE(out && !*out);
-  EXPECT_EQ(out->error(), AiErrorKind::of(Type::cancelled));
+  EXPECT_EQ(out->error(), aicore::AiErrorKind::of(Type::cancelled));
   EXPECT_TRUE(ends_within(child, testing::kPatience));
   EXPECT_TRUE(ends_within(grandchild, testing::kPatience));
 }

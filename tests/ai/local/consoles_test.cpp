@@ -58,7 +58,7 @@ TEST_F(Consoles, InstallScriptRecordsExitCodeMethodAndLogWithoutAgentKeys) {
   EXPECT_EQ(env_value("npm", "OPENAI_API_KEY"), std::nullopt);
   EXPECT_EQ(env_value("npm", "CODEX_NON_INTERACTIVE"), "1");
 
-  const auto setup = core::record::write(local_setup_status_task(LocalTool::codex));
+  const auto setup = core::record::write(local_setup_status_task(aicore::LocalTool::codex));
   EXPECT_EQ(setup["installExit"], 243);
   EXPECT_EQ(setup["installHint"],
             "เครื่องไม่อนุญาตให้ npm เขียนไฟล์ (สิทธิ์ไม่พอ) ลองกด \"ติดตั้งให้เลย\" แบบหลัก (ไม่ใช้ "

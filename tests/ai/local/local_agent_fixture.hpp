@@ -4,7 +4,7 @@
 // runs the test's body.
 #pragma once
 
-#include "ai/settings_test_env.hpp"
+#include "aicore/settings_test_env.hpp"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -75,7 +75,7 @@ inline bool gone_within(const std::filesystem::path& path, std::chrono::millisec
   return gone;
 }
 
-class LocalAgentTest : public ai::testing::SettingsTest {
+class LocalAgentTest : public aicore::testing::SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();

@@ -61,7 +61,7 @@ TEST_F(LocalInstall, NpmInstallStreamsStagesAndLinesThenFindsTheAgent) {
            (bin() / "claude-template").string() + "' '" + (installed / "claude").string() + "'\n");
   auto channel = std::make_shared<EventChannel>();
   const auto result =
-      local_install_task("install-1", LocalTool::claude, InstallMethod::npm, channel);
+      local_install_task("install-1", aicore::LocalTool::claude, InstallMethod::npm, channel);
   EXPECT_EQ(
       core::record::write(result).dump(),
       R"({"ok":true,"code":"ok","message":"ติดตั้ง Claude Code v2.1.302 เรียบร้อย","version":"2.1.302"})");
@@ -86,7 +86,7 @@ TEST_F(LocalInstall, NpmInstallStreamsStagesAndLinesThenFindsTheAgent) {
   // Now it is there: nothing runs and nothing is sent.
   auto again = std::make_shared<EventChannel>();
   const auto already =
-      local_install_task("install-2", LocalTool::claude, InstallMethod::npm, again);
+      local_install_task("install-2", aicore::LocalTool::claude, InstallMethod::npm, again);
   EXPECT_EQ(already.code, "already");
   EXPECT_TRUE(already.ok);
   EXPECT_EQ(already.message, "Claude Code ติดตั้งไว้แล้ว");
@@ -101,13 +101,13 @@ TEST_F(LocalInstall, SecondInstallIsBusyAndCancelEndsTheInstallerTree) {
   auto channel = std::make_shared<EventChannel>();
   std::optional<InstallResult> first;
   std::thread installing([&] {
-    first = local_install_task("install-a", LocalTool::codex, InstallMethod::npm, channel);
+    first = local_install_task("install-a", aicore::LocalTool::codex, InstallMethod::npm, channel);
   });
   channel->wait_for_text("downloading");
   EXPECT_TRUE(install_running());
 
   const auto second =
-      local_install_task("install-b", LocalTool::claude, InstallMethod::native, nullptr);
+      local_install_task("install-b", aicore::LocalTool::claude, InstallMethod::native, nullptr);
   EXPECT_EQ(second.code, "busy");
   EXPECT_EQ(second.message, "กำลังติดตั้งอยู่แล้ว รอให้เสร็จก่อน");
   EXPECT_TRUE(install_running()) << "the flag belongs to the first installation";
@@ -127,31 +127,32 @@ TEST_F(LocalInstall, SecondInstallIsBusyAndCancelEndsTheInstallerTree) {
 
 TEST_F(LocalInstall, OutcomesWithoutTheAgentAfterwards) {
   ::setenv("PATH", bin().c_str(), 1);
-  EXPECT_EQ(local_install_task("i", LocalTool::claude, InstallMethod::npm, nullptr).code,
+  EXPECT_EQ(local_install_task("i", aicore::LocalTool::claude, InstallMethod::npm, nullptr).code,
             "no_node");
 
   ::setenv("PATH", (bin().string() + ":/usr/bin:/bin").c_str(), 1);
   fake("npm", "exit 0");
-  EXPECT_EQ(local_install_task("i", LocalTool::codex, InstallMethod::npm, nullptr).message,
+  EXPECT_EQ(local_install_task("i", aicore::LocalTool::codex, InstallMethod::npm, nullptr).message,
             "ตัวติดตั้งทำงานจบแล้ว แต่ Zorvik ยังหา Codex ไม่เจอ ลองปิดแล้วเปิด Zorvik ใหม่ แล้วกดตรวจอีกครั้ง");
   fake("npm", "echo 'npm ERR! code EACCES'; exit 243");
-  const auto failed = local_install_task("i", LocalTool::codex, InstallMethod::npm, nullptr);
+  const auto failed =
+      local_install_task("i", aicore::LocalTool::codex, InstallMethod::npm, nullptr);
   EXPECT_EQ(failed.code, "failed");
   EXPECT_EQ(failed.message,
-            install_failure_message(LocalTool::codex, InstallMethod::npm, "eacces"));
+            install_failure_message(aicore::LocalTool::codex, InstallMethod::npm, "eacces"));
   EXPECT_EQ(failed.version, std::nullopt);
 }
 
 TEST(InstallerTexts, CommandsLinesAndFailureMessages) {
   const auto native =
-      local_cli_install_command(LocalTool::claude, InstallMethod::native, std::nullopt);
+      local_cli_install_command(aicore::LocalTool::claude, InstallMethod::native, std::nullopt);
   ASSERT_TRUE(native);
   EXPECT_EQ(native->program, "/bin/sh");
   EXPECT_EQ(native->args,
             (std::vector<std::string>{"-c", "curl -fsSL https://claude.ai/install.sh | bash"}));
   EXPECT_EQ(native->display, native->args[1]);
   EXPECT_FALSE(native->needs_node);
-  EXPECT_EQ(local_cli_install_command(LocalTool::codex, InstallMethod::npm, std::nullopt),
+  EXPECT_EQ(local_cli_install_command(aicore::LocalTool::codex, InstallMethod::npm, std::nullopt),
             std::nullopt);
   EXPECT_EQ(parse_install_method("NPM"), std::nullopt);
 
@@ -164,15 +165,17 @@ TEST(InstallerTexts, CommandsLinesAndFailureMessages) {
             "abc");
   EXPECT_EQ(clean_installer_line(std::string(500, 'x')), std::string(300, 'x'));
 
-  EXPECT_EQ(install_failure_message(LocalTool::claude, InstallMethod::native, "Permission denied"),
+  EXPECT_EQ(install_failure_message(aicore::LocalTool::claude, InstallMethod::native,
+                                    "Permission denied"),
             "เครื่องไม่อนุญาตให้ติดตั้ง Claude Code ในโฟลเดอร์ของผู้ใช้ (สิทธิ์ไม่พอ) ลองวิธีสำรองผ่าน "
             "Node.js หรือติดต่อผู้ดูแลเครื่อง");
-  EXPECT_EQ(install_failure_message(LocalTool::codex, InstallMethod::npm,
+  EXPECT_EQ(install_failure_message(aicore::LocalTool::codex, InstallMethod::npm,
                                     "curl: (6) Could not resolve host"),
             "ดาวน์โหลดไม่สำเร็จ ตรวจอินเทอร์เน็ต (หรือ VPN / firewall ของบริษัท) แล้วลองใหม่อีกครั้ง");
-  EXPECT_EQ(install_failure_message(LocalTool::codex, InstallMethod::npm, "npm WARN EBADENGINE"),
-            "Node.js ในเครื่องเก่าเกินไป ดาวน์โหลด Node.js รุ่น LTS ใหม่ แล้วลองอีกครั้ง");
-  EXPECT_EQ(install_failure_message(LocalTool::codex, InstallMethod::native, "EBADENGINE"),
+  EXPECT_EQ(
+      install_failure_message(aicore::LocalTool::codex, InstallMethod::npm, "npm WARN EBADENGINE"),
+      "Node.js ในเครื่องเก่าเกินไป ดาวน์โหลด Node.js รุ่น LTS ใหม่ แล้วลองอีกครั้ง");
+  EXPECT_EQ(install_failure_message(aicore::LocalTool::codex, InstallMethod::native, "EBADENGINE"),
             "ติดตั้ง Codex ไม่สำเร็จ อ่านข้อความในหน้าต่างติดตั้ง แล้วลองอีกครั้ง หรือทำเองตามขั้นด้านล่าง");
 }
 

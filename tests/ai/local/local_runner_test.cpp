@@ -81,7 +81,7 @@ TEST_F(LocalRunner, ConnectionTestVerdictsAndRefusals) {
   EXPECT_EQ(missing->ms, 0u);
 
   fake("codex", kCodexBody);
-  ASSERT_TRUE(set_role_model(AiSource::local_codex, AiRole::reason, "default"));
+  ASSERT_TRUE(set_role_model(aicore::AiSource::local_codex, AiRole::reason, "default"));
   const auto reasoned = local_test("codex", "reason");
   ASSERT_TRUE(reasoned);
   EXPECT_TRUE(reasoned->message.starts_with("Codex (รุ่นที่ Codex เลือก) ตอบว่า \"พร้อม\""));
@@ -108,10 +108,11 @@ TEST_F(LocalRunner, RunnerTimesOutAndEmptiesLeftoversOfEarlierRuns) {
   std::ofstream(scratch() / "work" / "left-over.txt") << "x";
   LlmRequest request;
   request.messages.push_back({ChatRole::user, "hi"});
-  LocalRun run{LocalTool::claude, bin() / "claude", "sonnet", std::chrono::seconds(1), {}, {}};
+  LocalRun run{
+      aicore::LocalTool::claude, bin() / "claude", "sonnet", std::chrono::seconds(1), {}, {}};
   const auto result = run_local_cli(run, request);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), AiErrorKind::of(AiErrorKind::Type::timeout));
+  EXPECT_EQ(result.error(), aicore::AiErrorKind::of(aicore::AiErrorKind::Type::timeout));
   EXPECT_TRUE(std::filesystem::is_empty(scratch() / "work"));
   EXPECT_TRUE(std::filesystem::is_empty(scratch() / "prompts"));
   EXPECT_EQ(std::filesystem::status(scratch()).permissions() & std::filesystem::perms::all,
@@ -124,10 +125,11 @@ TEST_F(LocalRunner, ScratchFolderPlantedAsALinkIsRefused) {
   std::filesystem::create_directory_symlink(temp() / "elsewhere", scratch());
   LlmRequest request;
   request.messages.push_back({ChatRole::user, "hi"});
-  LocalRun run{LocalTool::claude, bin() / "claude", "sonnet", std::chrono::seconds(20), {}, {}};
+  LocalRun run{
+      aicore::LocalTool::claude, bin() / "claude", "sonnet", std::chrono::seconds(20), {}, {}};
   const auto result = run_local_cli(run, request);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().type, AiErrorKind::Type::internal);
+  EXPECT_EQ(result.error().type, aicore::AiErrorKind::Type::internal);
   EXPECT_TRUE(result.error().text.starts_with("สร้างโฟลเดอร์ชั่วคราวไม่ได้ ("));
   EXPECT_TRUE(std::filesystem::is_empty(temp() / "elsewhere"));
 }
@@ -135,8 +137,8 @@ TEST_F(LocalRunner, ScratchFolderPlantedAsALinkIsRefused) {
 TEST_F(LocalRunner, ModelCallsInLocalModeStreamFromTheAgent) {
   fake("claude", kClaudeBody);
   fake("codex", kCodexBody);
-  ASSERT_TRUE(set_ai_mode(AiMode::local));
-  ASSERT_TRUE(set_local_brain(LocalTool::claude));
+  ASSERT_TRUE(set_ai_mode(aicore::AiMode::local));
+  ASSERT_TRUE(set_local_brain(aicore::LocalTool::claude));
   LlmRequest request;
   request.messages.push_back({ChatRole::user, "สวัสดี"});
 
@@ -152,7 +154,7 @@ TEST_F(LocalRunner, ModelCallsInLocalModeStreamFromTheAgent) {
   EXPECT_NE(std::ranges::find(calls("claude").back(), "--include-partial-messages"),
             calls("claude").back().end());
 
-  ASSERT_TRUE(set_local_brain(LocalTool::codex));
+  ASSERT_TRUE(set_local_brain(aicore::LocalTool::codex));
   const auto complete = llm_complete(request);
   ASSERT_TRUE(complete) << complete.error().message;
   EXPECT_EQ(complete->provider, "local-codex");
@@ -170,11 +172,11 @@ TEST_F(LocalRunner, CancellingAStreamedTurnEndsTheAgentAndItsGrandchild) {
        "sleep 1000 &\necho $! > \"$rec.grandchild\"\necho $$ > \"$rec.child\"\n"
        "echo '{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_delta\",\"delta\":"
        "{\"type\":\"text_delta\",\"text\":\"กำลัง\"}}}'\nwait");
-  ASSERT_TRUE(set_ai_mode(AiMode::local));
+  ASSERT_TRUE(set_ai_mode(aicore::AiMode::local));
   LlmRequest request;
   request.messages.push_back({ChatRole::user, "เขียนยาวๆ"});
   auto channel = std::make_shared<RecordingChannel>();
-  std::optional<AiResult<LlmResult>> result;
+  std::optional<aicore::AiResult<LlmResult>> result;
   std::thread call([&] { result = llm_stream(request, "local-cancel", channel); });
   channel->wait_for(2);  // the mode event and the first piece
   const pid_t child = std::atoi(read(records() / "claude.child").c_str());

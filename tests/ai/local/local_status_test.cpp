@@ -70,7 +70,7 @@ TEST_F(LocalStatus, ClaudeSignedInOnlyThroughItsSettingFiles) {
        "case \"$*\" in --version) echo 2.0.1;; *setting-sources*) echo "
        "'{\"loggedIn\":false}';; *) echo '{\"loggedIn\":true,\"authMethod\":\"api_key_helper\"}';; "
        "esac");
-  const auto status = probe_local_tool(LocalTool::claude);
+  const auto status = probe_local_tool(aicore::LocalTool::claude);
   EXPECT_FALSE(status.logged_in);
   EXPECT_EQ(status.auth_method, "api_key_helper");
   EXPECT_EQ(status.note, "ล็อกอินไว้ผ่านไฟล์ตั้งค่า (API key หรือผู้ให้บริการอื่น) ซึ่ง Zorvik ไม่ใช้");
@@ -79,9 +79,9 @@ TEST_F(LocalStatus, ClaudeSignedInOnlyThroughItsSettingFiles) {
   fake("claude",
        "case \"$*\" in --version) echo 1.0.0;; *setting-sources*) echo 'error: unknown option' "
        ">&2; exit 1;; *) echo '{\"loggedIn\":true,\"authMethod\":\"api_key\"}';; esac");
-  const auto old = probe_local_tool(LocalTool::claude);
+  const auto old = probe_local_tool(aicore::LocalTool::claude);
   EXPECT_TRUE(old.logged_in);
-  EXPECT_EQ(old.note, login_charge_note(LocalTool::claude, "api_key"));
+  EXPECT_EQ(old.note, login_charge_note(aicore::LocalTool::claude, "api_key"));
 }
 
 TEST_F(LocalStatus, ProbeReadersOnTheirOwn) {
@@ -109,7 +109,7 @@ TEST_F(LocalStatus, NoAgentsNoNode) {
   const json status = core::record::write(local_status_task());
   EXPECT_EQ(status["claude"]["installed"], false);
   EXPECT_EQ(status["codex"]["loginCommand"], "codex login");
-  const json setup = core::record::write(local_setup_status_task(LocalTool::codex));
+  const json setup = core::record::write(local_setup_status_task(aicore::LocalTool::codex));
   EXPECT_EQ(setup["node"],
             (json{{"found", false}, {"version", nullptr}, {"ok", false}, {"npmFound", false}}));
   EXPECT_EQ(setup["methods"][1]["manual"], "npm install -g @openai/codex");
@@ -132,7 +132,7 @@ TEST_F(LocalStatus, SetupStatusReadsTheLastConsoleInstallation) {
   std::ofstream(scratch() / "install-claude.log", std::ios::binary) << utf16le(transcript);
   std::ofstream(scratch() / "install-claude.exit") << "1 npm\r\n";
 
-  const json setup = core::record::write(local_setup_status_task(LocalTool::claude));
+  const json setup = core::record::write(local_setup_status_task(aicore::LocalTool::claude));
   EXPECT_EQ(setup["tool"], "claude");
   EXPECT_EQ(setup["os"], "linux");
   EXPECT_EQ(setup["node"],
@@ -154,11 +154,11 @@ TEST_F(LocalStatus, SetupStatusReadsTheLastConsoleInstallation) {
   // The same failure by the native script names the agent; no log gives the generic hint.
   std::ofstream(scratch() / "install-claude.exit", std::ios::trunc) << "-5";
   std::filesystem::remove(scratch() / "install-claude.log");
-  const json generic = core::record::write(local_setup_status_task(LocalTool::claude));
+  const json generic = core::record::write(local_setup_status_task(aicore::LocalTool::claude));
   EXPECT_EQ(generic["installExit"], -5);
   EXPECT_EQ(generic["installLogTail"], nullptr);
   EXPECT_EQ(generic["installHint"],
-            install_failure_message(LocalTool::claude, InstallMethod::native, ""));
+            install_failure_message(aicore::LocalTool::claude, InstallMethod::native, ""));
 }
 
 }  // namespace

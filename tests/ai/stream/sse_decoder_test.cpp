@@ -101,7 +101,7 @@ TEST(SseDecoder, AnOverlongLineOrEventFailsWithDecode) {
     ASSERT_TRUE(sse_feed(decoder, "data: 0123456789"));  // 16 bytes pending: still allowed
     const auto fed = sse_feed(decoder, "X");
     ASSERT_FALSE(fed);
-    EXPECT_EQ(fed.error().type, AiErrorKind::Type::decode);
+    EXPECT_EQ(fed.error().type, aicore::AiErrorKind::Type::decode);
     EXPECT_FALSE(sse_feed(decoder, "\n\n")) << "a failed stream stays failed";
   }
   {
@@ -109,7 +109,7 @@ TEST(SseDecoder, AnOverlongLineOrEventFailsWithDecode) {
     ASSERT_TRUE(sse_feed(decoder, "data: 1234\n"));
     const auto fed = sse_feed(decoder, "data: 56789\n");
     ASSERT_FALSE(fed);
-    EXPECT_EQ(fed.error().type, AiErrorKind::Type::decode);
+    EXPECT_EQ(fed.error().type, aicore::AiErrorKind::Type::decode);
   }
 }
 

@@ -12,7 +12,7 @@
 #include <future>
 #include <thread>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 using fakes::FakeHttpsServer;
@@ -273,4 +273,4 @@ TEST_F(ProviderKeyTest, ReadsTheTrimmedKeyOfEachProvider) {
 }
 
 }  // namespace
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 using Type = AiErrorKind::Type;
@@ -195,4 +195,4 @@ TEST(ProviderHttpError, FirstMatchingRuleDecides) {
 }
 
 }  // namespace
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 std::string round_trip(std::string_view bytes) {
@@ -302,4 +302,4 @@ TEST(SettingsIds, ParseExactIdsOnly) {
 }
 
 }  // namespace
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-namespace zorvik::brandkit {
+namespace zorvik::web {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ TEST(WebGuardNamespace, Inside) {
 }
 
 }  // namespace
-}  // namespace zorvik::brandkit
+}  // namespace zorvik::web

@@ -1,12 +1,12 @@
 #include "web/cdp.hpp"
-#include "screenrec/fake_cdp_socket.hpp"
+#include "web/fake_cdp_socket.hpp"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 namespace {
 
 using namespace std::chrono_literals;
@@ -190,4 +190,4 @@ TEST(JsonStr, ReadsOnlyStringMembersOfObjects) {
 }
 
 }  // namespace
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::ai::testing {
+namespace zorvik::aicore::testing {
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -51,4 +51,4 @@ class SettingsTest : public ::testing::Test {
   std::filesystem::path temp_;
 };
 
-}  // namespace zorvik::ai::testing
+}  // namespace zorvik::aicore::testing

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace zorvik::screenrec::testing {
+namespace zorvik::web::testing {
 
 struct FakeSocketState {
   std::mutex mutex;
@@ -88,4 +88,4 @@ class FakeCdpSocket final : public CdpSocket {
   std::shared_ptr<FakeSocketState> state_;
 };
 
-}  // namespace zorvik::screenrec::testing
+}  // namespace zorvik::web::testing

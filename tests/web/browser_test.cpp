@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-namespace zorvik::screenrec {
+namespace zorvik::web {
 namespace {
 
 using namespace std::chrono_literals;
@@ -254,4 +254,4 @@ TEST(LaunchBrowser, AProgramThatFailsAtOnceIsReported) {
 }
 
 }  // namespace
-}  // namespace zorvik::screenrec
+}  // namespace zorvik::web

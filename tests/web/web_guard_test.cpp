@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zorvik::brandkit {
+namespace zorvik::web {
 namespace {
 
 constexpr std::string_view kInvalid = "ลิงก์ไม่ถูกต้อง ใส่ลิงก์เต็มที่ขึ้นต้นด้วย https://";
@@ -151,4 +151,4 @@ TEST(WebGuard, ResolvedAddressesAndTheWholeSequence) {
 }
 
 }  // namespace
-}  // namespace zorvik::brandkit
+}  // namespace zorvik::web

@@ -1,12 +1,12 @@
 // Which Rorov base addresses are in effect: environment, saved override or built in.
 #include "aicore/rorov_endpoints.hpp"
 
-#include "ai/settings_test_env.hpp"
+#include "aicore/settings_test_env.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-namespace zorvik::ai {
+namespace zorvik::aicore {
 namespace {
 
 using Source = EndpointSource;
@@ -95,4 +95,4 @@ TEST(EndpointArgument, BlankClearsAndOtherTextMustPass) {
 }
 
 }  // namespace
-}  // namespace zorvik::ai
+}  // namespace zorvik::aicore

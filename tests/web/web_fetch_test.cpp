@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace zorvik::brandkit {
+namespace zorvik::web {
 namespace {
 
 using fakes::FakeBrandSite;
@@ -164,4 +164,4 @@ TEST_F(WebFetch, ASilentSiteRunsOutOfTime) {
 }
 
 }  // namespace
-}  // namespace zorvik::brandkit
+}  // namespace zorvik::web
