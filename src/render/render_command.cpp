@@ -5,9 +5,9 @@
 #include "core/clock.hpp"
 #include "core/process_alive.hpp"
 #include "core/try.hpp"
+#include "edl/edl_checks.hpp"
 #include "files/beneath.hpp"
 #include "matte/model_files.hpp"
-#include "render/edl_checks.hpp"
 #include "render/render_job_texts.hpp"
 #include "render/render_queue.hpp"
 

@@ -1,4 +1,4 @@
-#include "render/edl.hpp"
+#include "edl/edl.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace zorvik::render {
+namespace zorvik::edl {
 namespace {
 
 using nlohmann::json;
@@ -299,4 +299,4 @@ TEST(EdlWords, SpellTheChoices) {
 }
 
 }  // namespace
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

@@ -1,9 +1,9 @@
-#include "render/grade.hpp"
+#include "edl/grade.hpp"
 
 #include <array>
 #include <utility>
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::optional<std::string_view> grade_filter(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

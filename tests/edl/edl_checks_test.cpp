@@ -1,4 +1,4 @@
-#include "render/edl_checks.hpp"
+#include "edl/edl_checks.hpp"
 
 #include "media/zoom_keys.hpp"
 
@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-namespace zorvik::render {
+namespace zorvik::edl {
 namespace {
 
 using media::testing::zoom_key;
@@ -612,4 +612,4 @@ TEST(ValidateOverlayBubble, PrefixCarriesTheNumber) {
 }
 
 }  // namespace
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

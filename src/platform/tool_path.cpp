@@ -1,4 +1,4 @@
-#include "ai/local/tool_path.hpp"
+#include "platform/tool_path.hpp"
 
 #include "core/ascii_text.hpp"
 #include "core/subprocess.hpp"
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace zorvik::ai::local {
+namespace zorvik::platform {
 
 namespace {
 
@@ -181,4 +181,4 @@ std::vector<std::string> agent_env_vars_to_clear() {
   return names;
 }
 
-}  // namespace zorvik::ai::local
+}  // namespace zorvik::platform

@@ -5,7 +5,7 @@
 // table serves the object form and the positional form alike, so the two can never disagree.
 #pragma once
 
-#include "render/edl.hpp"
+#include "edl/edl.hpp"
 
 #include "core/json_reader.hpp"
 #include "core/record.hpp"
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::render::edl_fields {
+namespace zorvik::edl::edl_fields {
 
 namespace record = core::record;
 using core::json_reader::Fault;
@@ -37,7 +37,7 @@ inline constexpr std::array<std::string_view, 4> kCornerWords = {"top-left", "to
 inline constexpr std::array<std::string_view, 2> kShapeWords = {"circle", "rounded"};
 inline constexpr std::array<std::string_view, 3> kQualityWords = {"small", "standard", "high"};
 inline constexpr std::array<std::string_view, 2> kCodecWords = {"h264", "hevc"};
-inline constexpr const auto& kSfxWords = sound::kSfxSoundWords;
+inline constexpr const auto& kSfxWords = kSfxSoundWords;
 inline constexpr std::array<std::string_view, 16> kTransitionWords = {
     "punch", "whip", "flash",  "dip",  "shake", "blur",     "fade",      "slide",
     "spin",  "zoom", "glitch", "leak", "burn",  "zoomblur", "fadeblack", "fadewhite"};
@@ -81,9 +81,9 @@ Read<SfxSound> read_sfx_sound(const json& v);
 // Source id to path: neither may hold a NUL.
 Read<std::map<std::string, std::string>> read_sources(const json& v);
 
-}  // namespace zorvik::render::edl_fields
+}  // namespace zorvik::edl::edl_fields
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 namespace record = core::record;
 
@@ -99,4 +99,4 @@ record::Words record_words(TransitionStrength);
 record::Words record_words(VoiceEffect);
 record::Words record_words(RenderQuality);
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

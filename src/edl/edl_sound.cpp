@@ -1,8 +1,8 @@
 // The readers of the sound records of the edit decision list: music, sound effects, the dub and
 // the voice clips and effects.
-#include "render/edl_fields.hpp"
+#include "edl/edl_fields.hpp"
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 namespace edl_fields {
 
@@ -101,4 +101,4 @@ std::expected<VoiceEffect, std::string> decode_voice_effect(const nlohmann::json
   return record::message_of(edl_fields::read_voice_effect(value));
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

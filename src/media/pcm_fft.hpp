@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorvik::sound {
+namespace zorvik::media {
 
 // The first channel of interleaved signed 16-bit little-endian PCM, each sample divided by
 // 32768; `frame_bytes` is 2 times the channel count (at least 2). A last incomplete frame is
@@ -18,4 +18,4 @@ std::vector<float> pcm_s16_first_channel_f32(std::string_view bytes, std::size_t
 // n a power of two.
 void fft_radix2(std::span<double> re, std::span<double> im);
 
-}  // namespace zorvik::sound
+}  // namespace zorvik::media

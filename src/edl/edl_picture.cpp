@@ -1,8 +1,8 @@
 // The readers of the picture records of the edit decision list: ranges and their zoom, overlays
 // and their bubbles, transitions and freezes.
-#include "render/edl_fields.hpp"
+#include "edl/edl_fields.hpp"
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 namespace edl_fields {
 namespace {
@@ -149,4 +149,4 @@ std::expected<MotionKind, std::string> decode_motion_kind(const nlohmann::json& 
   return record::message_of(edl_fields::read_motion(value));
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

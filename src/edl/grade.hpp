@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 // The filter text of a grade name (exact, letter case included); empty for "none" and for the
 // empty name; none for a name that is not a grade.
 std::optional<std::string_view> grade_filter(std::string_view name);
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

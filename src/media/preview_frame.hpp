@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zorvik::render {
+namespace zorvik::media {
 
 // The width asked for (640 when none), held to 64..3840 and made even.
 std::uint32_t preview_frame_width(std::optional<std::uint32_t> width);
@@ -18,7 +18,7 @@ std::uint32_t preview_frame_width(std::optional<std::uint32_t> width);
 // The ffmpeg arguments (after the program) of the grab: seek in the input, one frame, square
 // pixels, `width` wide with an even height, a JPEG on standard output. `format_name` is the
 // probe's container: where its seek does not land at or before `t`, the grab seeks a lead early
-// and drops the frames before `t` (`media::source_seek`).
+// and drops the frames before `t` (`source_seek`).
 std::vector<std::string> preview_frame_args(const std::string& path, double t, std::uint32_t width,
                                             const std::optional<std::string>& format_name);
 
@@ -29,4 +29,4 @@ std::vector<std::string> preview_frame_args(const std::string& path, double t, s
 core::Result<std::string> media_preview_frame(const std::string& path, double t,
                                               std::optional<std::uint32_t> width);
 
-}  // namespace zorvik::render
+}  // namespace zorvik::media

@@ -1,7 +1,7 @@
 // The words of the edit decision list's choices.
-#include "render/edl_fields.hpp"
+#include "edl/edl_fields.hpp"
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 std::string_view word(OverlayKind value) {
   return edl_fields::kOverlayKindWords.at(static_cast<std::size_t>(value));
@@ -70,4 +70,4 @@ core::record::Words record_words(RenderQuality) {
   return {edl_fields::kRenderQualityWords, 0};
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

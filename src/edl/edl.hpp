@@ -11,8 +11,8 @@
 // its table in core's record table (core/record.hpp), which the page's typings are made from.
 #pragma once
 
+#include "edl/sfx_sound.hpp"
 #include "media/framing.hpp"
-#include "sound/sfx_sound.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -29,7 +29,7 @@ struct Table;
 struct Words;
 }  // namespace zorvik::core::record
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 // The framing records and their words belong to the media engine: stock footage, matting and
 // the editor exports share them.
@@ -39,8 +39,6 @@ using media::MotionKind;
 using media::RangeZoom;
 using media::word;
 using media::ZoomKey;
-// The kinds of sound effect belong to the sound library, which synthesises them.
-using sound::SfxSound;
 
 // Choices. The declaration order is the order of the words in the list's spelling.
 enum class OverlayKind { caption, broll, hook, logo, keyword };
@@ -325,4 +323,4 @@ std::expected<MotionKind, std::string> decode_motion_kind(const nlohmann::json& 
 std::expected<Music, std::string> decode_music(const nlohmann::json& value);
 std::expected<VoiceEffect, std::string> decode_voice_effect(const nlohmann::json& value);
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

@@ -1,9 +1,9 @@
-#include "render/edl_checks.hpp"
+#include "edl/edl_checks.hpp"
 
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
+#include "edl/grade.hpp"
 #include "media/image_checks.hpp"
-#include "render/grade.hpp"
 
 #include <fmt/format.h>
 
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <utility>
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 namespace {
 
@@ -520,4 +520,4 @@ CheckResult validate_edl(const Edl& edl) {
   return validate_edl_extras(edl, total);
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

@@ -1,11 +1,11 @@
-#include "sound/pcm_fft.hpp"
+#include "media/pcm_fft.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <utility>
 
-namespace zorvik::sound {
+namespace zorvik::media {
 namespace {
 
 // cos and sin of j * (-2 pi / len) for every block length len = 2, 4, ... n and j below len / 2,
@@ -81,4 +81,4 @@ void fft_radix2(std::span<double> re, std::span<double> im) {
   }
 }
 
-}  // namespace zorvik::sound
+}  // namespace zorvik::media

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorvik::ai::local {
+namespace zorvik::platform {
 
 // The user's home folder ($HOME) when it is set and not empty.
 std::optional<std::filesystem::path> user_profile_dir();
@@ -47,4 +47,4 @@ std::vector<std::string> agent_env_vars_to_clear();
 // The same test on one name.
 bool is_agent_env_var(std::string_view name);
 
-}  // namespace zorvik::ai::local
+}  // namespace zorvik::platform

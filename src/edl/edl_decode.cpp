@@ -1,13 +1,13 @@
 // The readers of the edit decision list itself, its output and options and its sources; the
 // picture and sound records are read in edl_picture.cpp and edl_sound.cpp.
-#include "render/edl_fields.hpp"
+#include "edl/edl_fields.hpp"
 
 #include "core/utf8.hpp"
 
 #include <algorithm>
 #include <string>
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 namespace edl_fields {
 
@@ -157,4 +157,4 @@ std::expected<std::map<std::string, std::string>, std::string> decode_sources(
   return record::message_of(edl_fields::read_sources(value));
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl

@@ -1,4 +1,4 @@
-#include "render/preview_frame.hpp"
+#include "media/preview_frame.hpp"
 
 #include "core/base64.hpp"
 #include "files/file_errors.hpp"
@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace zorvik::render {
+namespace zorvik::media {
 
 namespace {
 
@@ -33,23 +33,22 @@ std::uint32_t preview_frame_width(std::optional<std::uint32_t> width) {
 
 std::vector<std::string> preview_frame_args(const std::string& path, double t, std::uint32_t width,
                                             const std::optional<std::string>& format_name) {
-  auto args = media::ffmpeg_base_args();
+  auto args = ffmpeg_base_args();
   const double at = std::isfinite(t) ? std::max(t, 0.0) : 0.0;
-  const media::SourceSeek seek = media::source_seek(at, format_name);
+  const SourceSeek seek = source_seek(at, format_name);
   if (seek.offset > 0) {
-    const auto from = media::seek_input_args(seek);
+    const auto from = seek_input_args(seek);
     args.insert(args.end(), from.begin(), from.end());
   } else {
-    args.insert(args.end(), {"-ss", media::seek_text(at)});
+    args.insert(args.end(), {"-ss", seek_text(at)});
   }
-  const auto door = media::media_input(path);
+  const auto door = media_input(path);
   args.insert(args.end(), door.begin(), door.end());
-  args.insert(
-      args.end(),
-      {"-frames:v", "1", "-an", "-vf",
-       media::jpeg_frame_filter(fmt::format("{}scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2",
-                                            media::seek_lead_trim(seek, std::nullopt), width)),
-       "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
+  args.insert(args.end(),
+              {"-frames:v", "1", "-an", "-vf",
+               jpeg_frame_filter(fmt::format("{}scale='2*round(iw*sar/2)':ih,setsar=1,scale={}:-2",
+                                             seek_lead_trim(seek, std::nullopt), width)),
+               "-q:v", "5", "-f", "image2pipe", "-c:v", "mjpeg", "pipe:1"});
   return args;
 }
 
@@ -61,26 +60,25 @@ core::Result<std::string> media_preview_frame(const std::string& path, double t,
   }
   // The container says how the grab seeks; a file the probe cannot read is grabbed the careful
   // way (a lead early), and ffmpeg's own error speaks for it.
-  const auto probed = media::probe_media(path, core::CancelFlag());
-  media::FfmpegRun run;
+  const auto probed = probe_media(path, core::CancelFlag());
+  FfmpegRun run;
   run.args = preview_frame_args(path, t, preview_frame_width(width),
                                 probed ? probed->format_name : std::nullopt);
   run.step = std::string(kGrabStep);
   // Its own flag: a preview is not a job and nothing cancels it.
   run.cancel = core::CancelFlag();
   run.stdout_limit = kMaxPictureBytes;
-  auto output = media::run_ffmpeg(run);
+  auto output = run_ffmpeg(run);
   if (!output) {
     return std::unexpected(std::move(output.error()));
   }
   if (output->stdout_bytes.empty()) {
-    return std::unexpected(media::ffmpeg_failed_error(kGrabStep, "no frame at this time"));
+    return std::unexpected(ffmpeg_failed_error(kGrabStep, "no frame at this time"));
   }
   if (output->stdout_truncated) {
-    return std::unexpected(
-        media::ffmpeg_failed_error(kGrabStep, "the picture is larger than 16 MiB"));
+    return std::unexpected(ffmpeg_failed_error(kGrabStep, "the picture is larger than 16 MiB"));
   }
   return "data:image/jpeg;base64," + core::base64_encode(output->stdout_bytes);
 }
 
-}  // namespace zorvik::render
+}  // namespace zorvik::media

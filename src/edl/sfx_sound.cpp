@@ -1,10 +1,10 @@
-#include "sound/sfx_sound.hpp"
+#include "edl/sfx_sound.hpp"
 
 #include <fmt/format.h>
 
 #include <initializer_list>
 
-namespace zorvik::sound {
+namespace zorvik::edl {
 namespace {
 
 // Numbers in their shortest decimal form (2 for 2.0, 0.055, 1318.5).
@@ -147,4 +147,4 @@ std::string builtin_sfx_source(SfxSound sound) {
   return "anullsrc=r=48000:cl=stereo,atrim=duration=0.05";
 }
 
-}  // namespace zorvik::sound
+}  // namespace zorvik::edl

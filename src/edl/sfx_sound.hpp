@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::sound {
+namespace zorvik::edl {
 
 // The values count from 0 in the order of their words, as the edit list reads them.
 enum class SfxSound {
@@ -49,4 +49,4 @@ std::string builtin_sfx_source(SfxSound sound);
 // The length the source gives the sound, in seconds (0.05 for `file`).
 double builtin_sfx_seconds(SfxSound sound);
 
-}  // namespace zorvik::sound
+}  // namespace zorvik::edl

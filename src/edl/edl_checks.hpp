@@ -4,7 +4,7 @@
 // range test; bounds include both ends unless a rule says otherwise.
 #pragma once
 
-#include "render/edl.hpp"
+#include "edl/edl.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorvik::render {
+namespace zorvik::edl {
 
 using CheckResult = std::optional<std::string>;
 
@@ -49,4 +49,4 @@ bool is_look_name(std::string_view name);
 // "warm_cinematic", "vivid", "subtle", "cinematic" (exactly).
 bool is_grade_name(std::string_view name);
 
-}  // namespace zorvik::render
+}  // namespace zorvik::edl
