@@ -11,6 +11,7 @@
 // its table in core's record table (core/record.hpp), which the page's typings are made from.
 #pragma once
 
+#include "core/app_error.hpp"
 #include "edl/sfx_sound.hpp"
 #include "media/framing.hpp"
 
@@ -276,13 +277,15 @@ struct OutputSpec {
 enum class RenderQuality { draft, preview, final };
 std::string_view word(RenderQuality value);
 
+// The tier the options name, as read: one of the three, or for a text that is none of them the
+// render's refusal, `invalid_request` "quality ต้องเป็น draft, preview หรือ final", which the
+// render answers after the list's checks, as it always has.
+using QualityChoice = core::Result<RenderQuality>;
+
 // The `options` argument of the render.
 struct RenderOptions {
-  std::optional<RenderQuality> quality;  // none: final
+  std::optional<QualityChoice> quality;  // none: final
   bool keep_temp = false;
-  // A quality text that is none of the three words: the render refuses it with its own error,
-  // after the list's checks, as it always has (not a field of the record).
-  bool unknown_quality = false;
   bool operator==(const RenderOptions&) const = default;
   static const core::record::Table& fields();
 };
@@ -311,7 +314,8 @@ struct Edl {
 // The list, or the reader's message for its first fault.
 std::expected<Edl, std::string> decode_edl(const nlohmann::json& value);
 
-// The render options; null gives all defaults.
+// The render options; null gives all defaults. A quality text that names no tier is read as its
+// refusal (`QualityChoice`); a quality of another kind is the reader's fault.
 std::expected<RenderOptions, std::string> decode_render_options(const nlohmann::json& value);
 
 // The pieces other readers of the list (the editor export, the timeline commands) read alone,

@@ -25,8 +25,24 @@ Read<OutputCodec> read_codec(const json& v) {
   return read_choice<OutputCodec>(v, "OutputCodec", kCodecWords);
 }
 
+constexpr std::string_view kBadQuality = "quality ต้องเป็น draft, preview หรือ final";
+
 Read<RenderQuality> read_render_quality(const json& v) {
   return read_choice<RenderQuality>(v, "RenderQuality", kRenderQualityWords);
+}
+
+// A text that is none of the words is the render's own refusal, not the reader's fault.
+Read<QualityChoice> read_quality_choice(const json& v) {
+  if (v.is_string() && std::ranges::find(kRenderQualityWords, v.get_ref<const std::string&>()) ==
+                           kRenderQualityWords.end()) {
+    return QualityChoice(
+        std::unexpected(core::app_error_new("invalid_request", std::string(kBadQuality))));
+  }
+  auto tier = read_render_quality(v);
+  if (!tier) {
+    return std::unexpected(std::move(tier.error()));
+  }
+  return QualityChoice(*tier);
 }
 
 }  // namespace
@@ -95,7 +111,10 @@ const record::Table& OutputSpec::fields() {
 
 const record::Table& RenderOptions::fields() {
   static constexpr record::Field kFields[] = {
-      record::optional<&RenderOptions::quality, edl_fields::read_render_quality>("quality"),
+      // Only read; typed for the page as the tier itself.
+      record::Field{"quality", record::Presence::optional, record::Empty::null, true,
+                    &record::read_into<&RenderOptions::quality, edl_fields::read_quality_choice>,
+                    nullptr, &record::type_of<RenderQuality>, nullptr},
       record::defaulted<&RenderOptions::keep_temp>("keepTemp"),
   };
   static constexpr record::Table kTable{"RenderOptions", kFields, record::Form::object_or_list};
@@ -133,21 +152,6 @@ std::expected<Edl, std::string> decode_edl(const nlohmann::json& value) {
 std::expected<RenderOptions, std::string> decode_render_options(const nlohmann::json& value) {
   if (value.is_null()) {
     return RenderOptions{};
-  }
-  if (value.is_object()) {
-    const auto quality = value.find("quality");
-    if (quality != value.end() && quality->is_string() &&
-        std::ranges::find(edl_fields::kRenderQualityWords,
-                          quality->get_ref<const std::string&>()) ==
-            edl_fields::kRenderQualityWords.end()) {
-      nlohmann::json rest = value;
-      rest.erase("quality");
-      auto options = record::message_of(record::read<RenderOptions>(rest));
-      if (options) {
-        options->unknown_quality = true;
-      }
-      return options;
-    }
   }
   return record::message_of(record::read<RenderOptions>(value));
 }

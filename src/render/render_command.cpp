@@ -74,11 +74,8 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
     return std::unexpected(
         core::app_error_new("invalid_edl", fmt::format("{}{}", texts::kInvalidEdlPrefix, *failed)));
   }
-  if (request.options && request.options->unknown_quality) {
-    return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kBadQuality)));
-  }
-  const RenderQuality quality = request.options
-                                    ? request.options->quality.value_or(RenderQuality::final)
+  const RenderQuality quality = request.options && request.options->quality
+                                    ? TRY(*request.options->quality)
                                     : RenderQuality::final;
   const bool keep_temp = request.options && request.options->keep_temp;
   const fs::path out_path(request.out_path);

@@ -270,20 +270,24 @@ TEST(RenderOptionsDecode, NullAndObjectForms) {
   EXPECT_FALSE(decode_render_options(json::parse(R"({"keepTemp":null})")).has_value());
 }
 
-// The quality is one of its three words, letter case counting. Another text is marked for the
+// The quality is one of its three words, letter case counting. Another text reads as the
 // render's own refusal (the rest of the options still read); a value that is no text at all is
 // the reader's.
-TEST(RenderOptionsDecode, AnotherQualityWordIsMarkedForTheRender) {
+TEST(RenderOptionsDecode, AnotherQualityWordReadsAsTheRendersRefusal) {
   for (const char* other :
        {R"({"quality":"Final","keepTemp":true})", R"({"quality":"best","keepTemp":true})",
         R"({"quality":"","keepTemp":true})"}) {
     const auto options = decode_render_options(json::parse(other));
     ASSERT_TRUE(options.has_value()) << other << ": " << options.error();
-    EXPECT_TRUE(options->unknown_quality) << other;
-    EXPECT_EQ(options->quality, std::nullopt) << other;
+    ASSERT_TRUE(options->quality.has_value()) << other;
+    ASSERT_FALSE(options->quality->has_value()) << other;
+    EXPECT_STREQ(options->quality->error().code, "invalid_request") << other;
+    EXPECT_EQ(options->quality->error().message, "quality ต้องเป็น draft, preview หรือ final")
+        << other;
     EXPECT_TRUE(options->keep_temp) << other;
   }
-  EXPECT_FALSE(decode_render_options(json::parse(R"({"quality":"final"})"))->unknown_quality);
+  EXPECT_EQ(*decode_render_options(json::parse(R"({"quality":{"draft":null}})"))->quality,
+            RenderQuality::draft);
   EXPECT_FALSE(decode_render_options(json::parse(R"({"quality":"Final","keepTemp":3})")));
   const auto number = decode_render_options(json::parse(R"({"quality":3})"));
   ASSERT_FALSE(number.has_value());
