@@ -68,7 +68,8 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   const core::JobProgress& progress = job.progress;
 
   // The list is checked before the render waits in the queue, so a bad list fails at once
-  // instead of after the renders ahead of it (the quality's word, by the options' reader).
+  // instead of after the renders ahead of it; then a quality word that names no tier, whose
+  // refusal the options' reader kept.
   matte::matte_init_model_dir();
   if (auto failed = validate_edl(request.edl)) {
     return std::unexpected(
