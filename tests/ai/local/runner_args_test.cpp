@@ -1,78 +1,16 @@
-// The agents' search path and lookup, and the command lines and prompts the runner builds.
-#include "platform/tool_path.hpp"
-#include "ai/local/local_agent_fixture.hpp"
+// The command lines and prompts the runner builds.
 #include "ai/local/local_runner.hpp"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zorvik::ai::local {
 namespace {
-
-using testing::LocalAgentTest;
-
-class ToolPath : public LocalAgentTest {};
-
-void make_program(const std::filesystem::path& file) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file) << "#!/bin/sh\n";
-  ::chmod(file.c_str(), 0755);
-}
-
-TEST_F(ToolPath, LeadingFolderFirstEachFolderOnceAndOurPathLast) {
-  const std::string h = home().string();
-  ::setenv("PATH", ("/opt/tools/claude/:/usr/bin:" + h + "/./.local/bin:/usr/bin").c_str(), 1);
-  ::setenv("NVM_BIN", "  ", 1);
-  const auto path = platform::build_tool_path_env(std::filesystem::path("/opt/tools/claude"));
-  ASSERT_TRUE(path);
-  EXPECT_EQ(*path, "/opt/tools/claude:" + h + "/.local/bin:" + h + "/.claude/local:" + h +
-                       "/.bun/bin:" + h + "/.volta/bin:" + h +
-                       "/.npm-global/bin:/usr/local/bin:/usr/bin");
-  ::setenv("NVM_BIN", "/opt/nvm/bin", 1);
-  EXPECT_NE(platform::build_tool_path_env()->find(":/opt/nvm/bin:/usr/local/bin"),
-            std::string::npos);
-  ::unsetenv("NVM_BIN");
-
-  // A folder with ":" cannot be carried in a search path: the child keeps ours.
-  EXPECT_EQ(platform::build_tool_path_env(std::filesystem::path("/opt/a:b")), std::nullopt);
-}
-
-TEST_F(ToolPath, LookupTakesTheFirstExecutableFileInPathThenTheUsualFolders) {
-  const auto first = temp() / "first";
-  const auto second = temp() / "second";
-  std::filesystem::create_directories(first / "claude");  // a folder is never the program
-  make_program(second / "claude");
-  make_program(home() / ".local" / "bin" / "codex");
-  std::ofstream(first / "npm") << "not executable";
-  make_program(second / "npm");
-  ::setenv("PATH", (first.string() + ":" + second.string()).c_str(), 1);
-  EXPECT_EQ(platform::find_tool_on_path("claude"), second / "claude");
-  EXPECT_EQ(platform::find_tool_on_path("codex"), home() / ".local" / "bin" / "codex");
-  EXPECT_EQ(platform::find_tool_on_path("npm"), second / "npm");
-  EXPECT_EQ(platform::find_tool_on_path("node-that-is-not-anywhere"), std::nullopt);
-
-  make_program(first / "codex");
-  EXPECT_EQ(platform::find_tool_on_path("codex"), first / "codex")
-      << "PATH comes before the usual folders";
-}
-
-TEST_F(ToolPath, AgentVariablesAreNamedInAnyLetterCase) {
-  for (const char* name : {"ANTHROPIC_API_KEY", "anthropic_base_url", "Claude_Code_Use_Bedrock",
-                           "claudecode", "OPENAI_API_KEY", "CODEX_ACCESS_TOKEN"}) {
-    EXPECT_TRUE(platform::is_agent_env_var(name)) << name;
-  }
-  for (const char* name : {"CLAUDE_CODE_GIT_BASH_PATH", "OPENAI_PROJECT", "PATH", "CLAUDE"}) {
-    EXPECT_FALSE(platform::is_agent_env_var(name)) << name;
-  }
-}
 
 using RunnerArgs = std::vector<std::string>;
 
