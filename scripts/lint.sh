@@ -113,7 +113,7 @@ check httplib "the HTTP server library only in core's loopback helper (use core:
 # sound seek into an MPEG-TS starts within one audio frame of its time, not a group late.
 check seek "seek into a user's source through media::source_seek / seek_input_args" \
   '"-ss"' \
-  'src/media/source_seek.*' src/matte/matte_ffmpeg_args.cpp src/render/preview_frame.cpp \
+  'src/media/source_seek.*' src/matte/matte_ffmpeg_args.cpp src/media/preview_frame.cpp \
   src/render/color_sample.cpp src/render/stabilize.cpp src/render/compose_pass.cpp \
   src/screenrec/recording.cpp src/library/channel_library.cpp \
   src/animation/sources.cpp src/stt/transcribe_job.cpp \
@@ -420,12 +420,15 @@ done <<<"$namespace_hits"
 # - the floors, libraries any feature may build on. Each includes only the floors listed beside
 #   it, so the floors keep an order of their own: core, then platform, secrets and webassets (the
 #   embedded page, which only the shell and the app serve), then projects and storage (storage,
-#   store, files, sample), then media, then the pieces several features share: aicore (the AI's
-#   errors, settings, Rorov addresses and provider exchanges), web (the browser, its DevTools
-#   client, the web address guard and the guarded fetch) and catalogue (the open-licence
-#   catalogues' licence rules, texts, records and pacing). When a floor needs a piece an upper
-#   layer holds, that piece moves down (the open card encodes, which the storage move counts and
-#   the project deletion stops, are core's open sessions).
+#   store, files, sample), then media, then the pieces several features share: edl (the edit
+#   decision list: its records and readers, its checks, the named grades, the kinds of sound
+#   effect and the merged speech spans, which the render, the editor exports and the sound
+#   library all read), aicore (the AI's errors, settings, Rorov addresses and provider
+#   exchanges), web (the browser, its DevTools client, the web address guard and the guarded
+#   fetch) and catalogue (the open-licence catalogues' licence rules, texts, records and pacing).
+#   When a floor needs a piece an upper layer holds, that piece moves down (the open card
+#   encodes, which the storage move counts and the project deletion stops, are core's open
+#   sessions; the edit list left the render for a floor of its own).
 # - the features, one folder each (every folder not named here is one): they include the floors,
 #   their own folder and only the pairs listed below, each with why the piece stays upstairs.
 #   mcp, analytics and crash are features like the others (each a part of its own that only the
@@ -443,6 +446,7 @@ declare -A layer_floors=(
   [files]="core storage store files sample"
   [sample]="core storage store files sample"
   [media]="core storage store files sample media"
+  [edl]="core storage store files sample media edl"
   [aicore]="core secrets storage store files sample aicore"
   [web]="core storage store files sample media web"
   [catalogue]="core catalogue"
@@ -450,19 +454,16 @@ declare -A layer_floors=(
 layer_top=" commands app shell main "
 # "from to": the feature pairs that stay, each for its reason.
 layer_pairs=(
-  "rorov ai"            # the relay carries the providers' own requests, built by the AI's adapters
-  "voice rorov"         # relayed speech is signed with the Rorov session, device and tickets
+  "rorov ai"            # the relay carries the AI's own requests and answers in the providers' forms
+  "voice rorov"         # relayed speech goes through the Rorov relay on the signed-in session
   "analytics rorov"     # the pseudonymous user id is the signed-in Rorov account's
-  "mcp ai"              # registration finds the user's command-line agents as the AI's runner does
-  "export render"       # the editor exports read the render's edit list and its checks
-  "export sound"        # the exports carry the sound effects and packs the edit names
+  "export render"       # the editor exports place a logo on its canvas as the render's layers do
+  "export sound"        # the exports resolve the edit's sound references and take a video's sound
   "render sound"        # the mix resolves the edit's sound references
   "render matte"        # cut-out speakers are composed from the matting job and its model
   "render stt"          # the timeline's words come from the transcript
   "reference stt"       # the speaking rate transcribes the reference clip
-  "reference sound"     # the sound analysis shares the beat detector's FFT
-  "reference render"    # the colour look is sampled as the render's colour tools sample it
-  "animation matte"     # the photo cut-out (animation/cutout) runs the matting model
+  "animation matte"     # the photo cut-out (animation/cutout) mattes one still picture
   "animation brandkit"  # the mascot and photo cut-outs read the brand kit's pictures
 )
 layer_hits=""

@@ -7,7 +7,7 @@
 #include "core/breadcrumbs.hpp"
 #include "core/json.hpp"
 #include "files/project_files.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/render_command.hpp"
 #include "render/timeline_words.hpp"
 #include "render/voice_fx_preview.hpp"
@@ -29,9 +29,9 @@ using commands::CallContext;
 struct RenderArgs : MediaRenderRequest {
   static constexpr auto fields() {
     return std::tuple(arg::path("projectDir", &RenderArgs::project_dir),
-                      arg::object("edl", &RenderArgs::edl, decode_edl),
+                      arg::object("edl", &RenderArgs::edl, edl::decode_edl),
                       arg::path("outPath", &RenderArgs::out_path),
-                      arg::object("options", &RenderArgs::options, decode_render_options),
+                      arg::object("options", &RenderArgs::options, edl::decode_render_options),
                       arg::path("jobId", &RenderArgs::job_id));
   }
 };
@@ -51,7 +51,7 @@ struct TimelineWordsArgs {
   Edl edl;
   static constexpr auto fields() {
     return std::tuple(arg::path("projectDir", &TimelineWordsArgs::project_dir),
-                      arg::object("edl", &TimelineWordsArgs::edl, decode_edl));
+                      arg::object("edl", &TimelineWordsArgs::edl, edl::decode_edl));
   }
 };
 
@@ -75,7 +75,7 @@ struct VoiceFxPreviewArgs : VoiceFxPreviewRequest {
     return std::tuple(arg::path("path", &VoiceFxPreviewArgs::path),
                       arg::number("start", &VoiceFxPreviewArgs::start),
                       arg::number("duration", &VoiceFxPreviewArgs::duration),
-                      arg::any("effect", &VoiceFxPreviewArgs::effect, decode_voice_effect));
+                      arg::any("effect", &VoiceFxPreviewArgs::effect, edl::decode_voice_effect));
   }
 };
 

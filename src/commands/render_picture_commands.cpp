@@ -3,11 +3,11 @@
 #include "commands/args.hpp"
 #include "commands/project_job.hpp"
 #include "core/breadcrumbs.hpp"
+#include "media/preview_frame.hpp"
 #include "render/color_sample.hpp"
 #include "render/cutaway_span.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/look_import.hpp"
-#include "render/preview_frame.hpp"
 #include "render/stabilize.hpp"
 
 #include <fmt/format.h>
@@ -65,14 +65,14 @@ struct CutawayArgs {
   double start_in_output = 0;
   double duration = 0;
   static constexpr auto fields() {
-    return std::tuple(arg::object("edl", &CutawayArgs::edl, decode_edl),
+    return std::tuple(arg::object("edl", &CutawayArgs::edl, edl::decode_edl),
                       arg::number("startInOutput", &CutawayArgs::start_in_output),
                       arg::number("duration", &CutawayArgs::duration));
   }
 };
 
 core::Result<std::string> on_preview_frame(const PreviewFrameArgs& args) {
-  return media_preview_frame(args.path, args.t, args.width);
+  return media::media_preview_frame(args.path, args.t, args.width);
 }
 
 core::Result<StabilizeResult> on_stabilize(const StabilizeArgs& args, CallContext& call) {

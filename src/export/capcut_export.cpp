@@ -14,7 +14,7 @@
 #include "export/export_texts.hpp"
 #include "export/frame_rate.hpp"
 #include "export/source_probe.hpp"
-#include "render/preview_frame.hpp"
+#include "media/preview_frame.hpp"
 
 #include <fmt/format.h>
 #include <unicode/uchar.h>
@@ -137,7 +137,7 @@ std::optional<std::string> capcut_grab_cover(const ExportModel& model) {
   const double at = model.rate.ntsc
                         ? static_cast<double>(clip.source_in) * 1001.0 / (timebase * 1000.0)
                         : static_cast<double>(clip.source_in) / timebase;
-  const auto url = render::media_preview_frame(clip.path, at, 540);
+  const auto url = media::media_preview_frame(clip.path, at, 540);
   constexpr std::string_view kJpegUrl = "data:image/jpeg;base64,";
   if (!url || !url->starts_with(kJpegUrl)) {
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "export/export_assets.hpp"
 
 #include "core/utf8.hpp"
+#include "edl/sfx_sound.hpp"
 #include "export/export_texts.hpp"
 #include "export/source_facts.hpp"
 #include "media/ffmpeg_input.hpp"
@@ -10,7 +11,6 @@
 #include "media/tool_location.hpp"
 #include "render/image_layers.hpp"
 #include "sound/local_prepare.hpp"
-#include "sound/sfx_sound.hpp"
 #include "sound/sound_pack.hpp"
 
 #include "core/record.hpp"
@@ -86,7 +86,7 @@ bool place_logo(const AssetsFolder& folder, ExportTimeline& timeline) {
   LogoImage& logo = *timeline.logo;
   const nlohmann::json spec = {{"file", logo.path}, {"startInOutput", 0.0}, {"duration", 1.0},
                                {"kind", "logo"},    {"x", logo.x},          {"y", logo.y}};
-  auto overlay = core::record::read<render::Overlay>(spec);
+  auto overlay = core::record::read<edl::Overlay>(spec);
   if (!overlay) {
     return false;
   }
@@ -188,14 +188,14 @@ struct SoundPlacer {
   }
 
   std::optional<PlacedSound> builtin_sound(SfxSound kind) {
-    const std::string name(sound::builtin_sound_name(kind));
+    const std::string name(edl::builtin_sound_name(kind));
     const std::string file = name + ".wav";
     // Made once per folder; a link or anything but a file under the name is replaced.
     if (!folder.holds_file(file)) {
       auto output = folder.output(file, "part.wav");
       bool made = false;
       if (output) {
-        auto args = media::lavfi_input(sound::builtin_sfx_source(kind));
+        auto args = media::lavfi_input(edl::builtin_sfx_source(kind));
         args.insert(args.end(),
                     {"-c:a", "pcm_s16le", media::ffmpeg_file_arg(output->child_path())});
         made = run_ffmpeg_limited(std::move(args), "sfx") && !output->commit();

@@ -1,9 +1,9 @@
 #include "export/export_checks.hpp"
 
 #include "core/app_error.hpp"
+#include "edl/edl_checks.hpp"
 #include "export/export_texts.hpp"
 #include "export/source_facts.hpp"
-#include "render/edl_checks.hpp"
 
 #include <fmt/format.h>
 
@@ -56,7 +56,7 @@ std::optional<std::string> check_main_clip(const ExportTimeline& timeline, const
     return fmt::format(texts::kClipBadTime, n);
   }
   if (clip.zoom) {
-    if (auto message = render::validate_range_zoom(*clip.zoom, clip.end - clip.start)) {
+    if (auto message = edl::validate_range_zoom(*clip.zoom, clip.end - clip.start)) {
       return fmt::format(texts::kClipProblem, n, *message);
     }
   }
@@ -127,7 +127,7 @@ bool music_ok(const Music& music) {
       !fade_ok(music.fade_in_ms) || !fade_ok(music.fade_out_ms)) {
     return false;
   }
-  return std::ranges::all_of(music.speech, [](const render::TimeSpan& span) {
+  return std::ranges::all_of(music.speech, [](const edl::TimeSpan& span) {
     return span_bound_ok(span.start) && span_bound_ok(span.end);
   });
 }

@@ -2,7 +2,7 @@
 // the object and positional forms, and the list's choice reader for the words.
 #include "export/export_timeline.hpp"
 
-#include "render/edl_fields.hpp"
+#include "edl/edl_fields.hpp"
 
 namespace zorvik::exports {
 
@@ -10,7 +10,7 @@ namespace record = core::record;
 
 namespace {
 
-namespace edl = render::edl_fields;
+namespace fields = edl::edl_fields;
 
 constexpr std::array<std::string_view, 3> kAudioRoleWords = {"voice", "music", "sfx"};
 constexpr std::array<std::string_view, 4> kCaptionOutlineWords = {"none", "stroke", "shadow",
@@ -18,19 +18,19 @@ constexpr std::array<std::string_view, 4> kCaptionOutlineWords = {"none", "strok
 constexpr std::array<std::string_view, 3> kCaptionPositionWords = {"top", "middle", "bottom"};
 
 // Every text may end up in a file name, a command line or a project file: none may hold a NUL.
-constexpr auto read_text = edl::read_text;
-constexpr auto read_texts = &record::list_of<std::string, edl::read_text>;
+constexpr auto read_text = fields::read_text;
+constexpr auto read_texts = &record::list_of<std::string, fields::read_text>;
 
-record::Read<AudioRole> read_audio_role(const edl::json& v) {
-  return edl::read_choice<AudioRole>(v, "AudioRole", kAudioRoleWords);
+record::Read<AudioRole> read_audio_role(const fields::json& v) {
+  return fields::read_choice<AudioRole>(v, "AudioRole", kAudioRoleWords);
 }
 
-record::Read<CaptionOutline> read_outline(const edl::json& v) {
-  return edl::read_choice<CaptionOutline>(v, "CaptionOutline", kCaptionOutlineWords);
+record::Read<CaptionOutline> read_outline(const fields::json& v) {
+  return fields::read_choice<CaptionOutline>(v, "CaptionOutline", kCaptionOutlineWords);
 }
 
-record::Read<CaptionPosition> read_position(const edl::json& v) {
-  return edl::read_choice<CaptionPosition>(v, "CaptionPosition", kCaptionPositionWords);
+record::Read<CaptionPosition> read_position(const fields::json& v) {
+  return fields::read_choice<CaptionPosition>(v, "CaptionPosition", kCaptionPositionWords);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ const record::Table& Bumper::fields() {
 
 const record::Table& MainMotion::fields() {
   static constexpr record::Field kFields[] = {
-      record::optional<&MainMotion::kind, edl::read_motion>("kind"),
+      record::optional<&MainMotion::kind, fields::read_motion>("kind"),
       record::optional<&MainMotion::zoom>("zoom"),
       record::optional<&MainMotion::focus>("focus"),
   };
@@ -206,7 +206,7 @@ const record::Table& LogoImage::fields() {
 
 const record::Table& SfxHits::fields() {
   static constexpr record::Field kFields[] = {
-      record::required<&SfxHits::sound, edl::read_sfx_sound>("sound"),
+      record::required<&SfxHits::sound, fields::read_sfx_sound>("sound"),
       record::optional<&SfxHits::file, read_text>("file"),
       record::required<&SfxHits::at>("at"),
       record::defaulted<&SfxHits::gain>("gain"),
@@ -244,8 +244,8 @@ const record::Table& ExportTimeline::fields() {
       record::required<&ExportTimeline::height>("height"),
       record::required<&ExportTimeline::fps>("fps"),
       record::defaulted<&ExportTimeline::fixed_fps>("fixedFps"),
-      record::defaulted<&ExportTimeline::fit, edl::read_fit>("fit"),
-      record::required<&ExportTimeline::sources, edl::read_sources>("sources"),
+      record::defaulted<&ExportTimeline::fit, fields::read_fit>("fit"),
+      record::required<&ExportTimeline::sources, fields::read_sources>("sources"),
       record::required<&ExportTimeline::video>("video"),
       record::defaulted<&ExportTimeline::broll>("broll"),
       record::defaulted<&ExportTimeline::audio>("audio"),

@@ -6,11 +6,11 @@
 // Every record is read from a JSON object (keys compared exactly, unknown keys skipped at any
 // depth, the first missing required key refused in declaration order) or from an array of its
 // member values in declaration order, by the edit list's readers (core's record table and the
-// choice reader of render/edl_fields.hpp). Reading checks form only; `validate_export_timeline`
+// choice reader of edl/edl_fields.hpp). Reading checks form only; `validate_export_timeline`
 // (export_checks.hpp) judges the values.
 #pragma once
 
-#include "render/edl.hpp"
+#include "edl/edl.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -29,12 +29,12 @@ struct Words;
 
 namespace zorvik::exports {
 
+using edl::Music;
+using edl::SfxSound;
 using media::FitMode;
 using media::Focus;
 using media::MotionKind;
 using media::RangeZoom;
-using render::Music;
-using sound::SfxSound;
 
 // Choices; declaration order is the order of their words.
 enum class AudioRole { voice, music, sfx };

@@ -1,7 +1,7 @@
 #include "export/frame_math.hpp"
 
+#include "edl/speech_spans.hpp"
 #include "media/range_zoom.hpp"
-#include "render/music_duck.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -247,7 +247,7 @@ std::vector<MotionKey> tidy_motion_keys(const std::vector<MotionKey>& keys) {
 std::vector<LevelPoint> music_level_points(double length, double gain, double duck,
                                            double fade_in_ms, double fade_out_ms,
                                            const std::vector<SpeechSpan>& speech) {
-  const auto spans = render::clamp_merge_spans(speech, length);
+  const auto spans = edl::clamp_merge_spans(speech, length);
   double fade_in = std::max(fade_in_ms / 1000, 0.0);
   double fade_out = std::max(fade_out_ms / 1000, 0.0);
   if (fade_in + fade_out > length) {

@@ -5,9 +5,9 @@
 // the same timeline always gives the same project file. Pure; nothing here fails.
 #pragma once
 
+#include "edl/edl.hpp"
 #include "export/frame_rate.hpp"
 #include "media/framing.hpp"
-#include "render/edl.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -79,7 +79,7 @@ std::vector<MotionKey> tidy_motion_keys(const std::vector<MotionKey>& keys);
 
 // The music bed's level over a range of `length` seconds: fades, and ducking to `duck` over the
 // speech spans (seconds from the range start), which `clamp_merge_spans` cleans first.
-using SpeechSpan = render::TimeSpan;
+using SpeechSpan = edl::TimeSpan;
 std::vector<LevelPoint> music_level_points(double length, double gain, double duck,
                                            double fade_in_ms, double fade_out_ms,
                                            const std::vector<SpeechSpan>& speech);

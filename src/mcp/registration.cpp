@@ -1,7 +1,5 @@
 #include "mcp/registration.hpp"
 
-#include "ai/local/cli_process.hpp"
-#include "ai/local/tool_path.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/atomic_file.hpp"
@@ -10,6 +8,8 @@
 #include "core/json.hpp"
 #include "core/read_file.hpp"
 #include "mcp/mcp_texts.hpp"
+#include "platform/cli_process.hpp"
+#include "platform/tool_path.hpp"
 
 #include <sys/stat.h>
 
@@ -71,13 +71,13 @@ struct ClaudeCode {
 
 ClaudeCode find_claude_code() {
   ClaudeCode code;
-  if (auto dir = ai::local::env_nonblank("CLAUDE_CONFIG_DIR")) {
+  if (auto dir = platform::env_nonblank("CLAUDE_CONFIG_DIR")) {
     code.config_dir_from_env = std::filesystem::path(*dir);
     code.config_file = *code.config_dir_from_env / ".claude.json";
-  } else if (auto home = ai::local::user_profile_dir()) {
+  } else if (auto home = platform::user_profile_dir()) {
     code.config_file = *home / ".claude.json";
   }
-  code.program = ai::local::find_tool_on_path("claude");
+  code.program = platform::find_tool_on_path("claude");
   return code;
 }
 
@@ -106,7 +106,7 @@ struct ClaudeRun {
 std::expected<ClaudeRun, std::string> run_claude(const ClaudeCode& code,
                                                  std::vector<std::string> args,
                                                  const RegistrationOptions& options) {
-  ai::local::CliRunInput input;
+  platform::CliRunInput input;
   input.executable = *code.program;
   input.args = std::move(args);
   // The settings folder when it exists; a folder that does not would stop the start.
@@ -120,12 +120,12 @@ std::expected<ClaudeRun, std::string> run_claude(const ClaudeCode& code,
                                                           code.config_dir_from_env->string());
   }
   input.time_limit = std::chrono::ceil<std::chrono::seconds>(options.claude_run_limit);
-  auto run = ai::local::run_cli_process(std::move(input));
+  auto run = platform::run_cli_command(std::move(input));
   if (!run) {
-    const auto& kind = run.error();
-    const std::string why = kind.type == aicore::AiErrorKind::Type::not_installed
+    const auto& failure = run.error();
+    const std::string why = failure.kind == platform::CliRunFailure::Kind::not_installed
                                 ? std::system_category().message(ENOENT)
-                                : kind.text;
+                                : failure.text;
     return std::unexpected(std::string(texts::kCodeStartFailed) + why);
   }
   if (run->timed_out) {

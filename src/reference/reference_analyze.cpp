@@ -9,10 +9,10 @@
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/pcm_fft.hpp"
 #include "media/probe.hpp"
 #include "media/tool_location.hpp"
 #include "reference/reference_texts.hpp"
-#include "sound/pcm_fft.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,7 +117,7 @@ core::Result<std::optional<std::vector<float>>> decode_sound(const SamplingPlan&
     }
     return std::optional<std::vector<float>>();
   }
-  return std::optional(sound::pcm_s16_first_channel_f32(ran->stdout_bytes, 2));
+  return std::optional(media::pcm_s16_first_channel_f32(ran->stdout_bytes, 2));
 }
 
 struct Measured {

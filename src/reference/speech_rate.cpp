@@ -8,9 +8,7 @@
 #include "reference/measure.hpp"
 #include "reference/reference_texts.hpp"
 #include "storage/data_dir.hpp"
-#include "stt/settings.hpp"
-#include "stt/status.hpp"
-#include "stt/transcribe_job.hpp"
+#include "stt/measure_transcript.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -129,9 +127,9 @@ SpeechRate speech_rate_of(const files::Transcript& transcript) {
 
 core::Result<SpeechRate> reference_speech_rate(std::string_view path_text,
                                                const core::JobContext& job) {
-  auto paths = stt::stt_paths();
-  if (!paths) {
-    return std::unexpected(std::move(paths.error()));
+  auto transcriber = stt::MeasureTranscriber::open();
+  if (!transcriber) {
+    return std::unexpected(std::move(transcriber.error()));
   }
   auto data = reference_data_folder();
   if (!data) {
@@ -149,13 +147,7 @@ core::Result<SpeechRate> reference_speech_rate(std::string_view path_text,
     return std::unexpected(std::move(source.error()));
   }
   core::test_point(kSpeechRateImportedPoint);
-  const bool local_ready = stt::build_stt_status(*paths, false).whisper_ready;
-  const stt::TranscribeRequest request{
-      .project_folder = folder,
-      .hash = source->hash,
-      .engine = local_ready ? std::optional<std::string>("whisper") : std::nullopt,
-      .paths = *paths};
-  auto transcript = stt::transcribe_source(request, job);
+  auto transcript = transcriber->transcribe(folder, source->hash, job);
   if (!transcript) {
     return std::unexpected(std::move(transcript.error()));
   }

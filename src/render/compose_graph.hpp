@@ -5,7 +5,7 @@
 #pragma once
 
 #include "media/framing.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/timeline.hpp"
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 #include "core/cancel.hpp"
 #include "core/jobs.hpp"
 #include "matte/matte_job.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/encoder_args.hpp"
 #include "render/final_encode.hpp"
 #include "render/looks.hpp"

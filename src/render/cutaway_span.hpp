@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/record.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <optional>
 #include <string>

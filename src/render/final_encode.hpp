@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/encoder_args.hpp"
 
 #include <cstdint>

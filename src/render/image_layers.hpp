@@ -5,7 +5,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <cstdint>
 #include <filesystem>

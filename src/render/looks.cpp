@@ -3,9 +3,9 @@
 #include "core/read_file.hpp"
 #include "core/utf8.hpp"
 #include "core/write_atomic.hpp"
+#include "edl/grade.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "render/cube_lut.hpp"
-#include "render/grade.hpp"
 #include "render/segment_chains.hpp"
 
 #include <fmt/format.h>
@@ -304,7 +304,7 @@ core::Result<std::optional<fs::path>> build_look_cube(const ColorAdjust& color,
 core::Result<ColourChains> prepare_colour(const OutputSpec& output, const fs::path& work_dir,
                                           const fs::path& project_dir) {
   const std::string grade =
-      std::string(grade_filter(output.grade.value_or("none")).value_or(std::string_view()));
+      std::string(edl::grade_filter(output.grade.value_or("none")).value_or(std::string_view()));
   ColourChains chains;
   if (output.color) {
     auto look = build_look_cube(*output.color, work_dir, project_dir);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/look_colour.hpp"
 
 #include <filesystem>

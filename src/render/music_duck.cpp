@@ -13,51 +13,14 @@ namespace zorvik::render {
 
 namespace {
 
-constexpr double kMergeGap = 1.15;
-constexpr std::size_t kMaxSpans = 200;
 constexpr double kDuckRise = 0.25;  // seconds before speech
 constexpr double kDuckFall = 0.6;   // seconds after it
 
-std::vector<TimeSpan> merge_spans(const std::vector<TimeSpan>& sorted, double gap) {
-  std::vector<TimeSpan> merged;
-  for (const auto& span : sorted) {
-    if (!merged.empty() && span.start - merged.back().end < gap) {
-      merged.back().end = std::max(merged.back().end, span.end);
-    } else {
-      merged.push_back(span);
-    }
-  }
-  return merged;
-}
-
 }  // namespace
-
-std::vector<TimeSpan> clamp_merge_spans(const std::vector<TimeSpan>& spans, double total) {
-  std::vector<TimeSpan> kept;
-  for (const auto& span : spans) {
-    if (!std::isfinite(span.start) || !std::isfinite(span.end)) {
-      continue;
-    }
-    const TimeSpan clamped{std::max(span.start, 0.0), std::min(span.end, total)};
-    if (clamped.end > clamped.start) {
-      kept.push_back(clamped);
-    }
-  }
-  std::ranges::stable_sort(kept, [](const TimeSpan& a, const TimeSpan& b) {
-    return std::strong_order(a.start, b.start) < 0;
-  });
-  double gap = kMergeGap;
-  auto merged = merge_spans(kept, gap);
-  while (merged.size() > kMaxSpans) {
-    gap *= 2;
-    merged = merge_spans(merged, gap);
-  }
-  return merged;
-}
 
 std::string music_duck_chain(const Music& music, std::size_t input, double total) {
   const double length = std::isfinite(total) && total > 0 ? total : 0.0;
-  const auto spans = clamp_merge_spans(music.speech, length);
+  const auto spans = edl::clamp_merge_spans(music.speech, length);
   const double duck = music.duck_gain.value_or(music.gain);
   std::string volume;
   if (spans.empty() || std::abs(music.gain - duck) < 0.000001) {

@@ -1,10 +1,11 @@
-// The music bed of a render: its speech spans cleaned and merged, and the one filter chain that
-// trims the music to length, brings it to the mix's sound format, lowers it under speech with a
-// time-varying volume and fades it in and out. The editor exports merge the same spans. Also the
+// The music bed of a render: the one filter chain that trims the music to length, brings it to
+// the mix's sound format, lowers it under speech (its spans merged by `edl::clamp_merge_spans`,
+// as the editor exports merge them) with a time-varying volume and fades it in and out. Also the
 // bed of a render with bumpers, which ducks under the bumpers' own sound as under speech. Pure.
 #pragma once
 
-#include "render/edl.hpp"
+#include "edl/speech_spans.hpp"
+#include "render/edl_names.hpp"
 #include "render/timeline.hpp"
 
 #include <cstddef>
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace zorvik::render {
-
-// Finite spans clamped to 0..`total` (empty ones dropped), sorted by start, and merged when one
-// starts less than 1.15 s after the previous one ends; while more than 200 remain the gap is
-// doubled and the result merged again.
-std::vector<TimeSpan> clamp_merge_spans(const std::vector<TimeSpan>& spans, double total);
 
 // "[<input>:a:0]atrim=duration=<T>,...,volume='<expression>':eval=frame" with its fades, ending
 // in "[mus]". Inside each merged speech span the volume falls from `gain` to `duckGain` (over

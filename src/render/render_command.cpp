@@ -5,9 +5,9 @@
 #include "core/clock.hpp"
 #include "core/process_alive.hpp"
 #include "core/try.hpp"
+#include "edl/edl_checks.hpp"
 #include "files/beneath.hpp"
 #include "matte/model_files.hpp"
-#include "render/edl_checks.hpp"
 #include "render/render_job_texts.hpp"
 #include "render/render_queue.hpp"
 
@@ -68,17 +68,15 @@ core::Result<RenderResult> media_render(const MediaRenderRequest& request, const
   const core::JobProgress& progress = job.progress;
 
   // The list is checked before the render waits in the queue, so a bad list fails at once
-  // instead of after the renders ahead of it (the quality's word, by the options' reader).
+  // instead of after the renders ahead of it; then a quality word that names no tier, whose
+  // refusal the options' reader kept.
   matte::matte_init_model_dir();
   if (auto failed = validate_edl(request.edl)) {
     return std::unexpected(
         core::app_error_new("invalid_edl", fmt::format("{}{}", texts::kInvalidEdlPrefix, *failed)));
   }
-  if (request.options && request.options->unknown_quality) {
-    return std::unexpected(core::app_error_new("invalid_request", std::string(texts::kBadQuality)));
-  }
-  const RenderQuality quality = request.options
-                                    ? request.options->quality.value_or(RenderQuality::final)
+  const RenderQuality quality = request.options && request.options->quality
+                                    ? TRY(*request.options->quality)
                                     : RenderQuality::final;
   const bool keep_temp = request.options && request.options->keep_temp;
   const fs::path out_path(request.out_path);

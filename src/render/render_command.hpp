@@ -7,7 +7,7 @@
 
 #include "core/app_error.hpp"
 #include "core/job_context.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/render_job.hpp"
 
 #include <cstddef>

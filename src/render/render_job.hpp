@@ -13,7 +13,7 @@
 #include "core/cancel.hpp"
 #include "core/jobs.hpp"
 #include "core/record.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <cstddef>
 #include <cstdint>

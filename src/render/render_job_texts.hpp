@@ -8,7 +8,6 @@ namespace zorvik::render::texts {
 
 // Refusals of the command.
 inline constexpr std::string_view kInvalidEdlPrefix = "แผนการตัดต่อไม่ถูกต้อง: ";
-inline constexpr std::string_view kBadQuality = "quality ต้องเป็น draft, preview หรือ final";
 inline constexpr std::string_view kItemTimeBeyondBody = "เวลาของ {} เกินความยาววิดีโอ";
 
 // Output path checks.

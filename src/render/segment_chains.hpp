@@ -4,7 +4,7 @@
 // is in force.
 #pragma once
 
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <cstdint>
 #include <string>

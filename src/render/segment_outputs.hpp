@@ -5,7 +5,7 @@
 
 #include "core/jobs.hpp"
 #include "media/matte_progress.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -7,7 +7,7 @@
 #include "core/cancel.hpp"
 #include "media/media_info.hpp"
 #include "media/source_seek.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/segment_outputs.hpp"
 #include "storage/paths.hpp"
 

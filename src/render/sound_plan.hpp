@@ -7,7 +7,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/final_encode.hpp"
 #include "render/join_graph.hpp"
 #include "render/loudnorm.hpp"

@@ -6,7 +6,7 @@
 
 #include "media/colour_space.hpp"
 #include "media/ffmpeg_input.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <cstddef>
 #include <cstdint>

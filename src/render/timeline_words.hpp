@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/record.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <cstdint>
 #include <filesystem>

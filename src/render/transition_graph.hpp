@@ -5,7 +5,7 @@
 // stages 3 to 6. Text only; never fails.
 #pragma once
 
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/timeline.hpp"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "render/voice_fx.hpp"
 
+#include "edl/sfx_sound.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/range_zoom.hpp"
 #include "render/music_duck.hpp"
-#include "sound/sfx_sound.hpp"
 
 #include <fmt/format.h>
 
@@ -200,7 +200,7 @@ void add_sfx_hits(std::vector<std::string>& statements, std::vector<std::string>
                          media::fmt_secs_ms(fade), kStereoFloat);
   } else {
     source =
-        sound::builtin_sfx_source(entry.sound) + ",aformat=sample_fmts=fltp:channel_layouts=stereo";
+        edl::builtin_sfx_source(entry.sound) + ",aformat=sample_fmts=fltp:channel_layouts=stereo";
     lead = lead_of(entry.sound);
   }
   std::string labels;

@@ -4,7 +4,7 @@
 // the voice-effect preview plays through as well. Pure.
 #pragma once
 
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 #include "render/timeline.hpp"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 
 #include "core/app_error.hpp"
 #include "core/record.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <optional>
 #include <string>

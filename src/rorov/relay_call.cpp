@@ -1,10 +1,7 @@
 #include "rorov/relay_call.hpp"
 
 #include "ai/agent/chat_role.hpp"
-#include "ai/llm/anthropic_provider.hpp"
 #include "ai/llm/llm_provider.hpp"
-#include "ai/llm/openai_provider.hpp"
-#include "ai/llm/stream_call.hpp"
 #include "core/app_error.hpp"
 #include "core/ascii_text.hpp"
 #include "core/http.hpp"
@@ -198,8 +195,7 @@ aicore::AiKindResult<ai::LlmResult> read_one_shot(const RorovReply& reply) {
   } else if (const auto marks = read_reply<ReplyFormatMarks>(body)) {
     openai = marks->has_output || marks->object == "response";
   }
-  auto result =
-      openai ? ai::parse_openai_response(body, "") : ai::parse_anthropic_response(body, "");
+  auto result = ai::parse_relayed_response(body, openai);
   if (!result) {
     return result;
   }
@@ -229,14 +225,8 @@ aicore::AiKindResult<ai::LlmResult> read_stream(OpenRelayReply& reply, const Rel
   }
   const auto header_charged =
       aicore::parse_header_u64(find_header(reply.headers, "x-rorov-charged-mc"));
-  auto state = ai::stream_state_new(provider == ai::RelayProvider::openai
-                                        ? ai::StreamFormat::openai_responses
-                                        : ai::StreamFormat::anthropic,
-                                    "rorov");
-  if (auto parsed = ai::parse_sse_event(std::move(reply.body), state, stream.on_delta); !parsed) {
-    return std::unexpected(std::move(parsed.error()));
-  }
-  auto result = ai::finish_stream_result(std::move(state));
+  auto result = ai::read_relayed_stream(provider == ai::RelayProvider::openai,
+                                        std::move(reply.body), stream.on_delta);
   if (!result) {
     return result;
   }

@@ -6,8 +6,8 @@
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
+#include "media/pcm_fft.hpp"
 #include "media/tool_location.hpp"
-#include "sound/pcm_fft.hpp"
 #include "sound/sound_texts.hpp"
 
 #include <fmt/format.h>
@@ -64,7 +64,7 @@ double onset_envelope(std::span<const float> samples, std::size_t frames,
       re[i] = static_cast<double>(samples[kHop * k + i]) * window[i];
       im[i] = 0;
     }
-    fft_radix2(re, im);
+    media::fft_radix2(re, im);
     double sum = 0;
     for (std::size_t b = 1; b < kBins; ++b) {
       current[b] = std::log(1 + 100 * std::sqrt(re[b] * re[b] + im[b] * im[b]));
@@ -292,7 +292,7 @@ core::Result<BeatGrid> music_beats(std::string_view path_text) {
   }
   std::string_view bytes = decoded->stdout_bytes;
   bytes = bytes.substr(0, bytes.size() & ~std::size_t{1});
-  const std::vector<float> samples = pcm_s16_first_channel_f32(bytes, 2);
+  const std::vector<float> samples = media::pcm_s16_first_channel_f32(bytes, 2);
   if (samples.size() < kShortestTrackSamples) {
     return std::unexpected(
         core::app_error_new("invalid_request", std::string(texts::kBeatsTooShort)));

@@ -2,11 +2,11 @@
 
 #include "core/asset_scope.hpp"
 #include "core/temp_output.hpp"
+#include "edl/sfx_sound.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/tool_location.hpp"
-#include "sound/sfx_sound.hpp"
 #include "sound/sound_folders.hpp"
 #include "sound/sound_texts.hpp"
 #include "storage/path_text.hpp"
@@ -31,7 +31,7 @@ bool cached_sound_usable(const fs::path& file) {
 }  // namespace
 
 core::Result<std::string> sfx_builtin(std::string_view sound) {
-  const auto kind = builtin_sound_named(core::trim_unicode(sound));
+  const auto kind = edl::builtin_sound_named(core::trim_unicode(sound));
   if (!kind) {
     return std::unexpected(core::app_error_new(
         "invalid_request", std::string(texts::kUnknownSound) + std::string(sound)));
@@ -40,7 +40,7 @@ core::Result<std::string> sfx_builtin(std::string_view sound) {
   if (!folder) {
     return std::unexpected(std::move(folder.error()));
   }
-  const fs::path cached = *folder / (std::string(builtin_sound_name(*kind)) + "-v" +
+  const fs::path cached = *folder / (std::string(edl::builtin_sound_name(*kind)) + "-v" +
                                      std::to_string(kSynthesisVersion) + ".wav");
   if (!cached_sound_usable(cached)) {
     std::error_code error;
@@ -59,7 +59,7 @@ core::Result<std::string> sfx_builtin(std::string_view sound) {
     media::FfmpegRun run;
     run.program = *ffmpeg;
     run.args = media::ffmpeg_base_args();
-    const auto door = media::lavfi_input(builtin_sfx_source(*kind));
+    const auto door = media::lavfi_input(edl::builtin_sfx_source(*kind));
     run.args.insert(run.args.end(), door.begin(), door.end());
     run.args.insert(run.args.end(), {"-c:a", "pcm_s16le", media::ffmpeg_file_arg(temp->path())});
     run.step = "sfx";

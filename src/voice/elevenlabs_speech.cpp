@@ -3,7 +3,7 @@
 #include "aicore/provider_facts.hpp"
 #include "core/base64.hpp"
 #include "core/record.hpp"
-#include "rorov/exchange.hpp"
+#include "core/reply_readers.hpp"
 #include "voice/speech_audio.hpp"
 #include "voice/voice_provider.hpp"
 #include "voice/voice_texts.hpp"
@@ -62,10 +62,10 @@ struct TimestampLists {
 
   static const core::record::Table& fields() {
     static constexpr record::Field kFields[] = {
-        record::defaulted<&TimestampLists::characters, rorov::json_text_list>("characters"),
-        record::defaulted<&TimestampLists::start_times, rorov::json_number_list>(
+        record::defaulted<&TimestampLists::characters, core::reply::json_text_list>("characters"),
+        record::defaulted<&TimestampLists::start_times, core::reply::json_number_list>(
             "character_start_times_seconds"),
-        record::defaulted<&TimestampLists::end_times, rorov::json_number_list>(
+        record::defaulted<&TimestampLists::end_times, core::reply::json_number_list>(
             "character_end_times_seconds"),
     };
     static constexpr record::Table kTable{"TimestampLists", kFields};
@@ -79,8 +79,8 @@ struct SpeechReply {
 
   static const core::record::Table& fields() {
     static constexpr record::Field kFields[] = {
-        record::defaulted<&SpeechReply::audio_base64, rorov::read_some_text>("audio_base64"),
-        record::defaulted<&SpeechReply::alignment, rorov::read_some_record<TimestampLists>>(
+        record::defaulted<&SpeechReply::audio_base64, core::reply::read_some_text>("audio_base64"),
+        record::defaulted<&SpeechReply::alignment, core::reply::read_some_record<TimestampLists>>(
             "alignment"),
     };
     static constexpr record::Table kTable{"SpeechReply", kFields};
@@ -121,7 +121,7 @@ aicore::AiResult<SpokenAudio> elevenlabs_speak(std::string_view key, const LineS
   const auto decode_error = [] {
     return aicore::ai_error(aicore::AiErrorKind::of(Type::decode), kElevenLabsName);
   };
-  const auto read = rorov::read_reply<SpeechReply>(reply->body);
+  const auto read = core::reply::read_reply<SpeechReply>(reply->body);
   if (!read || !read->audio_base64) {
     return std::unexpected(decode_error());
   }

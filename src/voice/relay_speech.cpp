@@ -5,11 +5,7 @@
 #include "core/ascii_text.hpp"
 #include "core/record.hpp"
 #include "core/utf8.hpp"
-#include "rorov/account.hpp"
-#include "rorov/exchange.hpp"
-#include "rorov/identity.hpp"
-#include "rorov/session.hpp"
-#include "rorov/tickets.hpp"
+#include "rorov/relayed_request.hpp"
 #include "voice/speech_audio.hpp"
 #include "voice/voice_texts.hpp"
 
@@ -166,66 +162,50 @@ aicore::AiResult<SpokenAudio> relay_speak(rorov::RorovSession& session,
   if (aicore::rorov_endpoints_are_builtin(*endpoints)) {
     return std::unexpected(relay_kind_error(aicore::AiErrorKind::of(Type::rorov_not_connected)));
   }
-  const std::string& base = endpoints->account_api;
-  if (!session.secret(rorov::rorov_secret_names(base).account)) {
+  if (!rorov::relay_signed_in(session, endpoints->account_api)) {
     return std::unexpected(
         aicore::AiError{texts::kRelaySignedOutCode, std::string(texts::kRelaySignedOut)});
   }
 
+  // Each chunk is checked on its own: MP3 after a chunk that is not would still pass.
+  const rorov::RelayAccept mp3_only =
+      [](const rorov::RelayedReply& reply) -> std::optional<aicore::AiError> {
+    if (!is_mp3_audio(reply.body) ||
+        (reply.content_type &&
+         core::ascii_lower(*reply.content_type).find("json") != std::string::npos)) {
+      return relay_kind_error(aicore::AiErrorKind::of(Type::decode));
+    }
+    return std::nullopt;
+  };
   std::string audio;
   std::uint64_t charged_mc = 0;
   for (const auto& chunk : chunks) {
     if (cancel.is_set()) {
       return std::unexpected(relay_kind_error(aicore::AiErrorKind::of(Type::cancelled)));
     }
-    ChunkBudget budget = relay_chunk_budget(core::utf8_length(chunk), *model);
-    const std::string body =
-        record::write(RelaySpeechBody{chunk, settings.voice_id, *model, "mp3_44100_128"}).dump();
-    for (int attempt = 1;; ++attempt) {
-      if (attempt > 1) {
-        budget.budget_mc = std::min(budget.budget_mc * 2, kMaxRelayChunkMc);
-      }
-      // A cancel stops the ticket's request and its wait as it stops the speech itself.
-      const auto ticket = rorov::rorov_relay_ticket(session, *endpoints, "tts", *model,
-                                                    budget.estimate_mc, budget.budget_mc, cancel);
-      if (!ticket) {
-        return std::unexpected(ticket.error());
-      }
-      core::http::ServiceRequest request;
-      request.method = core::http::Method::post;
-      request.url = endpoints->relay + "/v1/pellacor/tts";
-      request.timeout = std::chrono::seconds(120);
-      request.headers.push_back({"content-type", "application/json"});
-      request.headers.push_back({"accept", "audio/mpeg"});
-      rorov::relay_request_headers(request, ticket->token, session.client_version, std::nullopt);
-      const auto reply = rorov::rorov_send_text(request, body, rorov::kMaxReplyBytes, cancel);
-      if (!reply) {
-        return std::unexpected(relay_kind_error(reply.error()));
-      }
-      if (rorov::is_success(reply->status)) {
-        const auto type = rorov::find_header(reply->headers, "content-type");
-        // Each chunk is checked on its own: MP3 after a chunk that is not would still pass.
-        if (!is_mp3_audio(reply->body) ||
-            (type && core::ascii_lower(*type).find("json") != std::string::npos)) {
-          return std::unexpected(relay_kind_error(aicore::AiErrorKind::of(Type::decode)));
-        }
-        charged_mc += rorov::header_u64(reply->headers, "x-rorov-charged-mc").value_or(0);
-        if (const auto left = rorov::header_u64(reply->headers, "x-rorov-budget-left-mc")) {
-          rorov::cache_ticket(session, base, "tts", *model, ticket->token, *left);
-        }
-        audio.append(reply->body);
-        break;
-      }
-      if (rorov::ticket_rejected(reply->status, core::utf8_lossy(reply->body))) {
-        rorov::forget_ticket(session, base, "tts", *model);
-        if (attempt < 2) {
-          continue;
-        }
-      }
-      return std::unexpected(rorov::relay_error(session, base, *reply));
+    const ChunkBudget budget = relay_chunk_budget(core::utf8_length(chunk), *model);
+    rorov::RelayedRequest relayed{
+        .kind = "tts",
+        .model = *model,
+        .estimate_mc = budget.estimate_mc,
+        .budget_mc = budget.budget_mc,
+        .max_budget_mc = kMaxRelayChunkMc,
+        .request = {},
+        .body = record::write(RelaySpeechBody{chunk, settings.voice_id, *model, "mp3_44100_128"})
+                    .dump()};
+    relayed.request.method = core::http::Method::post;
+    relayed.request.url = endpoints->relay + "/v1/pellacor/tts";
+    relayed.request.timeout = std::chrono::seconds(120);
+    relayed.request.headers.push_back({"content-type", "application/json"});
+    relayed.request.headers.push_back({"accept", "audio/mpeg"});
+    auto reply = rorov::send_relayed(session, *endpoints, std::move(relayed), mp3_only, cancel);
+    if (!reply) {
+      return std::unexpected(std::move(reply.error()));
     }
+    charged_mc += reply->charged_mc;
+    audio.append(reply->body);
   }
-  rorov::clear_account_status_cache(session);
+  rorov::relay_spent(session);
   auto spoken = mp3_speech(std::move(audio));
   if (!spoken) {
     return std::unexpected(relay_kind_error(aicore::AiErrorKind::of(Type::decode)));

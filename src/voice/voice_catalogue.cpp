@@ -7,10 +7,10 @@
 #include "core/quiet_fs.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
+#include "core/reply_readers.hpp"
 #include "core/sha256.hpp"
 #include "core/unicode_case.hpp"
 #include "core/utf8.hpp"
-#include "rorov/exchange.hpp"
 #include "voice/voice_provider.hpp"
 #include "voice/voice_texts.hpp"
 
@@ -146,9 +146,9 @@ struct ApiLabels {
 
   static const core::record::Table& fields() {
     static constexpr record::Field kFields[] = {
-        record::defaulted<&ApiLabels::gender, rorov::read_some_text>("gender"),
-        record::defaulted<&ApiLabels::age, rorov::read_some_text>("age"),
-        record::defaulted<&ApiLabels::accent, rorov::read_some_text>("accent"),
+        record::defaulted<&ApiLabels::gender, core::reply::read_some_text>("gender"),
+        record::defaulted<&ApiLabels::age, core::reply::read_some_text>("age"),
+        record::defaulted<&ApiLabels::accent, core::reply::read_some_text>("accent"),
     };
     static constexpr record::Table kTable{"ApiLabels", kFields};
     return kTable;
@@ -181,11 +181,12 @@ struct ApiVoice {
 
   static const core::record::Table& fields() {
     static constexpr record::Field kFields[] = {
-        record::defaulted<&ApiVoice::voice_id, rorov::read_some_text>("voice_id"),
-        record::defaulted<&ApiVoice::name, rorov::read_some_text>("name"),
-        record::defaulted<&ApiVoice::labels, rorov::read_record_or_empty<ApiLabels>>("labels"),
-        record::defaulted<&ApiVoice::category, rorov::read_some_text>("category"),
-        record::defaulted<&ApiVoice::preview_url, rorov::read_some_text>("preview_url"),
+        record::defaulted<&ApiVoice::voice_id, core::reply::read_some_text>("voice_id"),
+        record::defaulted<&ApiVoice::name, core::reply::read_some_text>("name"),
+        record::defaulted<&ApiVoice::labels, core::reply::read_record_or_empty<ApiLabels>>(
+            "labels"),
+        record::defaulted<&ApiVoice::category, core::reply::read_some_text>("category"),
+        record::defaulted<&ApiVoice::preview_url, core::reply::read_some_text>("preview_url"),
         record::defaulted<&ApiVoice::thai_verified, verified_thai>("verified_languages"),
     };
     static constexpr record::Table kTable{"ApiVoice", kFields};

@@ -8,13 +8,13 @@
 #include "core/file_copy.hpp"
 #include "core/read_file.hpp"
 #include "core/record.hpp"
+#include "core/reply_readers.hpp"
 #include "core/temp_output.hpp"
 #include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 #include "media/ffmpeg_input.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/ffmpeg_text.hpp"
-#include "rorov/exchange.hpp"
 #include "voice/voice_provider.hpp"
 #include "voice/voice_texts.hpp"
 
@@ -54,7 +54,7 @@ struct AddedVoice {
 
   static const core::record::Table& fields() {
     static constexpr record::Field kFields[] = {
-        record::defaulted<&AddedVoice::voice_id, rorov::read_some_text>("voice_id"),
+        record::defaulted<&AddedVoice::voice_id, core::reply::read_some_text>("voice_id"),
     };
     static constexpr record::Table kTable{"AddedVoice", kFields};
     return kTable;
@@ -116,7 +116,7 @@ aicore::AiResult<std::string> convert_sample(const std::filesystem::path& folder
 }
 
 aicore::AiResult<std::string> added_voice_id(std::string_view body) {
-  const auto read = rorov::read_reply<AddedVoice>(body);
+  const auto read = core::reply::read_reply<AddedVoice>(body);
   if (!read || !read->voice_id || !is_voice_id(*read->voice_id)) {
     return std::unexpected(
         aicore::ai_error(aicore::AiErrorKind::of(Type::decode), kElevenLabsName));

@@ -279,7 +279,7 @@ TEST(ExportModel, NoClipRunsPastItsMediasLastFrame) {
   timeline = base_timeline();
   timeline.video = {main_clip("a", 0, 20)};
   timeline.broll = {broll_clip("/m/short.mp4", 1, 5, cutaway("b", 0, 5))};
-  render::Music music;
+  edl::Music music;
   music.file = "/m/jingle.wav";
   music.gain = 1;
   timeline.music = music;
@@ -324,7 +324,7 @@ TEST(ExportModel, BrollIsCutAtTheMainEndAndCutawaysAreDisabledSpeakers) {
 TEST(ExportModel, MusicBedRepeatsTheFileInPieces) {
   auto timeline = base_timeline();
   timeline.video = {main_clip("a", 0, 100)};
-  render::Music music;
+  edl::Music music;
   music.file = "/m/song.mp3";
   music.gain = 0.5;
   timeline.music = music;
@@ -393,7 +393,7 @@ TEST(ExportModel, SoundClipsEndWithinTheirMedia) {
   // A music file of 10.02 s repeats every 300 frames (10 s), not 301 (10.033 s).
   auto timeline = base_timeline();
   timeline.video = {main_clip("a", 0, 25)};
-  render::Music music;
+  edl::Music music;
   music.file = "/m/song.mp3";
   music.gain = 1;
   timeline.music = music;
@@ -412,7 +412,7 @@ TEST(ExportModel, MusicUnderBumpersDucksOnlyUnderSoundingOnes) {
   timeline.video = {main_clip("a", 0, 20)};
   timeline.intro = bumper("/m/card.png", 2.0);
   timeline.outro = bumper("/m/outro.mp4", std::nullopt);
-  render::Music music;
+  edl::Music music;
   music.file = "/m/song.mp3";
   music.gain = 1;
   music.duck_gain = 0.2;

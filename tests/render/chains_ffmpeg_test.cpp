@@ -2,13 +2,13 @@
 // frame size, frame count and sample count the render relies on.
 #include "core/cancel.hpp"
 #include "core/scoped_temp_folder.hpp"
+#include "edl/grade.hpp"
 #include "media/ffmpeg_text.hpp"
 #include "media/fit_chain.hpp"
 #include "media/media_fixtures.hpp"
 #include "media/motion_filter.hpp"
 #include "media/probe.hpp"
 #include "media/range_zoom.hpp"
-#include "render/grade.hpp"
 #include "render/segment_chains.hpp"
 #include "render/segment_outputs.hpp"
 #include "render/stab_data.hpp"
@@ -238,7 +238,7 @@ TEST_F(ChainsFfmpeg, GradesParse) {
   std::string grades;
   for (const auto* name :
        {"warm", "vivid", "subtle", "cinematic", "neutral_punch", "warm_cinematic"}) {
-    grades += std::string(grades.empty() ? "" : ",") + std::string(*grade_filter(name));
+    grades += std::string(grades.empty() ? "" : ",") + std::string(*edl::grade_filter(name));
   }
   const auto info =
       render(fit_video_chain("[0:v]", "v", 160, 96, 30, FitMode::crop_center, false, grades), "[v]",

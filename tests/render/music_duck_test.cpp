@@ -1,5 +1,5 @@
-// The music bed's ducking and fades, the merging of its speech spans, the bed under bumpers and
-// the walk over a sound effect's hits; the worked example is also played through the real ffmpeg.
+// The music bed's ducking and fades, the bed under bumpers and the walk over a sound effect's
+// hits; the worked example is also played through the real ffmpeg.
 #include "render/music_duck.hpp"
 
 #include "core/subprocess.hpp"
@@ -32,31 +32,6 @@ constexpr std::string_view kWorkedExample =
 
 TEST(MusicDuck, TheWorkedExampleByteForByte) {
   EXPECT_EQ(music_duck_chain(bed(0.5, 0.2, {{10, 12}}), 3, 60), kWorkedExample);
-}
-
-TEST(MusicDuck, SpansAreClampedSortedAndMerged) {
-  struct Case {
-    const char* name;
-    std::vector<TimeSpan> spans;
-    double total;
-    std::vector<TimeSpan> merged;
-  };
-  const Case cases[] = {
-      {"close spans join", {{3, 4}, {1, 2}}, 10, {{1, 4}}},
-      {"1.2 s apart stay apart", {{1, 2}, {3.2, 4}}, 10, {{1, 2}, {3.2, 4}}},
-      {"clamped at 0", {{-0.5, 0.4}}, 10, {{0, 0.4}}},
-      {"cut at the total", {{8, 12}}, 10, {{8, 10}}},
-      {"empty and non-finite dropped", {{5, 5}, {NAN, 2}, {6, INFINITY}}, 10, {}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(clamp_merge_spans(c.spans, c.total), c.merged) << c.name;
-  }
-  // 300 spans 2 s apart stay apart at 1.15 s, which leaves too many: at 2.3 s they all join.
-  std::vector<TimeSpan> many;
-  for (int i = 0; i < 300; ++i) {
-    many.push_back({2.0 * i, 2.0 * i + 0.5});
-  }
-  EXPECT_EQ(clamp_merge_spans(many, 1000), (std::vector<TimeSpan>{{0, 598.5}}));
 }
 
 TEST(MusicDuck, ConstantLevelAndScaledFades) {

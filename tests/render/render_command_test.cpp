@@ -39,7 +39,9 @@ TEST_F(RenderTest, RefusalsBeforeAnyFileIsWritten) {
       {"quality",
        [](auto& r) {
          r.options =
-             RenderOptions{.quality = std::nullopt, .keep_temp = false, .unknown_quality = true};
+             RenderOptions{.quality = edl::QualityChoice(std::unexpected(core::app_error_new(
+                               "invalid_request", "quality ต้องเป็น draft, preview หรือ final"))),
+                           .keep_temp = false};
        },
        "invalid_request", "quality ต้องเป็น draft, preview หรือ final"},
       {"relative output", [](auto& r) { r.out_path = "out.mp4"; }, "invalid_request",

@@ -6,7 +6,7 @@
 #include "core/event_sink.hpp"
 #include "core/job_context.hpp"
 #include "media/media_fixtures.hpp"
-#include "render/edl.hpp"
+#include "render/edl_names.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 

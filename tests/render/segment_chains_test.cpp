@@ -1,7 +1,5 @@
 #include "render/segment_chains.hpp"
 
-#include "render/grade.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,17 +26,6 @@ TEST(EscapeFilterPath, EveryCharacterArrives) {
             "/a\\ b/c\\\\\\'d\\\\:e\\,f\\;g\\=h\\[i\\].cube");
   // A backslash is part of the name here, not a separator: escaped twice, kept.
   EXPECT_EQ(escape_filter_path("/x\\y"), "/x\\\\\\\\y");
-}
-
-TEST(GradeFilter, NamesAreExact) {
-  EXPECT_EQ(grade_filter("none"), "");
-  EXPECT_EQ(grade_filter(""), "");
-  EXPECT_EQ(grade_filter("vivid"), "eq=contrast=1.05:saturation=1.25");
-  EXPECT_EQ(grade_filter("neutral_punch"),
-            "eq=contrast=1.06:brightness=0.0:saturation=1.0,curves=master='0/0 0.25/0.23 0.75/0.77 "
-            "1/1'");
-  EXPECT_EQ(grade_filter("Warm"), std::nullopt);
-  EXPECT_EQ(grade_filter("sepia"), std::nullopt);
 }
 
 TEST(LookApplies, StrengthSwitchesTheLookOff) {

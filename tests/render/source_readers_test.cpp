@@ -9,11 +9,11 @@
 #include "cover/cover_frames.hpp"
 #include "matte/matte_ffmpeg_args.hpp"
 #include "media/media_fixtures.hpp"
+#include "media/preview_frame.hpp"
 #include "media/preview_frames.hpp"
 #include "media/probe.hpp"
 #include "media/project_thumb.hpp"
 #include "render/color_sample.hpp"
-#include "render/preview_frame.hpp"
 #include "render/render_test_support.hpp"
 #include "render/stabilize.hpp"
 
@@ -108,7 +108,7 @@ const std::vector<Reader>& readers() {
       {"preview frame",
        [](const Source& source, double start) {
          // The command probes the file itself.
-         const auto url = media_preview_frame(source.path.string(), start, 160);
+         const auto url = media::media_preview_frame(source.path.string(), start, 160);
          if (!url) {
            throw std::runtime_error(url.error().message);
          }

@@ -102,19 +102,5 @@ TEST(RorovExchange, HeaderNumbers) {
   }
 }
 
-TEST(RorovExchange, CountsReadFromReplies) {
-  const auto value =
-      nlohmann::json::parse(R"({"a":12.9,"b":-5,"c":"7","d":1e30,"e":7,"f":-2.5,"t":"","u":"x"})");
-  EXPECT_EQ(*read_count(value["a"]), 12u);
-  EXPECT_EQ(*read_count(value["b"]), 0u);
-  EXPECT_EQ(*read_count(value["c"]), 0u);
-  EXPECT_EQ(*read_count(value["d"]), std::numeric_limits<std::uint64_t>::max());
-  EXPECT_EQ(*read_count(value["e"]), 7u);
-  EXPECT_EQ(*read_count(value["f"]), 0u);
-  EXPECT_EQ(*read_count(nlohmann::json()), 0u);
-  EXPECT_EQ(*read_some_text(value["t"]), std::nullopt);
-  EXPECT_EQ(*read_some_text(value["u"]), "x");
-}
-
 }  // namespace
 }  // namespace zorvik::rorov

@@ -33,17 +33,6 @@ TEST(RelayBudget, EstimatesFromCharactersAndRates) {
   EXPECT_EQ(estimate_relay_budget(large, "gpt-6-astra"), (RelayBudget{6'000'000, 6'000'000}));
 }
 
-TEST(RelayReaders, TextAndNumberLists) {
-  using nlohmann::json;
-  EXPECT_EQ(json_text_list(json::array({"a", 1, "b", nullptr})),
-            (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(json_number_list(json::array({1, 2.5, -3})), (std::vector<double>{1.0, 2.5, -3.0}));
-  EXPECT_EQ(json_number_list(json::array({1, "2"})), std::nullopt);
-  EXPECT_EQ(json_number_list(json::array({1, nullptr})), std::nullopt);
-  EXPECT_EQ(json_text_list(json("a")), std::nullopt) << "not a list";
-  EXPECT_EQ(json_number_list(json::array()), std::vector<double>{});
-}
-
 TEST(AccountRules, DisplayNames) {
   EXPECT_EQ(clean_display_name("  นักทำ \x01 คลิป  ตัวจริง "), "นักทำ คลิป ตัวจริง");
   EXPECT_EQ(clean_display_name(" \t "), std::nullopt);

@@ -6,7 +6,7 @@
 //   zorvik-rate-rule --check <rateRule.gen.ts>
 //
 // The output is already in the page's formatting (prettier, 100 columns).
-#include "render/edl.hpp"
+#include "edl/edl.hpp"
 #include "render/final_encode.hpp"
 
 #include <fmt/format.h>
@@ -20,11 +20,11 @@
 
 namespace {
 
+using zorvik::edl::OutputCodec;
+using zorvik::edl::OutputQuality;
+using zorvik::edl::RenderQuality;
 using zorvik::render::encoder_settings;
 using zorvik::render::kRateRule;
-using zorvik::render::OutputCodec;
-using zorvik::render::OutputQuality;
-using zorvik::render::RenderQuality;
 
 constexpr std::string_view kHeader =
     R"(// GENERATED from the render's rate rule (`kRateRule`, src/render/final_encode.hpp) by

@@ -1,60 +1,23 @@
 #include "ai/local/cli_process.hpp"
 
-#include "ai/local/local_texts.hpp"
-#include "ai/local/tool_path.hpp"
-#include "core/subprocess.hpp"
-#include "core/utf8.hpp"
-
-#include <fmt/format.h>
+#include <utility>
 
 namespace zorvik::ai::local {
 
 aicore::AiKindResult<CliRunOutput> run_cli_process(CliRunInput input) {
-  core::SubprocessOptions options;
-  options.program = input.executable.string();
-  options.args = std::move(input.args);
-  options.working_folder = input.current_folder;
-  options.environment.unset = agent_env_vars_to_clear();
-  if (auto path = build_tool_path_env(input.executable.parent_path())) {
-    options.environment.set.emplace_back("PATH", std::move(*path));
+  auto run = platform::run_cli_command(std::move(input));
+  if (run) {
+    return std::move(*run);
   }
-  if (input.extra_env) {
-    options.environment.set.push_back(std::move(*input.extra_env));
-  }
-  if (input.stdin_text) {
-    options.stdin_mode = core::StdinMode::data;
-    options.stdin_data = std::move(*input.stdin_text);
-  }
-  options.stdout_options = core::OutputOptions::captured(kCliStreamCapBytes);
-  options.stderr_options = core::OutputOptions::captured(kCliStreamCapBytes);
-  if (input.line_sink) {
-    options.stdout_options.on_line = [sink = std::move(input.line_sink)](std::string_view line) {
-      sink(core::utf8_lossy(line));
-    };
-  }
-  options.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(input.time_limit);
-  options.cancel = input.cancel;
-  // Agents are stopped at once, with everything they started, like a forced tree kill.
-  options.kill_grace = std::chrono::milliseconds(0);
-
-  auto result = core::run(std::move(options));
-  if (!result) {
-    if (result.error().kind == core::SpawnError::Kind::program_not_found) {
+  switch (run.error().kind) {
+    case platform::CliRunFailure::Kind::not_installed:
       return std::unexpected(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::not_installed));
-    }
-    return std::unexpected(
-        aicore::AiErrorKind::internal(fmt::format(texts::kCannotStart, result.error().message())));
+    case platform::CliRunFailure::Kind::cancelled:
+      return std::unexpected(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::cancelled));
+    case platform::CliRunFailure::Kind::cannot_start:
+      break;
   }
-  if (result->cancelled) {
-    return std::unexpected(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::cancelled));
-  }
-  CliRunOutput output;
-  output.stdout_text = core::utf8_lossy(result->stdout_text);
-  output.stderr_text = core::utf8_lossy(result->stderr_text);
-  output.timed_out = result->timed_out;
-  output.exited = !result->killed;
-  output.exit_code = result->exit_code;
-  return output;
+  return std::unexpected(aicore::AiErrorKind::internal(std::move(run.error().text)));
 }
 
 }  // namespace zorvik::ai::local

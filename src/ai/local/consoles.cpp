@@ -5,10 +5,10 @@
 #include "ai/local/local_texts.hpp"
 #include "ai/local/scratch_dirs.hpp"
 #include "ai/local/setup_status.hpp"
-#include "ai/local/tool_path.hpp"
 #include "aicore/ai_settings.hpp"
 #include "core/atomic_file.hpp"
 #include "core/subprocess.hpp"
+#include "platform/tool_path.hpp"
 
 #include <fmt/format.h>
 
@@ -59,7 +59,7 @@ std::string say(std::string_view text) {
 std::string script_head(std::string_view title, const std::optional<std::string>& path) {
   std::string script = "#!/bin/sh\n";
   script += "printf '\\033]0;%s\\007' " + shell_quote(title) + "\n";
-  for (const auto& name : agent_env_vars_to_clear()) {
+  for (const auto& name : platform::agent_env_vars_to_clear()) {
     // Only names the shell can take: a bad name would end the script.
     if (is_shell_name(name)) {
       script += "unset " + name + "\n";
@@ -85,7 +85,7 @@ std::expected<void, std::string> start_detached(const std::vector<std::string>& 
   options.args = {"-f"};
   options.args.insert(options.args.end(), terminal.begin(), terminal.end());
   options.working_folder = folder;
-  options.environment.unset = agent_env_vars_to_clear();
+  options.environment.unset = platform::agent_env_vars_to_clear();
   if (path) {
     options.environment.set.emplace_back("PATH", *path);
   }
@@ -118,7 +118,7 @@ std::expected<void, std::string> open_console_script(const std::string& name,
   if (!terminal) {
     return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory).message());
   }
-  const auto home = user_profile_dir();
+  const auto home = platform::user_profile_dir();
   return start_detached(*terminal, home ? *home : std::filesystem::temp_directory_path(), path);
 }
 
@@ -141,7 +141,7 @@ std::optional<std::vector<std::string>> terminal_command(const std::vector<std::
   std::vector<std::string> terminal;
   if (auto found = core::find_on_path("x-terminal-emulator")) {
     terminal.push_back(found->string());
-  } else if (auto chosen = env_nonblank("TERMINAL")) {
+  } else if (auto chosen = platform::env_nonblank("TERMINAL")) {
     terminal.push_back(*chosen);
   } else {
     return std::nullopt;
@@ -160,12 +160,12 @@ std::expected<void, std::string> open_login_console(std::string_view tool_text) 
   }
   const auto& facts = local_tool_facts(*tool);
   const std::string name(facts.display_name);
-  const auto program = find_tool_on_path(facts.program);
+  const auto program = platform::find_tool_on_path(facts.program);
   if (!program) {
     return std::unexpected(fmt::format(texts::kNotInstalledForLogin, name));
   }
   const auto console = console_facts(*tool);
-  const auto path = build_tool_path_env(program->parent_path());
+  const auto path = platform::build_tool_path_env(program->parent_path());
   std::vector<std::string> call = {program->string()};
   call.insert(call.end(), console.login_args.begin(), console.login_args.end());
 
@@ -201,10 +201,10 @@ std::expected<void, std::string> open_install_console(std::string_view tool_text
   }
   const auto& facts = local_tool_facts(*tool);
   const std::string name(facts.display_name);
-  if (find_tool_on_path(facts.program)) {
+  if (platform::find_tool_on_path(facts.program)) {
     return {};
   }
-  const auto npm = find_tool_on_path("npm");
+  const auto npm = platform::find_tool_on_path("npm");
   if (*method == InstallMethod::npm && !npm) {
     return std::unexpected(std::string(texts::kNoNode));
   }
@@ -222,8 +222,8 @@ std::expected<void, std::string> open_install_console(std::string_view tool_text
   std::error_code ignored;
   std::filesystem::remove(exit_file, ignored);
   std::filesystem::remove(log_file, ignored);
-  const auto path =
-      build_tool_path_env(command->uses_npm ? std::optional(npm->parent_path()) : std::nullopt);
+  const auto path = platform::build_tool_path_env(
+      command->uses_npm ? std::optional(npm->parent_path()) : std::nullopt);
 
   std::vector<std::string> call = {command->program};
   call.insert(call.end(), command->args.begin(), command->args.end());
@@ -264,7 +264,7 @@ std::expected<void, std::string> open_install_console(std::string_view tool_text
 }
 
 std::expected<void, std::string> open_terminal() {
-  const auto home = user_profile_dir();
+  const auto home = platform::user_profile_dir();
   std::error_code ignored;
   const auto folder = home ? *home : std::filesystem::temp_directory_path(ignored);
   auto terminal = terminal_command({});

@@ -5,11 +5,11 @@
 #include "ai/local/local_status.hpp"
 #include "ai/local/local_texts.hpp"
 #include "ai/local/text_cut.hpp"
-#include "ai/local/tool_path.hpp"
 #include "ai/stream_registry.hpp"
 #include "core/ascii_text.hpp"
 #include "core/subprocess.hpp"
 #include "core/utf8.hpp"
+#include "platform/tool_path.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -48,7 +48,7 @@ bool prefix_writable(const std::filesystem::path& prefix) {
 // the one that holds npm.
 std::filesystem::path npm_global_prefix(const std::filesystem::path& npm_path) {
   for (const char* name : {"npm_config_prefix", "NPM_CONFIG_PREFIX"}) {
-    if (auto value = env_nonblank(name)) {
+    if (auto value = platform::env_nonblank(name)) {
       return *value;
     }
   }
@@ -187,7 +187,7 @@ std::optional<InstallCommand> local_cli_install_command(
     command.program = npm_path->string();
     command.args = {"install", "-g"};
     command.display = "npm install -g";
-    const auto home = user_profile_dir();
+    const auto home = platform::user_profile_dir();
     if (home && npm_path->is_absolute() && !prefix_writable(npm_global_prefix(*npm_path))) {
       const std::string prefix = (*home / ".npm-global").string();
       command.args.insert(command.args.end(), {"--prefix", prefix});
@@ -313,11 +313,11 @@ InstallResult local_install_task(std::string install_id, aicore::LocalTool tool,
 
   const auto& facts = local_tool_facts(tool);
   const std::string name(facts.display_name);
-  if (find_tool_on_path(facts.program)) {
+  if (platform::find_tool_on_path(facts.program)) {
     return result_of(true, "already", fmt::format(texts::kAlreadyInstalled, name),
                      probe_local_tool(tool).version);
   }
-  const auto npm = find_tool_on_path("npm");
+  const auto npm = platform::find_tool_on_path("npm");
   if (method == InstallMethod::npm && !npm) {
     return result_of(false, "no_node", std::string(texts::kNoNode));
   }
@@ -336,13 +336,13 @@ InstallResult local_install_task(std::string install_id, aicore::LocalTool tool,
   core::SubprocessOptions options;
   options.program = command->program;
   options.args = command->args;
-  if (auto home = user_profile_dir()) {
+  if (auto home = platform::user_profile_dir()) {
     options.working_folder = *home;
   }
-  options.environment.unset = agent_env_vars_to_clear();
+  options.environment.unset = platform::agent_env_vars_to_clear();
   const std::filesystem::path program(command->program);
   const auto leading = command->uses_npm ? std::optional(program.parent_path()) : std::nullopt;
-  if (auto path = build_tool_path_env(leading)) {
+  if (auto path = platform::build_tool_path_env(leading)) {
     options.environment.set.emplace_back("PATH", std::move(*path));
   }
   for (auto& pair : command->env) {
@@ -367,7 +367,7 @@ InstallResult local_install_task(std::string install_id, aicore::LocalTool tool,
     return result_of(false, "timeout", std::string(texts::kInstallTimeout));
   }
   send_install_event(channel.get(), "stage", fmt::format(texts::kStageChecking, name));
-  if (find_tool_on_path(facts.program)) {
+  if (platform::find_tool_on_path(facts.program)) {
     auto version = probe_local_tool(tool).version;
     auto message = version ? fmt::format(texts::kInstalledVersion, name, *version)
                            : fmt::format(texts::kInstalled, name);

@@ -2,8 +2,8 @@
 
 #include "ai/local/local_runner.hpp"
 #include "ai/local/local_status.hpp"
-#include "ai/local/tool_path.hpp"
 #include "ai/stream_event.hpp"
+#include "platform/tool_path.hpp"
 
 namespace zorvik::ai::local {
 
@@ -58,7 +58,7 @@ std::optional<LocalTurn> LocalCliProvider::local_turn(const LlmRequest& request)
 aicore::AiKindResult<std::unique_ptr<LlmProvider>> local_provider_for(
     aicore::LocalTool tool, std::string model, std::optional<core::CancelFlag> cancel,
     DeltaSink delta_sink) {
-  auto path = find_tool_on_path(local_tool_facts(tool).program);
+  auto path = platform::find_tool_on_path(local_tool_facts(tool).program);
   if (!path) {
     return std::unexpected(aicore::AiErrorKind::of(aicore::AiErrorKind::Type::not_installed));
   }

@@ -3,10 +3,10 @@
 #include "ai/local/cli_process.hpp"
 #include "ai/local/local_texts.hpp"
 #include "ai/local/scratch_dirs.hpp"
-#include "ai/local/tool_path.hpp"
 #include "core/ascii_text.hpp"
 #include "core/json.hpp"
 #include "core/utf8.hpp"
+#include "platform/tool_path.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -134,7 +134,7 @@ LocalToolStatus probe_local_tool(aicore::LocalTool tool) {
   LocalToolStatus status;
   status.login_command = std::string(facts.login_command);
   status.install_url = std::string(facts.install_url);
-  const auto executable = find_tool_on_path(facts.program);
+  const auto executable = platform::find_tool_on_path(facts.program);
   if (!executable) {
     return status;
   }

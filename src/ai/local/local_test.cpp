@@ -4,10 +4,10 @@
 #include "ai/local/local_status.hpp"
 #include "ai/local/local_texts.hpp"
 #include "ai/local/text_cut.hpp"
-#include "ai/local/tool_path.hpp"
 #include "ai/model_choice.hpp"
 #include "aicore/ai_settings_file.hpp"
 #include "core/app_error.hpp"
+#include "platform/tool_path.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -72,7 +72,7 @@ std::expected<LocalTestResult, std::string> local_test(
         std::string(aicore::reason_effort_id(role_effort_or_default(config->role_models, source)));
   }
 
-  const auto executable = find_tool_on_path(local_tool_facts(*tool).program);
+  const auto executable = platform::find_tool_on_path(local_tool_facts(*tool).program);
   if (!executable) {
     const aicore::AiErrorKind missing =
         aicore::AiErrorKind::of(aicore::AiErrorKind::Type::not_installed);

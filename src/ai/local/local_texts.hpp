@@ -8,7 +8,6 @@
 namespace zorvik::ai::local::texts {
 
 // Running an agent.
-inline constexpr char kCannotStart[] = "เปิดโปรแกรมไม่ได้ ({})";
 inline constexpr char kScratchFolder[] = "สร้างโฟลเดอร์ชั่วคราวไม่ได้ ({})";
 inline constexpr char kTempFileWrite[] = "เขียนไฟล์ชั่วคราวไม่ได้ ({})";
 

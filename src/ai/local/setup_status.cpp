@@ -4,11 +4,11 @@
 #include "ai/local/local_install.hpp"
 #include "ai/local/local_status.hpp"
 #include "ai/local/scratch_dirs.hpp"
-#include "ai/local/tool_path.hpp"
 #include "core/ascii_text.hpp"
 #include "core/number_text.hpp"
 #include "core/read_file.hpp"
 #include "core/utf8.hpp"
+#include "platform/tool_path.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -228,8 +228,8 @@ bool node_version_ok(const std::optional<std::string>& version) {
 
 NodeInfo probe_node() {
   NodeInfo info;
-  info.npm_found = find_tool_on_path("npm").has_value();
-  const auto node = find_tool_on_path("node");
+  info.npm_found = platform::find_tool_on_path("npm").has_value();
+  const auto node = platform::find_tool_on_path("node");
   if (!node) {
     return info;
   }
@@ -321,7 +321,7 @@ LocalSetupStatus local_setup_status_task(aicore::LocalTool tool) {
     out.node = NodeInfo{};
   }
 
-  const auto npm = find_tool_on_path("npm");
+  const auto npm = platform::find_tool_on_path("npm");
   for (const auto method : {InstallMethod::native, InstallMethod::npm}) {
     const auto command =
         local_cli_install_command(tool, method, npm.value_or(std::filesystem::path("npm")));
@@ -349,7 +349,7 @@ LocalSetupStatus local_setup_status_task(aicore::LocalTool tool) {
         tokens.size() > 1 && tokens[1] == "npm" ? InstallMethod::npm : InstallMethod::native;
     std::string tail;
     if (const auto bytes = read_log_bytes(install_log_file(folder, tool))) {
-      const auto home = user_profile_dir();
+      const auto home = platform::user_profile_dir();
       tail = install_log_tail(*bytes, home ? std::optional(home->string()) : std::nullopt);
       if (!tail.empty()) {
         out.install_log_tail = tail;

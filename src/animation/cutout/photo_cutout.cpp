@@ -6,10 +6,7 @@
 #include "brandkit/brand_files.hpp"
 #include "core/runtime.hpp"
 #include "core/try.hpp"
-#include "matte/frame_tensors.hpp"
-#include "matte/model_files.hpp"
-#include "matte/rvm_step.hpp"
-#include "matte/session.hpp"
+#include "matte/still_matte.hpp"
 #include "media/ffmpeg_runner.hpp"
 #include "media/probe.hpp"
 #include "media/tool_location.hpp"
@@ -41,54 +38,13 @@ void report(const core::JobContext& job, double fraction, std::string message) {
   job.progress.report(kPhase, fraction * 100.0, std::move(message));
 }
 
-// Five passes of the model over the one frame, each carrying the states of the pass before;
-// the RGBA of the last. Runs on the calling thread.
-std::expected<Rgba, std::string> run_cutout_inference(const fs::path& model, bool fp16,
-                                                      const std::string& frame, WorkSize size) {
-  auto session = TRY(matte::matte_build_session(model, matte::DeviceMode::cpu, fp16));
-  const std::size_t values = std::size_t{size.width} * size.height * 3;
-  const float ratio = cutout_downsample_ratio(std::max(size.width, size.height));
-  auto states = TRY(matte::rvm_initial_states(*session));
-  matte::FrameTensorBuffer input;
-  matte::OutputPair outputs;
-  Rgba rgba;
-  for (int pass = 0; pass < kInferencePasses; ++pass) {
-    if (frame.size() != values) {
-      return std::unexpected(fmt::format("frame is {} bytes, expected {}", frame.size(), values));
-    }
-    auto slot = TRY(matte::rvm_frame_tensor(*session, size.width, size.height));
-    if (slot.count != values) {
-      return std::unexpected(
-          fmt::format("input buffer holds {} values, expected {}", slot.count, values));
-    }
-    input.assign(slot.f16, values);
-    matte::rgb24_to_planar(
-        std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()), input);
-    std::memcpy(slot.data, input.data(), input.bytes());
-    auto next = TRY(matte::rvm_step(
-        *session, states, ratio, [&](const matte::TensorView& fgr, const matte::TensorView& pha) {
-          return matte::copy_outputs(fgr, pha, size.width, size.height, outputs);
-        }));
-    states = std::move(next);
-    matte::planar_to_rgba(outputs.fgr, outputs.pha, rgba);
-  }
-  return rgba;
-}
-
-// The model file, fetched when it is not there yet (10 to 60 percent).
-core::Result<std::pair<fs::path, bool>> cutout_model(const core::JobContext& job) {
-  matte::matte_init_model_dir();
-  const auto& spec = matte::matte_model_for_gpu(false);
-  auto path = TRY(matte::matte_model_path(spec));
-  if (!matte::matte_model_installed(path, spec.size)) {
-    TRY(matte::fetch_matte_model(
-        spec, path,
-        [&job](double fraction) {
-          report(job, fraction * 0.5 + 0.1, std::string(texts::kDownloadingCutoutModel));
-        },
-        job.cancel));
-  }
-  return std::pair{path, matte::matte_model_is_fp16(path, spec.fp16)};
+// The processor's model file, fetched when it is not there yet (10 to 60 percent).
+core::Result<matte::StillModel> cutout_model(const core::JobContext& job) {
+  return matte::still_matte_model(
+      [&job](double fraction) {
+        report(job, fraction * 0.5 + 0.1, std::string(texts::kDownloadingCutoutModel));
+      },
+      job.cancel);
 }
 
 // Steps after the request stage; any error ends the job.
@@ -123,7 +79,9 @@ core::Result<CutoutReply> cutout_job(const CutoutPlan& plan, const core::JobCont
   core::Runtime::instance().spawn_blocking(
       [done, model = std::move(model), frame = std::move(decoded.stdout_bytes), size]() mutable {
         try {
-          done->set_value(run_cutout_inference(model.first, model.second, frame, size));
+          done->set_value(matte::matte_still_rgba(
+              model, frame, size.width, size.height,
+              cutout_downsample_ratio(std::max(size.width, size.height)), kInferencePasses));
         } catch (const std::exception& error) {
           done->set_value(std::unexpected(std::string(error.what())));
         }

@@ -1,6 +1,6 @@
 #include "reference/audio/audio_analysis.hpp"
 
-#include "sound/pcm_fft.hpp"
+#include "media/pcm_fft.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -156,7 +156,7 @@ double spectral_flatness(std::span<const float> samples, std::size_t index) {
     const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(l) / d);
     re[l] = hann * static_cast<double>(samples[start + l]);
   }
-  sound::fft_radix2(re, im);
+  media::fft_radix2(re, im);
   double log_sum = 0;
   double sum = 0;
   for (std::size_t k = kFirstBin; k <= kLastBin; ++k) {

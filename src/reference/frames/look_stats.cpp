@@ -1,6 +1,6 @@
 #include "reference/frames/look_stats.hpp"
 
-#include "render/color_sample.hpp"
+#include "media/frame_color_stats.hpp"
 
 namespace zorvik::reference {
 
@@ -19,8 +19,8 @@ const core::record::Table& LookStats::fields() {
 }
 
 LookStats look_of(const RgbFrames& rgb) {
-  const render::FrameColorStats stats = render::frame_color_stats(
-      render::RawFrames{.bytes = rgb.data, .width = rgb.width, .height = rgb.height});
+  const media::FrameColorStats stats = media::frame_color_stats(
+      media::RawFrames{.bytes = rgb.data, .width = rgb.width, .height = rgb.height});
   return LookStats{.brightness = stats.brightness,
                    .saturation = stats.saturation,
                    .contrast = stats.contrast,
