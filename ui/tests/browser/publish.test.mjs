@@ -10,7 +10,7 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { startFakeTikTok } from "./fake_social.mjs";
-import { skipOnboarding } from "./first_start.mjs";
+import { answerUsageQuestion, skipOnboarding } from "./first_start.mjs";
 import { collectProblems, waitFor, projectFile as projectFileIn } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
@@ -106,6 +106,7 @@ function clip(id, durationSec, outPath, posts = []) {
 async function exportStepOf(clipsOf, clipId) {
   const context = await browser.newContext();
   await skipOnboarding(context);
+  await answerUsageQuestion(context);
   const first = await context.newPage();
   await first.goto(`${appServer.url}/?testhost=/&posting=1#/`);
   await first.getByRole("button", { name: "มีฟุตเทจแล้ว" }).click();
@@ -180,9 +181,6 @@ test("publishing: connect TikTok, the account's length limit, branded content an
     async (file) => [clip("long", 700, await file("long")), clip("short", 30, await file("short"))],
     "long",
   );
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  if (await consent.isVisible()) await consent.click();
-
   await page.getByRole("button", { name: "โพสต์ไป TikTok" }).click();
   const dialog = page.getByRole("dialog");
   await dialog.getByText("ยังไม่ได้เชื่อมบัญชี TikTok", { exact: false }).waitFor();
