@@ -74,6 +74,7 @@ const {
   context,
   fakes: { provider },
 } = await openApp("agent", {
+  usageAnswered: true,
   fakes: { provider: fakeProvider(["api.anthropic.com"]) },
   harness: true,
 });
@@ -172,8 +173,6 @@ test("the chat agent edits the open project with the tools and asks before a ren
   // The chat is switched on for this installation (signed out: the `local` account).
   await page.addInitScript(() => localStorage.setItem("zorvik.pref.proMode.local", "1"));
   await page.goto(`${appServer.url}/?testhost=/#/project/${PROJECT}/storyboard?clip=clip-vo-1`);
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
 
   await page.getByRole("heading", { name: "แชตกับ AI" }).waitFor();
   await page.getByRole("group", { name: "ฉากในคลิป" }).getByText("แวะมาชิมกันนะ").waitFor();

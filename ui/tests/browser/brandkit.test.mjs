@@ -158,6 +158,7 @@ const {
   context,
   fakes: { provider },
 } = await openApp("brandkit", {
+  usageAnswered: true,
   // One server over real TLS for the AI's API and the brand's site, told apart by the host.
   fakes: { provider: fakeProvider(["api.openai.com", SITE_HOST]) },
   host: { args: ["--test-emit", "--test-dialogs", "--resolve", `${SITE_HOST}=${SITE_ADDRESS}`] },
@@ -180,10 +181,6 @@ provider.answerWith((request) => {
 before(async () => {
   page = await context.newPage();
   problems = collectProblems(page, { consoleErrors: true });
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
-  const skip = page.getByRole("button", { name: "ใช้งานโดยไม่ล็อกอิน" });
-  await page.addLocatorHandler(skip, () => skip.click());
 
   await testhost.invoke("secret_set", { name: "key.openai", value: "sk-brandkit-0123" });
   await testhost.invoke("ai_set_brain", { provider: "openai" });

@@ -5,6 +5,8 @@
 const KEY = "zorvik.pref.onboarding.v1";
 const DONE = JSON.stringify({ v: 1, wizard: "done", coach: false, seen: [] });
 const WELCOME_KEY = "zorvik.signin.welcomeSeen.v1";
+// The usage question a fresh installation asks along the window's foot a few seconds in.
+const USAGE_KEY = "zorvik.pref.zv.analytics.asked";
 
 /** Marks the guide finished and the welcome seen in every page of `target` (a context or a page). */
 export async function skipOnboarding(target) {
@@ -15,4 +17,13 @@ export async function skipOnboarding(target) {
     },
     [KEY, DONE, WELCOME_KEY],
   );
+}
+
+/**
+ * Answers the usage question "no" in every page of `target`, as on an earlier start. A question
+ * answered when it comes up (a locator handler, a click if it shows) is answered by a click at
+ * whatever moment it came: that click closes the popover, menu or tooltip the test had open.
+ */
+export async function answerUsageQuestion(target) {
+  await target.addInitScript((key) => localStorage.setItem(key, "no"), USAGE_KEY);
 }

@@ -6,16 +6,13 @@ import { test } from "node:test";
 import { beginFootageProject, hasFocus, openPage } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
-const { server: appServer, context } = await openApp("help");
+const { server: appServer, context } = await openApp("help", { usageAnswered: true });
 
 test("the story step's help menu explains Hook in an info tooltip kept inside the window", async () => {
   const { page, problems } = await openPage(context, `${appServer.url}/?testhost=/#/`, {
     consoleErrors: true,
   });
   await page.setViewportSize({ width: 1280, height: 800 });
-  // The usage question may come up at any moment and sits over the page's foot: answer it then.
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
 
   const id = await beginFootageProject(page);
   await page.goto(`${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/story`);

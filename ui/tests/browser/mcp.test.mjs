@@ -16,14 +16,13 @@ const {
   server: appServer,
   context,
 } = await openApp("mcp-page", {
+  usageAnswered: true,
   host: { args: ["--test-emit"] },
 });
 
 before(async () => {
   page = await context.newPage();
   await page.goto(`${appServer.url}/?testhost=/#/`);
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
   // The shell has drawn its first screen: the listener is mounted and the event stream is open.
   await page.getByRole("button", { name: "มีฟุตเทจแล้ว" }).first().waitFor();
 });

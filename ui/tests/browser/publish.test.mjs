@@ -10,7 +10,7 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { startFakeTikTok } from "./fake_social.mjs";
-import { skipOnboarding } from "./first_start.mjs";
+import { answerUsageQuestion, skipOnboarding } from "./first_start.mjs";
 import {
   collectProblems,
   newFootageProject,
@@ -112,6 +112,7 @@ function clip(id, durationSec, outPath, posts = []) {
 async function exportStepOf(clipsOf, clipId) {
   const context = await browser.newContext();
   await skipOnboarding(context);
+  await answerUsageQuestion(context);
   const { id, saved, projectDir } = await newFootageProject(
     (url) => openPage(context, url),
     `${appServer.url}/?testhost=/&posting=1#/`,
@@ -175,9 +176,6 @@ test("publishing: connect TikTok, the account's length limit, branded content an
     async (file) => [clip("long", 700, await file("long")), clip("short", 30, await file("short"))],
     "long",
   );
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  if (await consent.isVisible()) await consent.click();
-
   await page.getByRole("button", { name: "โพสต์ไป TikTok" }).click();
   const dialog = page.getByRole("dialog");
   await dialog.getByText("ยังไม่ได้เชื่อมบัญชี TikTok", { exact: false }).waitFor();

@@ -92,6 +92,7 @@ const {
   context,
   fakes: { provider },
 } = await openApp("revoice", {
+  usageAnswered: true,
   fakes: {
     provider: async (dir, folder) => {
       const mp3 = join(folder, "line.mp3");
@@ -111,10 +112,7 @@ const {
 });
 
 async function open(url) {
-  const { page, problems } = await openPage(context, url);
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
-  return { page, problems };
+  return openPage(context, url);
 }
 
 async function readProject(id) {

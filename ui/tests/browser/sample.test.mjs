@@ -53,6 +53,7 @@ async function makeFiles(folder) {
 }
 
 const app = await openApp("sample", {
+  usageAnswered: true,
   fakes: { provider: fakeProvider([HOST]) },
   page: async (folder) => {
     files = await makeFiles(folder);
@@ -122,9 +123,6 @@ test("the sample's render and picture are fetched, put in place, and a failure c
   await context.addInitScript(() => localStorage.setItem("zorvik.signin.welcomeSeen.v1", "1"));
   const page = await context.newPage();
   const problems = collectProblems(page);
-  // The usage question may come up at any moment over the page: answer it then.
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
   // A fresh installation: the sample project is seeded, and its pages show the strip.
   await page.goto(`${app.server.url}/?testhost=/#/`);
   await page.waitForFunction(() => document.body.innerText.includes("ตัวอย่าง"));
@@ -178,8 +176,6 @@ test("after a restart the sample's storyboard draws the pictures it downloaded",
   await app.restart();
   const page = await context.newPage();
   const problems = collectProblems(page);
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
   // The tour's stop on the storyboard, the first page this start of the app draws.
   await page.goto(`${app.server.url}/?testhost=/#/project/${PROJECT}/storyboard`);
 

@@ -82,6 +82,7 @@ const {
   context,
   fakes: { site, provider },
 } = await openApp("screenrec", {
+  usageAnswered: true,
   fakes: { site: () => startSite(), provider: fakeProvider(["api.openai.com"]) },
 });
 provider.answerWith((request) => {
@@ -94,11 +95,6 @@ provider.answerWith((request) => {
 before(async () => {
   page = await context.newPage();
   problems = collectProblems(page);
-  // The sign-in welcome and the usage question may come up at any moment: answer them then.
-  const skip = page.getByRole("button", { name: "ใช้งานโดยไม่ล็อกอิน" });
-  await page.addLocatorHandler(skip, () => skip.click());
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
 
   // The AI source: the user's own OpenAI key.
   await page.goto(`${appServer.url}/?testhost=/#/`);

@@ -29,6 +29,7 @@ const {
 } = await openApp("stories", {
   fakes: { provider: fakeProvider(["api.openai.com"]) },
   harness: true,
+  usageAnswered: true,
 });
 
 const open = (url) => openPage(context, url, { consoleErrors: true });
@@ -249,10 +250,6 @@ test("stories: three options, two more on request; two stories in three sizes be
     JSON.stringify(JSON.parse(provider.requests.at(-1).body).input),
     /Concepts wanted: (one per point, at most )?2/,
   );
-
-  // The usage question sits over the page's foot until answered.
-  const consent = story.page.getByRole("button", { name: "ไม่อนุญาต" });
-  if (await consent.isVisible()) await consent.click();
 
   // Two stories, one at 9:16 and one at 9:16 + 1:1: three outputs.
   const second = "ลาเต้ส้มยูซุที่ต้องลอง";

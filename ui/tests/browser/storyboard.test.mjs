@@ -20,7 +20,7 @@ const {
   server: appServer,
   harnessServer,
   context,
-} = await openApp("board", { harness: true });
+} = await openApp("board", { harness: true, usageAnswered: true });
 
 const open = (url) => openPage(context, url, { consoleErrors: true });
 
@@ -154,9 +154,6 @@ test("storyboard: a never-cut board is recut, then two words lifted to open the 
     `${appServer.url}/?testhost=/#/project/${encodeURIComponent(id)}/storyboard?clip=clip-a`,
   );
   const { page } = board;
-  // The usage question may come up at any moment and sits over the page's foot: answer it then.
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
 
   // Never cut: the tightness section offers to cut it with the current settings.
   const recut = page.getByRole("button", { name: /^ตัดใหม่ตามระดับ/ });

@@ -36,6 +36,7 @@ const {
   context,
   fakes: { provider },
 } = await openApp("voiceover", {
+  usageAnswered: true,
   fakes: {
     provider: async (dir, folder) => {
       // What the fake says for every line: 1.6 s of tone as MP3.
@@ -96,10 +97,7 @@ const {
 });
 
 async function open(url) {
-  const { page, problems } = await openPage(context, url);
-  const consent = page.getByRole("button", { name: "ไม่อนุญาต" });
-  await page.addLocatorHandler(consent, () => consent.click());
-  return { page, problems };
+  return openPage(context, url);
 }
 
 const projectFile = (id) => join(testhost.dataDir, "projects", id, "project.json");

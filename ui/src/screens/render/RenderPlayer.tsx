@@ -33,7 +33,7 @@ export function RenderPlayer({ state, clip }: { state: ClipRenderState; clip: Cl
           </Button>
         </div>
       ) : (
-        row.rendered && <div className="render-step__version">{T.latest(state.liveN)}</div>
+        state.liveNamed && <div className="render-step__version">{T.latest(state.liveN)}</div>
       )}
       {shown ? (
         <div className="render-step__file">{renderFacts(shown)}</div>

@@ -132,6 +132,51 @@ describe("render step", () => {
     expect(root.textContent).toContain("กำลังตัดต่อ… · ร้านกาแฟ");
   });
 
+  it("names the live version only once its own file is in, with the render's summary", async () => {
+    const root = drawn!.container;
+    const latest = () => root.querySelector(".render-step__version")?.textContent ?? null;
+    const summary = () =>
+      root.querySelector(".render-step__checklist [role=status]")?.textContent ?? null;
+    const setClip = (change: (c: Clip) => Clip) =>
+      act(async () =>
+        store.updateProject("p-1", (p) => ({ ...p, clips: p.clips.map((c) => change(c)) })),
+      );
+    // Rendering again: the live file is kept as version 3 first, then the render runs.
+    await setClip((c) => ({
+      ...c,
+      renders: { "9:16": render("/p/render/clip-a/v3/clip-a_9x16.mp4", 3, 3.5) },
+      renderVersion: 4,
+      versions: [...(c.versions ?? []), { n: 3, keptAt: 3, renders: {}, settings: {} }],
+    }));
+    expect(latest()).toBeNull();
+    let id = "";
+    await act(async () => {
+      id = board.start({ kind: "render", projectId: "p-1", label: "", target: "clip-a:9:16" });
+    });
+    expect(latest()).toBeNull();
+    // The new file and the job's end come together; the label and the summary show together.
+    await act(async () => {
+      store.updateProject("p-1", (p) => ({
+        ...p,
+        clips: p.clips.map((c) => ({
+          ...c,
+          renders: { "9:16": render("/p/render/clip-a/clip-a_9x16.mp4", 4, 3.5) },
+        })),
+      }));
+      board.succeed(id, "0:04 · 1080×1920");
+    });
+    expect(latest()).toBe("เวอร์ชัน 4 (ล่าสุด)");
+    expect(summary()).toBe("0:04 · 1080×1920");
+    // A render that ends without a file puts the kept version back: its number names it again.
+    await setClip((c) => ({
+      ...c,
+      renders: { "9:16": render("/p/render/clip-a/v3/clip-a_9x16.mp4", 3, 3.5) },
+      renderVersion: 3,
+      versions: (c.versions ?? []).filter((v) => v.n !== 3),
+    }));
+    expect(latest()).toBe("เวอร์ชัน 3 (ล่าสุด)");
+  });
+
   it("tells of a voicing of the clip the closed app left unfinished", async () => {
     const root = drawn!.container;
     await act(async () => {

@@ -12,7 +12,7 @@ import { toDisplayError } from "../../lib/errors/display";
 import { finishKey } from "../../lib/finish";
 import type { ExportSettings } from "../../lib/output";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
-import { clipVersions, liveVersionNumber } from "../../lib/revise/versions";
+import { clipVersions, liveVersionNumber, versionOfPath } from "../../lib/revise/versions";
 import { useStore } from "../../store";
 import { useTransientStatus } from "../../ui/useTransientStatus";
 import type { RevisePanelHandle } from "./RevisePanel";
@@ -152,6 +152,12 @@ export function useClipRender({ project, channel, clip }: ClipRenderProps) {
   };
 
   const versions = clipVersions(clip).sort((a, b) => b.n - a.n);
+  const liveN = liveVersionNumber(clip);
+  // A render again keeps the live file as a version first, which moves the live number on while
+  // the file is still the earlier version's, until the new one is in: the number names the file
+  // only when no render of the size runs and the file is not another version's.
+  const liveFile = row.rendered ? versionOfPath(row.rendered.outPath, clip.id) : null;
+  const liveNamed = !!row.rendered && !row.running && (liveFile === null || liveFile === liveN);
   const previewed = preview === null ? null : versions.find((v) => v.n === preview);
   const shown: RenderRecord | undefined = previewed ? previewed.renders[ratio] : row.rendered;
   const reviseBusy = Object.values(flow.jobs).some(
@@ -198,7 +204,8 @@ export function useClipRender({ project, channel, clip }: ClipRenderProps) {
     openFolder,
     restore,
     versions,
-    liveN: liveVersionNumber(clip),
+    liveN,
+    liveNamed,
     previewed,
     shown,
     reviseBusy,

@@ -9,14 +9,10 @@ import { basename, dirname, join } from "node:path";
 import { after } from "node:test";
 import { build } from "vite";
 import { startFakeProvider } from "../fake_provider.mjs";
-import { skipOnboarding } from "../first_start.mjs";
+import { answerUsageQuestion, skipOnboarding } from "../first_start.mjs";
 import { startStaticServer } from "../static_server.mjs";
 import { fakeSpeechEngine, startTesthost } from "../testhost_process.mjs";
 import { buildHarness, distDir, launchApp, launchBrowser } from "./app.mjs";
-
-// The usage question a fresh installation asks in a modal at whatever moment: answered "no", as
-// on an earlier start, by files whose dialogs it would otherwise cover.
-const USAGE_KEY = "zorvik.pref.zv.analytics.asked";
 
 /**
  * Opens what a file needs and registers its teardown with `after`; a set-up that fails part way
@@ -112,9 +108,7 @@ export async function openApp(name, options = {}) {
       app.context = await launchApp(app.folder, chromiumFlags);
       closers.push(() => app.context.close());
       if (skip) await skipOnboarding(app.context);
-      if (usageAnswered) {
-        await app.context.addInitScript((key) => localStorage.setItem(key, "no"), USAGE_KEY);
-      }
+      if (usageAnswered) await answerUsageQuestion(app.context);
       if (recordViolations) {
         await app.context.addInitScript(() => {
           window.__violations = [];
