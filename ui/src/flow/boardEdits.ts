@@ -4,7 +4,7 @@
 // one-press tools add. The screens hand these to the project's change (through `editClip`) so
 // every writer of these records goes through the same rules.
 import { withCaptionEdits } from "../lib/board/sceneLines";
-import type { ClipCard } from "../lib/cards/cardRecord";
+import type { CardRecord } from "../lib/project/records";
 import type { ManualCut } from "../lib/cut/types";
 import { recordCaptionEdit, type CaptionEdit } from "../lib/review";
 import { manualKey } from "../lib/cut/levels";
@@ -125,7 +125,7 @@ export const withSceneMatte = (
 /** The clip's b-roll slots replaced whole. */
 export const withBrollSlots = (clip: Clip, slots: readonly BrollEntry[]): Clip => ({
   ...clip,
-  broll: slots,
+  broll: [...slots],
 });
 
 /**
@@ -139,15 +139,12 @@ export const withBrollChanged = (
 ): Clip => withBrollSlots(clip, change(clipBrollEntries(clip, footage)));
 
 /** A card as the clip stores it, read as it is: the card editors check each field they use. */
-export type StoredCard = Partial<ClipCard> & { id?: unknown; sceneId?: unknown; spec?: unknown };
-
-export const storedCards = (clip: Clip): StoredCard[] =>
-  Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : [];
+export const storedCards = (clip: Clip): CardRecord[] => clip.cards ?? [];
 
 /** The clip's cards as `change` makes them of the stored ones. */
 export const withCardsChanged = (
   clip: Clip,
-  change: (cards: StoredCard[]) => StoredCard[],
+  change: (cards: CardRecord[]) => CardRecord[],
 ): Clip => ({ ...clip, cards: change(storedCards(clip)) });
 
 const captionEditsOf = (clip: Clip): CaptionEdit[] =>

@@ -207,7 +207,7 @@ export function setFreezeSwitch(clip: Clip, channel: Channel, on: boolean): Clip
 
 export function withFreezes(clip: Clip, list: readonly ClipFreeze[]): Clip {
   const next = { ...clip };
-  if (list.length) next.freezes = list;
+  if (list.length) next.freezes = [...list];
   else delete next.freezes;
   return next;
 }

@@ -411,8 +411,8 @@ describe("render versions", () => {
     expect(kept.renderVersion).toBe(2);
     expect(kept.versions).toHaveLength(1);
     expect(
-      (kept.versions![0] as { settings: { scenes: { chat: unknown[] }[] } }).settings.scenes[0]!
-        .chat,
+      (kept.versions![0] as unknown as { settings: { scenes: { chat: unknown[] }[] } }).settings
+        .scenes[0]!.chat,
     ).toEqual([]);
     // Keeping again finds nothing outside a version folder.
     expect(await keepVersion(kept, f)).toBe(kept);

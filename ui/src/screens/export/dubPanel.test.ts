@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { dubLanguage } from "../../lib/dub";
 import { sampleChannel } from "../../lib/project";
 import type { Channel, Clip } from "../../lib/project/types";
+import type { DubRecord } from "../../lib/project/records";
 import {
   dubsOf,
   fallbackVoice,
@@ -88,7 +89,11 @@ describe("the dub panel's rules", () => {
       title: "t",
       ratios: [],
       scenes: [],
-      dubs: [{ lang: "en", hookText: "Hi", future: 1 }, { lang: "ja" }, { nolang: true }],
+      dubs: [
+        { lang: "en", hookText: "Hi", future: 1 } as DubRecord,
+        { lang: "ja" },
+        { nolang: true } as never,
+      ],
     };
     const next = withDubChange(clip, "en", (dub) => ({ ...dub, hookText: "Hello" }));
     expect(next.dubs).toEqual([
