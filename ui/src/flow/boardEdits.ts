@@ -38,7 +38,7 @@ export const placementVolume = (
 /** The clip's own density of AI sounds, kept with its finish settings. */
 export const withSfxDensity = (clip: Clip, density: Density): Clip => ({
   ...clip,
-  finish: { ...(clip.finish ?? {}), sfxDensity: density },
+  finish: { ...clip.finish, sfxDensity: density },
 });
 
 /** The channel's sound settings with a change merged in (the library, favourites, habits). */

@@ -194,11 +194,9 @@ export function clipFacts(input: FactsInput): ClipFacts {
     coldOpen: Boolean(input.coldOpen),
     coldOpenGapSec: input.coldOpen ? r1(input.coldOpen.gapSec) : null,
     coldOpenMinGapSec: input.coldOpen ? r1(input.coldOpen.minGapSec) : null,
-    sfxDensity: String(
-      (clip.finish as { sfxDensity?: unknown } | undefined)?.sfxDensity ?? "normal",
-    ),
+    sfxDensity: String(clip.finish?.sfxDensity ?? "normal"),
     sfx:
-      (clip.finish as { sfxOff?: unknown } | undefined)?.sfxOff === true
+      clip.finish?.sfxOff === true
         ? []
         : finish.soundRows
             .filter((row) => !row.skipped && !row.paced)
