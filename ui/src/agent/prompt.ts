@@ -56,9 +56,8 @@ function finishLine(clip: Clip): string | null {
     const kind = text(finish.transitionKind);
     parts.push(`${C.transitions} ${level}${kind ? `/${kind}` : ""}`);
   }
-  if (isJsonRecord(clip.color) && text(clip.color.preset))
-    parts.push(`${C.color} ${clip.color.preset}`);
-  const music = isJsonRecord(clip.music) ? text(clip.music.mode) : "";
+  if (text(clip.color?.preset)) parts.push(`${C.color} ${clip.color!.preset}`);
+  const music = text(clip.music?.mode);
   if (music && music !== "channel") parts.push(`${C.music} ${music}`);
   if (finish.intro !== undefined) parts.push(finish.intro ? C.intro : C.noIntro);
   if (finish.outro !== undefined) parts.push(finish.outro ? C.outro : C.noOutro);

@@ -4,14 +4,14 @@
 // one-press tools add. The screens hand these to the project's change (through `editClip`) so
 // every writer of these records goes through the same rules.
 import { withCaptionEdits } from "../lib/board/sceneLines";
-import type { CardRecord } from "../lib/project/records";
+import type { CardRecord, ClipTopUp } from "../lib/project/records";
 import type { ManualCut } from "../lib/cut/types";
 import { recordCaptionEdit, type CaptionEdit } from "../lib/review";
 import { manualKey } from "../lib/cut/levels";
 import { clipBrollEntries, normalizeEntry, type BrollEntry } from "../lib/broll/layers";
 import type { BrollEntryAsset } from "../lib/visuals/autoBroll";
 import type { ChannelAudio } from "../lib/finish";
-import type { Clip, ClipTightness, DisplayScene, FootageItem, Open } from "../lib/project/types";
+import type { Clip, ClipTightness, DisplayScene, FootageItem } from "../lib/project/types";
 import type { Density, Placement } from "../lib/sound/pacing";
 
 /** A placement id unique enough within a clip: time and a random tail. */
@@ -72,7 +72,7 @@ export function withFoundCuts(
   tightness: ClipTightness,
   found: readonly ManualCut[],
 ): ClipTightness {
-  const old = (tightness.manual as ManualCut[] | undefined) ?? [];
+  const old = tightness.manual ?? [];
   const keys = new Set(old.map(manualKey));
   return { ...tightness, manual: [...old, ...found.filter((c) => !keys.has(manualKey(c)))] };
 }
@@ -103,10 +103,10 @@ export const withAllScenesApproved = (clip: Clip): Clip => ({
 /** The clip's own settings (over the channel's) changed; none left removes the record. */
 export function withClipTopUp(
   clip: Clip,
-  change: (topUp: Open | undefined) => Open | undefined,
+  change: (topUp: ClipTopUp | undefined) => ClipTopUp | undefined,
 ): Clip {
   const next = { ...clip };
-  const topUp = change(clip.topUp as Open | undefined);
+  const topUp = change(clip.topUp);
   if (topUp) next.topUp = topUp;
   else delete next.topUp;
   return next;

@@ -370,7 +370,7 @@ function chooseTrack(
   clip: Clip,
   audio: ChannelAudio,
 ): (ChannelTrack & { missing?: boolean }) | undefined {
-  const music = isJsonRecord(clip.music) ? clip.music : {};
+  const music = clip.music ?? {};
   if (music.mode === "none") return undefined;
   const tracks = audio.customTracks.filter((t) => typeof t.path === "string" && t.path);
   const auto = () =>

@@ -209,7 +209,7 @@ export function clipDigest(input: DigestInput): ClipDigest {
   });
 
   const audio = channelAudio(channel);
-  const music = isJsonRecord(clip.music) ? clip.music : {};
+  const music = clip.music ?? {};
   const track = finish.track;
   const credit = isJsonRecord(track?.credit) ? track.credit : {};
   const song = track
