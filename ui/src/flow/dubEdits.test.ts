@@ -14,8 +14,8 @@ const en = {
   originalGain: 0.2,
   voice: { provider: "elevenlabs", voiceId: "v1" },
   segments: [
-    { id: "s1", text: "one", start: 0, end: 1 },
-    { id: "s2", text: "two", start: 1, end: 2 },
+    { id: "s1", text: "one", source: "หนึ่ง", budget: 10, start: 0, end: 1 },
+    { id: "s2", text: "two", source: "สอง", budget: 10, start: 1, end: 2 },
   ],
   future: { kept: true },
 } as DubRecord;

@@ -63,6 +63,12 @@ describe("the clip records' door", () => {
       { "freezes[0]": { id: 5, sceneId: "s1", text: "ดูตรงนี้" }, "freezes[2]": { sceneId: "s2" } },
     ],
     [
+      "a dub that names no language",
+      { dubs: [{ lang: "en" }, { nolang: true, hookText: "Hi" }] },
+      { dubs: [{ lang: "en" }] },
+      { "dubs[1]": { nolang: true, hookText: "Hi" } },
+    ],
+    [
       "nested junk inside a render and a version",
       {
         renders: { "9:16": { ...render, check: { tone: 1 } }, "1:1": {} },

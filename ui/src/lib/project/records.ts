@@ -317,6 +317,9 @@ export type RenderRecord = Stored<typeof renderRecord>;
 /** A clip's renders by size; a size this build does not know is kept as saved. */
 export const rendersRecord = z.record(z.string(), renderRecord);
 
+/** How a dub line's voice was fitted to its span (lib/dub's `fitDub`). */
+export const PLACEMENT_KINDS = ["fit", "slip", "tempo", "tempo-slip", "fast", "cut"] as const;
+
 /** The part of a dub the page reads; the dub flows own the rest of its keys. */
 export const dubRecord = z.looseObject({
   lang: z.string(),
@@ -327,20 +330,42 @@ export const dubRecord = z.looseObject({
         id: z.string(),
         start: z.number(),
         end: z.number(),
-        source: text(),
+        source: z.string(),
         text: z.string(),
-        budget: num(),
+        budget: z.number(),
       }),
     ),
   ),
   hookText: text(),
+  /** The storyboard it was translated from, and when. */
   basis: text(),
+  at: num(),
   voice: z.optional(z.looseObject({ provider: text(), voiceId: text(), voiceName: text() })),
   captions: text(),
   originalGain: num(),
+  style: text(),
+  model: text(),
   warnings: texts(),
+  /** The voiced track: its file and where each line's voice sits in it (lib/dub's `fitDub`). */
   track: z.optional(
-    z.nullable(z.looseObject({ path: text(), placements: z.optional(z.array(open())) })),
+    z.nullable(
+      z.looseObject({
+        path: text(),
+        placements: z.optional(
+          z.array(
+            z.looseObject({
+              id: z.string(),
+              at: z.number(),
+              tempo: z.number(),
+              length: z.number(),
+              maxDur: num(),
+              slip: z.number(),
+              kind: z.enum(PLACEMENT_KINDS),
+            }),
+          ),
+        ),
+      }),
+    ),
   ),
   renders: z.optional(rendersRecord),
 });
