@@ -149,7 +149,18 @@ export const brollRecord = z.looseObject({
   zoom: num(),
   matte: flag(),
   bubble: flag(),
-  asset: z.optional(z.looseObject({ kind: text(), path: text() })),
+  line: text(),
+  skip: flag(),
+  /** The picture found for it: stock (by its key), the creator's own clip (from a time) or a file. */
+  asset: z.optional(
+    z.looseObject({
+      kind: text(),
+      path: text(),
+      key: text(),
+      sourceId: text(),
+      fileStart: num(),
+    }),
+  ),
 });
 export type BrollRecord = Stored<typeof brollRecord>;
 
