@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { migrateChannelList, migrateProject } from "./migrate";
+import { readProjectRecords } from "../lib/project/readRecords";
 import { savedClip } from "../lib/project/records.test-util";
 import { sampleProject } from "../lib/project/sample";
 import { SCHEMA_VERSION } from "../lib/project/types";
@@ -103,7 +104,7 @@ describe("the clip records at the door", () => {
 
   it("reads and writes a project saved by today's page byte for byte", () => {
     const text = JSON.stringify(saved());
-    const read = migrateProject(SCHEMA_VERSION, JSON.parse(text));
+    const read = readProjectRecords(migrateProject(SCHEMA_VERSION, JSON.parse(text)));
     expect(JSON.stringify(read)).toBe(text);
   });
 
@@ -114,7 +115,7 @@ describe("the clip records at the door", () => {
       clips: [project.clips[0], { ...savedClip(), music: "none" }],
       parkedStories: { speech: { storyOptions: [], clips: [{ id: "p", finish: { logo: 1 } }] } },
     };
-    const read = migrateProject(SCHEMA_VERSION, doc);
+    const read = readProjectRecords(migrateProject(SCHEMA_VERSION, doc));
     expect(read.clips[0]).toBe(project.clips[0]);
     expect(read.clips[1]).toEqual({
       ...savedClip(),

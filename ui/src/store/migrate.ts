@@ -4,7 +4,6 @@ import { z } from "../bridge/zod";
 import { th } from "../i18n/th";
 import { SCHEMA_VERSION, type ChannelList, type Project } from "../lib/project/types";
 import { isJsonRecord, type JsonRecord } from "../lib/json/record";
-import { readClipRecords } from "../lib/project/readRecords";
 
 function isNonEmptyText(value: unknown): value is string {
   return typeof value === "string" && value !== "";
@@ -106,34 +105,7 @@ export function migrateProject(version: number, data: unknown): Project {
   const unchanged = (["override", ...PROJECT_LISTS] as const).every(
     (key) => filled[key] === value[key],
   );
-  return withClipsRead((unchanged ? value : filled) as JsonRecord) as Project;
-}
-
-/** Each clip's sub-records checked at the door; lists and documents that pass stay the same objects. */
-function clipsRead(clips: unknown): unknown {
-  if (!Array.isArray(clips)) return clips;
-  const read = clips.map((clip: unknown) => (isJsonRecord(clip) ? readClipRecords(clip) : clip));
-  return read.every((clip, i) => clip === clips[i]) ? clips : read;
-}
-
-function withClipsRead(doc: JsonRecord): JsonRecord {
-  let out = doc;
-  const clips = clipsRead(doc.clips);
-  if (clips !== doc.clips) out = { ...out, clips };
-  const parked = doc.parkedStories;
-  if (isJsonRecord(parked)) {
-    let changed = false;
-    const stories: JsonRecord = {};
-    for (const [mode, story] of Object.entries(parked)) {
-      const storyClips = isJsonRecord(story) ? clipsRead(story.clips) : undefined;
-      if (isJsonRecord(story) && storyClips !== story.clips) {
-        stories[mode] = { ...story, clips: storyClips };
-        changed = true;
-      } else stories[mode] = story;
-    }
-    if (changed) out = { ...out, parkedStories: stories };
-  }
-  return out;
+  return (unchanged ? value : filled) as Project;
 }
 
 const channelList = z.looseObject({ channels: z.array(z.unknown()) });

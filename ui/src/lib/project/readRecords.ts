@@ -183,3 +183,34 @@ export function readClipRecords<T extends JsonRecord>(clip: T): T {
   }
   return { ...next, setAside: kept };
 }
+
+/** Each clip's sub-records checked at the door; lists and documents that pass stay the same objects. */
+function clipsRead(clips: unknown): unknown {
+  if (!Array.isArray(clips)) return clips;
+  const read = clips.map((clip: unknown) => (isJsonRecord(clip) ? readClipRecords(clip) : clip));
+  return read.every((clip, i) => clip === clips[i]) ? clips : read;
+}
+
+/**
+ * The project with every clip's sub-records checked, the parked stories' clips too; a project
+ * whose clips all pass is the very object read.
+ */
+export function readProjectRecords<P extends JsonRecord>(doc: P): P {
+  let out: JsonRecord = doc;
+  const clips = clipsRead(doc.clips);
+  if (clips !== doc.clips) out = { ...out, clips };
+  const parked = doc.parkedStories;
+  if (isJsonRecord(parked)) {
+    let changed = false;
+    const stories: JsonRecord = {};
+    for (const [mode, story] of Object.entries(parked)) {
+      const storyClips = isJsonRecord(story) ? clipsRead(story.clips) : undefined;
+      if (isJsonRecord(story) && storyClips !== story.clips) {
+        stories[mode] = { ...story, clips: storyClips };
+        changed = true;
+      } else stories[mode] = story;
+    }
+    if (changed) out = { ...out, parkedStories: stories };
+  }
+  return out as P;
+}
