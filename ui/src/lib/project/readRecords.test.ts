@@ -18,6 +18,14 @@ describe("the clip records' door", () => {
       },
     ],
     [
+      "renders known by their file alone, and older renders' music and captions",
+      {
+        id: "c",
+        renders: { "9:16": { outPath: "/r.mp4", music: "/m/a.mp3", captions: true } },
+        dubs: [{ lang: "en", renders: { "9:16": { outPath: "/r/en.mp4" } } }],
+      },
+    ],
+    [
       "values the readers bound themselves (levels, kinds, ranges)",
       {
         ...clip(),

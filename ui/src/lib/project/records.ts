@@ -293,15 +293,16 @@ export const reviewCheckRecord = z.looseObject({
 });
 
 /**
- * A finished render of one size: its file, the file's facts (every render the page ever
- * recorded has them) and what it was made from.
+ * A finished render of one size: its file, the file's facts and what it was made from. A render
+ * is known by its file alone (a dub's render may hold nothing else): the file is what the
+ * versions keep and the clean-up must not delete while a record names it.
  */
 export const renderRecord = z.looseObject({
   outPath: z.string(),
-  durationSec: z.number(),
-  width: z.number(),
-  height: z.number(),
-  size: z.number(),
+  durationSec: num(),
+  width: num(),
+  height: num(),
+  size: num(),
   /** How many caption cues it carries (older renders: whether it carries any). */
   captions: z.optional(z.nullable(z.union([z.number(), z.boolean()]))),
   fps: num(),

@@ -128,15 +128,16 @@ export function livesInOwnFolder(
   return versionOfPath(record.outPath, clip.id) === n && !clipVersions(clip).some((v) => v.n === n);
 }
 
-/** Every render path the clip still refers to: live renders, versions and dubs. */
+/** Every render path the clip still refers to: live renders, versions, dubs and what is set aside. */
 function pathsInUse(clip: Clip, versions: readonly RenderVersion[]): Set<string> {
   const used = new Set<string>();
   for (const r of Object.values(clip.renders ?? {})) if (r?.outPath) used.add(slashes(r.outPath));
   for (const v of versions) {
     for (const r of Object.values(v.renders)) if (r?.outPath) used.add(slashes(r.outPath));
   }
-  for (const dub of clip.dubs ?? []) {
-    const text = JSON.stringify(dub);
+  // What the store's door set aside may still name a file: it stays until the record is read.
+  for (const kept of [...(clip.dubs ?? []), clip.setAside ?? {}]) {
+    const text = JSON.stringify(kept);
     for (const m of text.matchAll(/"(?:outPath|path|file)":"([^"]+)"/g)) used.add(slashes(m[1]!));
   }
   return used;

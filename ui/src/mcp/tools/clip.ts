@@ -120,7 +120,7 @@ export function render(ctx: ToolContext, args: Args) {
         return done
           ? {
               path: done.outPath,
-              duration_sec: Math.round(done.durationSec * 10) / 10,
+              duration_sec: Math.round((done.durationSec ?? 0) * 10) / 10,
               width: done.width,
               height: done.height,
             }

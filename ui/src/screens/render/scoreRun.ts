@@ -137,7 +137,7 @@ async function reviewPictures(
   facts: ClipFacts,
 ): Promise<ReviewFrame[]> {
   try {
-    const moments = reviewMoments(render.durationSec, facts.introSec ?? 0, facts.hookSec);
+    const moments = reviewMoments(render.durationSec ?? 0, facts.introSec ?? 0, facts.hookSec);
     const grabbed = await coverFrames(
       moments.map((m) => ({ path: render.outPath, t: m.t })),
       360,
@@ -165,7 +165,7 @@ async function renderAudio(
     const stats = await mediaAudioStats(
       projectDir,
       render.outPath,
-      render.durationSec,
+      render.durationSec ?? 0,
       newJobId("job"),
     );
     return { lufs: stats.lufs, noiseFloor: stats.noiseFloor, flatFactor: stats.flatFactor };
