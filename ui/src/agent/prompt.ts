@@ -49,23 +49,21 @@ function styleLine(channel: Channel): string {
 }
 
 function finishLine(clip: Clip): string | null {
-  const finish: JsonRecord = isJsonRecord(clip.finish) ? clip.finish : {};
+  const finish = clip.finish ?? {};
   const parts: string[] = [];
   if (finish.transitions !== undefined || finish.transitionKind !== undefined) {
     const level = text(finish.transitions) || "channel";
     const kind = text(finish.transitionKind);
     parts.push(`${C.transitions} ${level}${kind ? `/${kind}` : ""}`);
   }
-  if (isJsonRecord(clip.color) && text(clip.color.preset))
-    parts.push(`${C.color} ${clip.color.preset}`);
-  const music = isJsonRecord(clip.music) ? text(clip.music.mode) : "";
+  if (text(clip.color?.preset)) parts.push(`${C.color} ${clip.color!.preset}`);
+  const music = text(clip.music?.mode);
   if (music && music !== "channel") parts.push(`${C.music} ${music}`);
-  if (typeof finish.intro === "boolean") parts.push(finish.intro ? C.intro : C.noIntro);
-  if (typeof finish.outro === "boolean") parts.push(finish.outro ? C.outro : C.noOutro);
+  if (finish.intro !== undefined) parts.push(finish.intro ? C.intro : C.noIntro);
+  if (finish.outro !== undefined) parts.push(finish.outro ? C.outro : C.noOutro);
   if (finish.logo === false) parts.push(C.noLogo);
   if (finish.sfxOff === true) parts.push(C.noSfx);
-  if (isJsonRecord(finish.keywordPopup) && finish.keywordPopup.enabled === false)
-    parts.push(C.noPopups);
+  if (finish.keywordPopup?.enabled === false) parts.push(C.noPopups);
   return parts.length > 0 ? `  ${C.finish}: ${parts.join(" · ")}` : null;
 }
 

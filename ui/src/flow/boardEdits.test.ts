@@ -30,7 +30,8 @@ const clip: Clip = {
   title: "กาแฟ",
   ratios: ["9:16"],
   scenes: [],
-  finish: { sfxOff: false, musicVolume: 40 },
+  // A key of a later build stays as it was.
+  finish: { sfxOff: false, musicVolume: 40 } as Clip["finish"],
 };
 
 const placed = (id: string, volume = 70): Placement => ({
@@ -207,7 +208,7 @@ describe("the board's scene, setting and slot edits", () => {
           },
         ],
       },
-      broll: [{ junk: true }],
+      broll: [{ junk: true } as never],
     };
     let seen: BrollEntry[] = [];
     const next = withBrollChanged(planned, [], (slots) => {

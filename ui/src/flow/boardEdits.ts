@@ -4,14 +4,14 @@
 // one-press tools add. The screens hand these to the project's change (through `editClip`) so
 // every writer of these records goes through the same rules.
 import { withCaptionEdits } from "../lib/board/sceneLines";
-import type { ClipCard } from "../lib/cards/cardRecord";
+import type { CardRecord, ClipTopUp } from "../lib/project/records";
 import type { ManualCut } from "../lib/cut/types";
 import { recordCaptionEdit, type CaptionEdit } from "../lib/review";
 import { manualKey } from "../lib/cut/levels";
 import { clipBrollEntries, normalizeEntry, type BrollEntry } from "../lib/broll/layers";
 import type { BrollEntryAsset } from "../lib/visuals/autoBroll";
 import type { ChannelAudio } from "../lib/finish";
-import type { Clip, ClipTightness, DisplayScene, FootageItem, Open } from "../lib/project/types";
+import type { Clip, ClipTightness, DisplayScene, FootageItem } from "../lib/project/types";
 import type { Density, Placement } from "../lib/sound/pacing";
 
 /** A placement id unique enough within a clip: time and a random tail. */
@@ -38,7 +38,7 @@ export const placementVolume = (
 /** The clip's own density of AI sounds, kept with its finish settings. */
 export const withSfxDensity = (clip: Clip, density: Density): Clip => ({
   ...clip,
-  finish: { ...(clip.finish ?? {}), sfxDensity: density },
+  finish: { ...clip.finish, sfxDensity: density },
 });
 
 /** The channel's sound settings with a change merged in (the library, favourites, habits). */
@@ -72,7 +72,7 @@ export function withFoundCuts(
   tightness: ClipTightness,
   found: readonly ManualCut[],
 ): ClipTightness {
-  const old = (tightness.manual as ManualCut[] | undefined) ?? [];
+  const old = tightness.manual ?? [];
   const keys = new Set(old.map(manualKey));
   return { ...tightness, manual: [...old, ...found.filter((c) => !keys.has(manualKey(c)))] };
 }
@@ -103,10 +103,10 @@ export const withAllScenesApproved = (clip: Clip): Clip => ({
 /** The clip's own settings (over the channel's) changed; none left removes the record. */
 export function withClipTopUp(
   clip: Clip,
-  change: (topUp: Open | undefined) => Open | undefined,
+  change: (topUp: ClipTopUp | undefined) => ClipTopUp | undefined,
 ): Clip {
   const next = { ...clip };
-  const topUp = change(clip.topUp as Open | undefined);
+  const topUp = change(clip.topUp);
   if (topUp) next.topUp = topUp;
   else delete next.topUp;
   return next;
@@ -125,7 +125,7 @@ export const withSceneMatte = (
 /** The clip's b-roll slots replaced whole. */
 export const withBrollSlots = (clip: Clip, slots: readonly BrollEntry[]): Clip => ({
   ...clip,
-  broll: slots,
+  broll: [...slots],
 });
 
 /**
@@ -139,15 +139,12 @@ export const withBrollChanged = (
 ): Clip => withBrollSlots(clip, change(clipBrollEntries(clip, footage)));
 
 /** A card as the clip stores it, read as it is: the card editors check each field they use. */
-export type StoredCard = Partial<ClipCard> & { id?: unknown; sceneId?: unknown; spec?: unknown };
-
-export const storedCards = (clip: Clip): StoredCard[] =>
-  Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : [];
+export const storedCards = (clip: Clip): CardRecord[] => clip.cards ?? [];
 
 /** The clip's cards as `change` makes them of the stored ones. */
 export const withCardsChanged = (
   clip: Clip,
-  change: (cards: StoredCard[]) => StoredCard[],
+  change: (cards: CardRecord[]) => CardRecord[],
 ): Clip => ({ ...clip, cards: change(storedCards(clip)) });
 
 const captionEditsOf = (clip: Clip): CaptionEdit[] =>

@@ -4,6 +4,7 @@ import { FakeShell, forgetDevFlags, uninstallShell } from "../bridge/testing";
 import { storyboardFingerprint } from "../lib/dub";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, FootageItem, Project } from "../lib/project/types";
+import type { DubRecord } from "../lib/project/records";
 import { memoryBackend, ProjectStore } from "../store";
 import { JobBoard } from "./board";
 import { createFlowOperations, type FlowOperations } from "./operations";
@@ -196,7 +197,7 @@ describe("rendering a dub", () => {
   /** Holds the synthesis of the first line until the test lets it go. */
   let holdVoice: (() => void) | null = null;
 
-  async function startDub(dub: Record<string, unknown>, hold = false) {
+  async function startDub(dub: DubRecord, hold = false) {
     forgetDevFlags();
     shell = new FakeShell().install();
     let held = hold;

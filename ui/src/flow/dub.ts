@@ -42,7 +42,7 @@ import {
 import { assembleFootage, edlTotal, reviewEdl, summarizeReview } from "../lib/edl";
 import { rangeWordGroups } from "../lib/edl/footage";
 import { estimateSpeech } from "../lib/edl/voiceover";
-import { type DubRecord, withDub } from "../lib/dub/record";
+import { dubOf, type DubRecord, withDub } from "../lib/dub/record";
 import { editClip } from "../lib/project/clipEdit";
 import { finishKey } from "../lib/finish";
 import {
@@ -53,7 +53,7 @@ import {
   renderSummary,
   scenePlansOf,
 } from "../lib/output";
-import type { Clip, Ratio, Transcript } from "../lib/project/types";
+import type { Ratio, Transcript } from "../lib/project/types";
 import { markCutWordsAsSpacing } from "../lib/review";
 import { captionLook } from "../lib/style";
 import { runJob } from "./board";
@@ -79,18 +79,6 @@ export interface DubVoice {
   voiceName?: string;
 }
 
-/** The fields of a dub the render reads. */
-interface DubView {
-  lang: string;
-  segments?: DubSegment[];
-  basis?: string;
-  voice?: Partial<DubVoice>;
-  captions?: unknown;
-  originalGain?: unknown;
-  style?: unknown;
-  model?: unknown;
-}
-
 /** The job target of a dub's render of one size. */
 export const dubRenderTarget = (clipId: string, ratio: string, lang: string) =>
   `${clipId}:${ratio}:${lang}`;
@@ -99,11 +87,8 @@ export const dubRenderTarget = (clipId: string, ratio: string, lang: string) =>
 const VOICED_PCT = 25;
 const CAPTIONED_PCT = 30;
 
-const dubOf = (clip: Clip, lang: string): DubView | undefined =>
-  (clip.dubs as DubView[] | undefined)?.find((dub) => dub.lang === lang);
-
 /** The dub's voice when it names one the back end can speak with. */
-function dubVoiceOf(dub: DubView): DubVoice | undefined {
+function dubVoiceOf(dub: DubRecord): DubVoice | undefined {
   const voice = dub.voice;
   const provider = voice?.provider;
   if ((provider !== "elevenlabs" && provider !== "gemini") || !voice?.voiceId?.trim()) return;
@@ -210,8 +195,8 @@ export function createDubRender(
           totalSec: total,
           provider: voice.provider,
           voiceId: voice.voiceId,
-          modelId: typeof dub.model === "string" ? dub.model : null,
-          style: typeof dub.style === "string" ? dub.style : null,
+          modelId: dub.model ?? null,
+          style: dub.style ?? null,
           jobId,
           signal: abort.signal,
         },

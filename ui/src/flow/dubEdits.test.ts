@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 import { newProject, sampleChannel } from "../lib/project";
 import type { Clip, Project } from "../lib/project/types";
 import { editDub, type DubEdit } from "./dubEdits";
+import type { DubRecord } from "../lib/project/records";
 
 const en = {
   lang: "en",
@@ -13,18 +14,18 @@ const en = {
   originalGain: 0.2,
   voice: { provider: "elevenlabs", voiceId: "v1" },
   segments: [
-    { id: "s1", text: "one", start: 0, end: 1 },
-    { id: "s2", text: "two", start: 1, end: 2 },
+    { id: "s1", text: "one", source: "หนึ่ง", budget: 10, start: 0, end: 1 },
+    { id: "s2", text: "two", source: "สอง", budget: 10, start: 1, end: 2 },
   ],
   future: { kept: true },
-};
+} as DubRecord;
 const clip = (id: string): Clip => ({
   id,
   storyOptionId: `o-${id}`,
   title: id,
   ratios: ["9:16"],
   scenes: [],
-  dubs: [en, { lang: "ja", hookText: "やあ" }, { nolang: true }],
+  dubs: [en, { lang: "ja", hookText: "やあ" }, { nolang: true } as never],
 });
 const project: Project = {
   ...newProject(sampleChannel(), "p1", "footage"),
@@ -44,7 +45,7 @@ describe("a dub edited by hand", () => {
     [
       "one line",
       { segment: "s2", text: "TWO" },
-      { segments: [en.segments[0], { ...en.segments[1], text: "TWO" }] },
+      { segments: [en.segments![0], { ...en.segments![1], text: "TWO" }] },
     ],
   ])("changes only its %s", (_name, edit, changed) => {
     const next = editDub(project, "c1", "en", edit);

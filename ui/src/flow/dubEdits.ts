@@ -1,10 +1,11 @@
 // The dub records of a clip and their edits: one language's record replaced as the flow makes it
 // (translated, voiced, rendered), and the export step's edits by hand of its voice, its
-// translated hook and lines, its captions and how loud the original voice stays under it. A dub
-// record the page cannot read (one naming no language) is kept as it was.
-import type { DubCaptionMode, DubSegment } from "../lib/dub";
+// translated hook and lines, its captions and how loud the original voice stays under it. (A dub
+// record naming no language never gets here: the store's door sets it aside.)
+import type { DubCaptionMode } from "../lib/dub";
 import { editClip } from "../lib/project/clipEdit";
-import type { Clip, Open, Project, Ratio, RenderRecord } from "../lib/project/types";
+import type { DubRecord } from "../lib/dub/record";
+import type { Clip, Project } from "../lib/project/types";
 
 export interface DubVoiceChoice {
   provider?: string;
@@ -12,32 +13,14 @@ export interface DubVoiceChoice {
   voiceName?: string;
 }
 
-/**
- * A dub record as the page reads it (fields missing in older documents stay optional); the
- * fields it does not know are kept as they are.
- */
-export interface DubEntry extends Open {
-  lang: string;
-  segments?: DubSegment[];
-  hookText?: string;
-  basis?: string;
-  voice?: DubVoiceChoice;
-  captions?: DubCaptionMode;
-  originalGain?: number;
-  warnings?: string[];
-  track?: { path?: string };
-  renders?: Partial<Record<Ratio, RenderRecord>>;
-}
+/** A dub record as the page reads it: the described one (its other fields kept as they are). */
+export type DubEntry = DubRecord;
 
-/** A stored dub the page can read: one naming its language. */
-export const isDubEntry = (dub: Open | null | undefined): dub is DubEntry =>
-  typeof dub === "object" && dub !== null && typeof dub.lang === "string";
-
-/** The clip with one language's dub changed; the other dubs (and unreadable ones) as they were. */
+/** The clip with one language's dub changed; the other dubs as they were. */
 export function withDubChange(clip: Clip, lang: string, change: (dub: DubEntry) => DubEntry): Clip {
   return {
     ...clip,
-    dubs: (clip.dubs ?? []).map((d) => (isDubEntry(d) && d.lang === lang ? change(d) : d)),
+    dubs: clip.dubs?.map((d) => (d.lang === lang ? change(d) : d)),
   };
 }
 

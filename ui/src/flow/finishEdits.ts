@@ -1,68 +1,40 @@
 // Changes the finish step's sections and panels make to one clip, as typed operations: its
 // `finish` settings, sounds and transitions, freeze frames, opening hook, screen-recording frame
-// and voice effects. A clip's `finish` holds only what differs from its channel; the changes here
-// tidy away emptied entries and drop `finish` once nothing is left, so "back to the channel's"
-// leaves the clip as if it had never been touched. The finish step's edit hook hands them to the
-// project's change through `editClip`.
+// and voice effects. A clip's `finish` holds only what differs from its channel; its changes go
+// through lib/finish's `withFinish`, which tidies away emptied entries and drops `finish` once
+// nothing is left. The finish step's edit hook hands them to the project's change through
+// `editClip`.
 import { boardScenes } from "../lib/edl/voiceover";
 import { recordingScenes, type FrameChoice } from "../lib/finish/devices";
+import { clipFinish, withFinish } from "../lib/finish/own";
 import { withRendersStale } from "../lib/output";
 import { clipFreezes, freezeSettings, type ClipFreeze, type ClipVoiceFx } from "../lib/popups";
+import type { ClipFinish } from "../lib/project/records";
 import type { Channel, Clip } from "../lib/project/types";
-import { setTransitionChoice, type TransitionFinish, type TransitionKind } from "../lib/motion";
+import { setTransitionChoice, type TransitionKind } from "../lib/motion";
 import { clipPlacements, type BuiltinSound, type SoundRef } from "../lib/sound";
-import { isJsonRecord, type JsonRecord } from "../lib/json/record";
 
-/** The finish without undefined values, empty objects and empty lists. */
-function tidy(finish: JsonRecord): JsonRecord | undefined {
-  const out: JsonRecord = {};
-  for (const [key, value] of Object.entries(finish)) {
-    if (value === undefined) continue;
-    if (isJsonRecord(value) && Object.keys(value).length === 0) continue;
-    if (Array.isArray(value) && value.length === 0) continue;
-    out[key] = value;
-  }
-  return Object.keys(out).length > 0 ? out : undefined;
-}
-
-export function clipFinish(clip: Clip): JsonRecord {
-  return isJsonRecord(clip.finish) ? { ...clip.finish } : {};
-}
-
-/** The clip with its finish replaced (or removed when nothing is left in it). */
-export function withFinish(clip: Clip, finish: JsonRecord): Clip {
-  const next = { ...clip };
-  const clean = tidy(finish);
-  if (clean) next.finish = clean;
-  else delete next.finish;
-  return next;
-}
+export { clipFinish, withFinish };
 
 /** Merges a patch into the clip's finish; an undefined value removes its key. */
-export function mergeFinish(clip: Clip, patch: JsonRecord): Clip {
-  return withFinish(clip, { ...clipFinish(clip), ...patch });
+export function mergeFinish(clip: Clip, patch: ClipFinish): Clip {
+  return withFinish(clip, { ...clip.finish, ...patch });
 }
 
 /** Marks a sound key removed (or restored). */
 export function skipSound(clip: Clip, key: string, removed: boolean): Clip {
-  const finish = clipFinish(clip);
-  const skip = new Set(
-    Array.isArray(finish.sfxSkip)
-      ? finish.sfxSkip.filter((k): k is string => typeof k === "string")
-      : [],
-  );
+  const skip = new Set(clip.finish?.sfxSkip);
   if (removed) skip.add(key);
   else skip.delete(key);
-  return withFinish(clip, { ...finish, sfxSkip: [...skip].sort() });
+  return withFinish(clip, { ...clip.finish, sfxSkip: [...skip].sort() });
 }
 
 /** The sound of one cut: its own sound, or back to the channel's when `ref` is undefined. */
 export function setCutSound(clip: Clip, sceneId: string, ref: SoundRef | undefined): Clip {
-  const finish = clipFinish(clip);
-  const cutSfx = isJsonRecord(finish.cutSfx) ? { ...finish.cutSfx } : {};
+  const cutSfx = { ...clip.finish?.cutSfx };
   if (ref) cutSfx[sceneId] = ref;
   else delete cutSfx[sceneId];
-  return withFinish(clip, { ...finish, cutSfx });
+  return withFinish(clip, { ...clip.finish, cutSfx });
 }
 
 /** The sound that goes with a transition: a soft sweep for gentle kinds, a whoosh for the rest. */
@@ -83,10 +55,10 @@ export function setCutTransition(
   kind: TransitionKind | "none" | undefined,
   options: { fromAi?: boolean; withSound?: boolean } = {},
 ): Clip {
-  const finish = clipFinish(clip) as JsonRecord & TransitionFinish;
-  let next = withFinish(clip, {
-    ...setTransitionChoice(finish, sceneId, kind, options.fromAi === true),
-  } as JsonRecord);
+  let next = withFinish(
+    clip,
+    setTransitionChoice(clipFinish(clip), sceneId, kind, options.fromAi === true),
+  );
   if (options.withSound) {
     const key = `whoosh:${sceneId}`;
     if (kind === "none") next = skipSound(next, key, true);
@@ -104,7 +76,7 @@ export function setCutTransition(
 
 /** Deletes a sound placed in a scene. */
 export function removePlaced(clip: Clip, key: string): Clip {
-  if (!Array.isArray(clip.sfx)) return clip;
+  if (!clip.sfx) return clip;
   const next = { ...clip, sfx: clip.sfx.filter((p) => `placed:${p.id}` !== key) };
   if (next.sfx.length === 0) delete (next as Partial<Clip>).sfx;
   return next;
@@ -134,10 +106,10 @@ export function swapSound(
     return skipSound(setCutSound(clip, cue.sceneId, ref), cue.key, false);
   const placements = clipPlacements(clip.sfx);
   if (cue.kind === "placed") {
-    if (!Array.isArray(clip.sfx)) return clip;
+    if (!clip.sfx) return clip;
     return {
       ...clip,
-      sfx: clip.sfx.map((p) => (`placed:${p.id}` === cue.key ? { ...p, ref: ref as never } : p)),
+      sfx: clip.sfx.map((p) => (`placed:${p.id}` === cue.key ? { ...p, ref } : p)),
     };
   }
   const plan =
@@ -152,18 +124,17 @@ export function swapSound(
     ref,
     volume: Math.round(Math.min(100, Math.max(0, sfxVolume))),
   };
-  const next = { ...clip, sfx: [...(Array.isArray(clip.sfx) ? clip.sfx : []), placed as never] };
+  const next = { ...clip, sfx: [...(clip.sfx ?? []), placed] };
   return skipSound(next, cue.key, true);
 }
 
 /** The clip with one `finish` key set, or removed when `value` is undefined; an empty `finish` goes. */
-export function withFinishKey(clip: Clip, key: string, value: unknown): Clip {
-  const finish: JsonRecord = { ...(clip.finish ?? {}) };
-  if (value === undefined) delete finish[key];
-  else finish[key] = value;
-  const next: Clip = { ...clip, finish };
-  if (Object.keys(finish).length === 0) delete next.finish;
-  return next;
+export function withFinishKey<K extends keyof ClipFinish>(
+  clip: Clip,
+  key: K,
+  value: ClipFinish[K],
+): Clip {
+  return withFinish(clip, { ...clip.finish, [key]: value });
 }
 
 /** The clip's own opening text; none (or only spaces) goes back to the AI's. */
@@ -200,14 +171,13 @@ export function withVoiceFx(clip: Clip, stored: ClipVoiceFx[] | undefined): Clip
 
 /** Turns the clip's freezes on or off; the channel's own setting removes the override. */
 export function setFreezeSwitch(clip: Clip, channel: Channel, on: boolean): Clip {
-  const finish = clipFinish(clip);
   const channelOn = freezeSettings(channel.style.freeze, undefined).on;
-  return withFinish(clip, { ...finish, freeze: on === channelOn ? undefined : on });
+  return withFinish(clip, { ...clip.finish, freeze: on === channelOn ? undefined : on });
 }
 
 export function withFreezes(clip: Clip, list: readonly ClipFreeze[]): Clip {
   const next = { ...clip };
-  if (list.length) next.freezes = list;
+  if (list.length) next.freezes = [...list];
   else delete next.freezes;
   return next;
 }
@@ -215,7 +185,7 @@ export function withFreezes(clip: Clip, list: readonly ClipFreeze[]): Clip {
 /** The clip's freezes replaced by a list that adds some, switched on if they were off. */
 export function withFreezesAdded(clip: Clip, channel: Channel, list: readonly ClipFreeze[]): Clip {
   const next = withFreezes(clip, list);
-  return freezeSettings(channel.style.freeze, (next.finish as JsonRecord | undefined)?.freeze).on
+  return freezeSettings(channel.style.freeze, next.finish?.freeze).on
     ? next
     : setFreezeSwitch(next, channel, true);
 }

@@ -11,7 +11,7 @@ import {
   type PopupLook,
   type PopupSettings,
 } from "../lib/popups";
-import { clipFinish, withFinish } from "./finishEdits";
+import { withFinish } from "../lib/finish/own";
 
 export type OverrideField = "enabled" | "look" | "place" | "frequency" | "emoji" | "sound";
 
@@ -24,11 +24,10 @@ export function setPopupOverride<K extends OverrideField>(
   field: K,
   value: PopupSettings[K],
 ): Clip {
-  const finish = clipFinish(clip);
-  const own = { ...((finish.keywordPopup as Record<string, unknown> | undefined) ?? {}) };
+  const own: Record<string, unknown> = { ...clip.finish?.keywordPopup };
   if (same(popupSettings(channel.style.keywordPopup, undefined)[field], value)) delete own[field];
   else own[field] = value;
-  return withFinish(clip, { ...finish, keywordPopup: own });
+  return withFinish(clip, { ...clip.finish, keywordPopup: own });
 }
 
 /** The clip's keyword list, or the automatic list (its shown hits) when it has none yet. */

@@ -397,7 +397,9 @@ export function createRenderOperations(host: FlowHost, deps: RenderDeps): Render
       const plan = await planOf(project, channel, clip, ratio);
       if (keyOf(project, channel, clip, ratio, plan) !== record.renderKey) return false;
       const probed = await mediaProbe(record.outPath);
-      return Math.abs(probed.duration - record.durationSec) <= 0.5;
+      return (
+        record.durationSec !== undefined && Math.abs(probed.duration - record.durationSec) <= 0.5
+      );
     },
 
     async clipRevise(projectId, clipId) {

@@ -160,10 +160,7 @@ export function planDecor(input: DecorInput): DecorPlan {
     zoom: clipZoom(channel, pops),
     brollLook,
     ...(color ? { color } : {}),
-    freezeLook: freezeSettings(
-      (channel.style as JsonRecord).freeze,
-      ((clip.finish ?? {}) as JsonRecord).freeze,
-    ),
+    freezeLook: freezeSettings((channel.style as JsonRecord).freeze, clip.finish?.freeze),
   };
 }
 

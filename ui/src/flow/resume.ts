@@ -10,11 +10,10 @@ import { mediaProbe } from "../bridge/media";
 import { thFlow } from "../i18n/thFlow";
 import { thRender } from "../i18n/thRender";
 import { thVoiceover } from "../i18n/thVoiceover";
-import { withDub } from "../lib/dub/record";
+import { dubOf, withDub } from "../lib/dub/record";
 import { editClip } from "../lib/project/clipEdit";
 import { unkeepVersion } from "../lib/revise/versions";
-import { isJsonRecord } from "../lib/json/record";
-import type { Project, Ratio, RenderJobMark, RenderRecord } from "../lib/project/types";
+import type { Project, Ratio, RenderJobMark } from "../lib/project/types";
 import { jobEnded } from "./backendJobs";
 import { changeProject, type FlowHost } from "./host";
 import {
@@ -46,11 +45,8 @@ function hasRenderOf(project: Project | undefined, target: string): boolean {
   if (!clip || parts.length < 3) return false;
   const ratio = `${parts[1]}:${parts[2]}` as Ratio;
   const lang = parts[3];
-  const renders = lang
-    ? ((clip.dubs ?? []).find((d) => isJsonRecord(d) && d.lang === lang)?.renders as
-        Partial<Record<Ratio, RenderRecord>> | undefined)
-    : clip.renders;
-  return typeof renders?.[ratio]?.outPath === "string" && renders[ratio]!.outPath !== "";
+  const renders = lang ? dubOf(clip, lang)?.renders : clip.renders;
+  return (renders?.[ratio]?.outPath ?? "") !== "";
 }
 
 /** The project with the render's result stored where it belongs (a clip's size or a dub's). */

@@ -160,7 +160,16 @@ describe("saving a clip", () => {
   it("writes a voice-over clip's subtitles after the render's intro", async () => {
     const sample = sampleProject(channel.id);
     const clip = sample.clips[0];
-    clip.renders = { "9:16": { ...clip.renders!["9:16"]!, introSec: 1.5 } };
+    clip.renders = {
+      "9:16": {
+        outPath: "/p/one/render/clip/9x16.mp4",
+        durationSec: 40,
+        width: 1080,
+        height: 1920,
+        size: 1,
+        introSec: 1.5,
+      },
+    };
     const flow = await flowWith({ ...sample, id: "p1" });
     dialogAnswer = "/home/me/subs.srt";
 

@@ -8,7 +8,8 @@ import { filesCopyOut } from "../bridge/files";
 import { mediaWriteSrt } from "../bridge/media";
 import { thFlow } from "../i18n/thFlow";
 import { track } from "../lib/analytics";
-import { dubCaptions, type DubPlacement, dubLanguage, type DubSegment } from "../lib/dub";
+import { dubCaptions, dubLanguage } from "../lib/dub";
+import { dubOf } from "../lib/dub/record";
 import { footageCaptions } from "../lib/edl/footage";
 import { voiceoverCaptions } from "../lib/edl/voiceover";
 import type { Channel, Clip, Project, Ratio, RenderRecord, Transcript } from "../lib/project/types";
@@ -46,17 +47,6 @@ export function saveFileName(title: string, ratio: string, ext: string, lang?: s
   return `${clean}_${ratio.replace(/:/g, "x")}${lang ? `_${lang}` : ""}.${ext}`;
 }
 
-interface DubView {
-  lang?: unknown;
-  segments?: DubSegment[];
-  track?: { path?: string; placements?: DubPlacement[] };
-  captions?: unknown;
-  renders?: Partial<Record<Ratio, RenderRecord>>;
-}
-
-const dubOf = (clip: Clip, lang: string): DubView | undefined =>
-  (clip.dubs as DubView[] | undefined)?.find((dub) => dub.lang === lang);
-
 function clipOf(project: Project, clipId: string): Clip {
   const clip = project.clips.find((entry) => entry.id === clipId);
   if (!clip) throw pageError("not_found", t.noRender);
@@ -78,10 +68,10 @@ const withRender = (
   }
   return {
     ...clip,
-    dubs: (clip.dubs as DubView[] | undefined)?.map((dub) => {
+    dubs: clip.dubs?.map((dub) => {
       const render = dub.lang === lang ? dub.renders?.[ratio] : undefined;
       return render ? { ...dub, renders: { ...dub.renders, [ratio]: change(render) } } : dub;
-    }) as Clip["dubs"],
+    }),
   };
 };
 

@@ -112,9 +112,8 @@ export function clipsForStories(project: Project): { clips: Clip[]; built: strin
           scenes: option.concept === undefined ? demoClipScenes(option) : [],
         };
     const window = windowOf(option);
-    const topUp = (clip.topUp ?? {}) as Record<string, unknown>;
-    if (window && topUp.lengthSec === undefined) {
-      clip.topUp = { ...topUp, lengthSec: Math.round(window.end - window.start) };
+    if (window && clip.topUp?.lengthSec === undefined) {
+      clip.topUp = { ...clip.topUp, lengthSec: Math.round(window.end - window.start) };
     }
     byId.set(id, clip);
     built.push(id);
@@ -141,7 +140,7 @@ export function storyboardRequestFor(
         .filter((item) => item.media?.path && item.visual?.kind === "visual")
         .map((item) => pictureClipOf(item));
   const length = settings.lengthSec.value;
-  const topUpLength = (clip.topUp as { lengthSec?: number } | undefined)?.lengthSec;
+  const topUpLength = clip.topUp?.lengthSec;
   return {
     context: channelContext(channel, project, clip, { rules: true, brief: true, brand: true }),
     concept: boardConceptOf(option.concept),
@@ -151,7 +150,8 @@ export function storyboardRequestFor(
     rules: channel?.rules ?? null,
     visuals: pictures,
     coldOpen: settings.coldOpen.value,
-    ...(topUpLength
+    // A clip's own "auto" leaves the length to the storyboard, as the project's does.
+    ...(typeof topUpLength === "number" && topUpLength > 0
       ? { targetSec: topUpLength }
       : typeof length === "number"
         ? { targetSec: length }

@@ -382,10 +382,7 @@ export async function renderVoiceover(
     const { visuals } = resolveVisuals(scenes, stills, graphics.files, { crop: true, frames });
     const music = musicOf(finish.music, clip);
     const color = colorAdjust(clipColor(clip.color), channelLuts(channel));
-    const freezeLook = freezeSettings(
-      (channel.style as JsonRecord).freeze,
-      ((clip.finish ?? {}) as JsonRecord).freeze,
-    );
+    const freezeLook = freezeSettings((channel.style as JsonRecord).freeze, clip.finish?.freeze);
     const branding: Branding = {
       overlays: [...brand.overlays, ...popups],
       sfx: finish.sfx,

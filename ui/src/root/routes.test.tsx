@@ -34,7 +34,14 @@ const PROJECTS = [
   project("p-cut", {
     step: 5,
     footage,
-    clips: [boarded("c1"), boarded("c2", { renders: { "9:16": { outPath: "/r.mp4" } as never } })],
+    clips: [
+      boarded("c1"),
+      boarded("c2", {
+        renders: {
+          "9:16": { outPath: "/r.mp4", durationSec: 30, width: 1080, height: 1920, size: 1 },
+        },
+      }),
+    ],
   }),
 ];
 

@@ -9,6 +9,7 @@ import { ProjectStore, SAMPLE_SEEDED_KEY } from "./core";
 import { undoKeyAction } from "./keys";
 import { LAST_EDIT_KEY, lastEditAt } from "./lastEdit";
 import { FakeStoreShell } from "./testing";
+import { savedClip } from "../lib/project/records.test-util";
 
 const channel = (id: string): Channel =>
   defaultChannel(id, `ช่อง ${id}`, "ช", ["#000000", "#111111"]);
@@ -172,6 +173,24 @@ describe("load", () => {
     expect(() => store.createProject("ch-a", "script")).toThrow();
     await store.flush();
     expect(spy.writes).toEqual([]);
+  });
+});
+
+describe("the clip records at load", () => {
+  it("writes a project saved by today's page back as it was read, and sets aside what fails", async () => {
+    const saved = { ...project("p-1"), clips: [savedClip()] };
+    const odd = { ...project("p-2"), clips: [{ ...savedClip(), finish: { logo: "yes" } }] };
+    const map = seededMemory([channel("ch-a")], [saved, odd] as Project[]);
+    const store = await make({ backend: memoryBackend(map) });
+
+    const read = store.state.projects.find((p) => p.id === "p-2")!;
+    expect(read.clips[0]!.finish).toEqual({});
+    expect(read.clips[0]!.setAside).toEqual({ "finish.logo": "yes" });
+
+    store.updateProject("p-1", (p) => ({ ...p, title: "ใหม่" }));
+    await store.flush();
+    const written = JSON.parse(map.get("zorvik.project.p-1")!).data;
+    expect(JSON.stringify({ ...written, title: saved.title })).toBe(JSON.stringify(saved));
   });
 });
 

@@ -219,14 +219,18 @@ export class ProjectStore {
 
   async load(): Promise<void> {
     try {
-      const docs = await this.backend.load();
+      // The clip records' door loads beside the documents: the first screen does without it.
+      const [docs, door] = await Promise.all([
+        this.backend.load(),
+        import("../lib/project/readRecords"),
+      ]);
       noteLastEdit(Math.max(0, ...docs.projects.map((entry) => entry.savedAt ?? 0)));
 
       const loadErrors: LoadError[] = [...docs.errors];
       const loaded: Project[] = [];
       for (const entry of docs.projects) {
         try {
-          loaded.push(migrateProject(entry.schemaVersion, entry.data));
+          loaded.push(door.readProjectRecords(migrateProject(entry.schemaVersion, entry.data)));
           if (entry.dir) this.#dirs.set(entry.id, entry.dir);
         } catch (error) {
           loadErrors.push({ id: entry.id, message: errorText(error) });

@@ -1,6 +1,10 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { migrateChannelList, migrateProject } from "./migrate";
+import { readProjectRecords } from "../lib/project/readRecords";
+import { savedClip } from "../lib/project/records.test-util";
+import { sampleProject } from "../lib/project/sample";
+import { SCHEMA_VERSION } from "../lib/project/types";
 
 const doc = (patch: Record<string, unknown> = {}) => ({ id: "p-1", channelId: "ch-1", ...patch });
 
@@ -89,5 +93,39 @@ describe("migrateChannelList", () => {
   it("refuses what is not a channel list, and newer files", () => {
     expect(() => migrateChannelList(4, { channels: "x" })).toThrow("ไฟล์ช่องไม่ถูกต้อง");
     expect(() => migrateChannelList(5, { channels: [] })).toThrow("(schema 5)");
+  });
+});
+
+describe("the clip records at the door", () => {
+  const saved = () => {
+    const project = sampleProject("ch-1");
+    return { ...project, clips: [...project.clips, savedClip()] };
+  };
+
+  it("reads and writes a project saved by today's page byte for byte", () => {
+    const text = JSON.stringify(saved());
+    const read = readProjectRecords(migrateProject(SCHEMA_VERSION, JSON.parse(text)));
+    expect(JSON.stringify(read)).toBe(text);
+  });
+
+  it("sets aside what fails in the clips and the parked stories' clips, and nothing else", () => {
+    const project = saved();
+    const doc = {
+      ...project,
+      clips: [project.clips[0], { ...savedClip(), music: "none" }],
+      parkedStories: { speech: { storyOptions: [], clips: [{ id: "p", finish: { logo: 1 } }] } },
+    };
+    const read = readProjectRecords(migrateProject(SCHEMA_VERSION, doc));
+    expect(read.clips[0]).toBe(project.clips[0]);
+    expect(read.clips[1]).toEqual({
+      ...savedClip(),
+      music: undefined,
+      setAside: { music: "none" },
+    });
+    expect(read.parkedStories?.speech?.clips[0]).toEqual({
+      id: "p",
+      finish: {},
+      setAside: { "finish.logo": 1 },
+    });
   });
 });

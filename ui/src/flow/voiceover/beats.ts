@@ -44,7 +44,7 @@ export function createBeatOperations(ctx: VoiceoverContext): BeatOperations {
         id: "clip-beat",
         title: project.title && project.title !== "โปรเจกต์ใหม่" ? project.title : T.beatTitle,
       });
-      clip.finish = { ...(clip.finish ?? {}), sfxOff: true };
+      clip.finish = { ...clip.finish, sfxOff: true };
       update(projectId, (p) => ({ ...p, clips: [...p.clips, clip] }));
       id = clip.id;
     }

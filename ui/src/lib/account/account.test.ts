@@ -353,7 +353,7 @@ describe("usage reporters", () => {
         project("p1", [
           {
             renders: { "9:16": {} as never, "1:1": {} as never },
-            versions: [{ renders: { "9:16": {} } }],
+            versions: [{ renders: { "9:16": {} } } as never],
           },
           {},
         ]),

@@ -1,5 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
+import type { CutTweaks } from "../project/records";
 import {
   channelLevelOf,
   coldOpenQuote,
@@ -34,7 +35,7 @@ describe("choosing a tightness level", () => {
     ["the channel's level with no record", null, 2, 2, "same"],
     [
       "the channel's level when the record holds nothing else",
-      { level: 4, tweaks: { a: 1 } },
+      { level: 4, tweaks: { a: 1 } as CutTweaks },
       2,
       2,
       null,

@@ -2,6 +2,7 @@
 // level a clip is cut at, and the cold-open line. Every change is one edit of the clip; the screen
 // sends it through the store or the cut tools so each is one step of the project's history.
 
+import type { ClipTopUp } from "../project/records";
 import type { ClipTightness, Open } from "../project/types";
 import { isLevel, tightnessLevel } from "../cut/levels";
 import { ellipsize } from "../thai/graphemes";
@@ -10,18 +11,18 @@ export const TOP_UP_KEYS = ["tone", "subtitles", "theme", "note", "coldOpen"] as
 export type TopUpKey = (typeof TOP_UP_KEYS)[number];
 
 /** How many per-clip settings the clip sets. */
-export function topUpCount(topUp: Open | undefined): number {
+export function topUpCount(topUp: ClipTopUp | undefined): number {
   if (!topUp) return 0;
   return TOP_UP_KEYS.filter((k) => topUp[k] !== undefined).length;
 }
 
 /** Sets or clears one per-clip setting; clearing the last one removes `topUp` altogether. */
-export function withTopUp(
-  topUp: Open | undefined,
-  key: TopUpKey,
-  value: unknown,
-): Open | undefined {
-  const next: Open = { ...(topUp ?? {}) };
+export function withTopUp<K extends TopUpKey>(
+  topUp: ClipTopUp | undefined,
+  key: K,
+  value: ClipTopUp[K],
+): ClipTopUp | undefined {
+  const next: ClipTopUp = { ...topUp };
   if (value === undefined || (key === "note" && typeof value === "string" && !value.trim()))
     delete next[key];
   else next[key] = value;
@@ -45,7 +46,7 @@ export function pickLevel(
   if (!isLevel(chosen)) return "same";
   if (record && isLevel(record.level) && record.level === chosen) return "same";
   if (!record && chosen === channelLevel) return "same";
-  const rest: Open = { ...(record ?? {}) };
+  const rest: Partial<ClipTightness> = { ...record };
   delete rest.level;
   delete rest.tweaks;
   if (chosen === channelLevel && Object.keys(rest).length === 0) return null;

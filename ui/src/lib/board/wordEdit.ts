@@ -149,7 +149,7 @@ export function cutSelection(
   const empty = scenesLeftEmpty(map, ids);
   if (empty.length > 0) return { kind: "warning", text: T().allWords(empty) };
   const cuts = selectionToCuts(map, ids, transcripts);
-  const manual = mergeManualCuts((tightness.manual as ManualCut[] | undefined) ?? [], cuts);
+  const manual = mergeManualCuts(tightness.manual ?? [], cuts);
   const text = quoted(heard, 24);
   const sec = heard.reduce((sum, w) => sum + Math.max(0, w.end - w.start), 0);
   return {
@@ -183,7 +183,7 @@ export function manualWordCuts(
   tightness: ClipTightness | undefined,
   transcripts: TranscriptMap,
 ): { cuts: ManualCut[]; sec: number } {
-  const cuts = ((tightness?.manual as ManualCut[] | undefined) ?? []).filter((c) => !c.sound);
+  const cuts = (tightness?.manual ?? []).filter((c) => !c.sound);
   let sec = 0;
   for (const c of cuts) {
     const words = transcripts[c.sourceId]?.words ?? [];
@@ -196,7 +196,7 @@ export function manualWordCuts(
 
 /** The record without its manual cuts of words. */
 export function withoutManualCuts(tightness: ClipTightness): ClipTightness {
-  const kept = ((tightness.manual as ManualCut[] | undefined) ?? []).filter((c) => c.sound);
+  const kept = (tightness.manual ?? []).filter((c) => c.sound);
   const next: ClipTightness = { ...tightness };
   if (kept.length) next.manual = kept;
   else delete next.manual;

@@ -6,6 +6,7 @@
 import { textLength } from "../thai";
 import { thEdit } from "../../i18n/thEdit";
 import { isJsonRecord, type JsonRecord } from "../json/record";
+import type { CardRecord } from "../project/records";
 
 export const CARD_TEMPLATES = [
   "title",
@@ -651,20 +652,15 @@ const round3 = (x: number): number => Math.round(x * 1000) / 1000;
 const MIN_CARD_SEC = 0.2;
 
 /** A stored card list read: entries with an id, a scene and a spec that passes. */
-export function clipCards(value: unknown): ClipCard[] {
-  if (!Array.isArray(value)) return [];
+export function clipCards(value: readonly CardRecord[] | undefined): ClipCard[] {
   const out: ClipCard[] = [];
-  for (const raw of value) {
-    if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
-      continue;
+  for (const raw of value ?? []) {
     const spec = normalizeCardSpec(raw.spec);
     if (!spec) continue;
-    const offset =
-      typeof raw.offsetSec === "number" && Number.isFinite(raw.offsetSec) ? raw.offsetSec : 0;
     const card: ClipCard = {
       id: raw.id,
       sceneId: raw.sceneId,
-      offsetSec: Math.max(0, offset),
+      offsetSec: Math.max(0, raw.offsetSec ?? 0),
       spec,
     };
     if (raw.fallback === true) card.fallback = true;

@@ -110,7 +110,7 @@ export function clipFacts(input: FactsInput): ClipFacts {
   const introSec: number | null =
     typeof input.render?.introSec === "number" ? input.render.introSec : introCard;
   const totalSec = r3(
-    rendered ? input.render!.durationSec : contentSec + (introCard ?? 0) + outroCard,
+    (rendered ? input.render!.durationSec : undefined) ?? contentSec + (introCard ?? 0) + outroCard,
   );
   const first = input.scenes[0];
   const hookSec = r3(first ? first.outEnd - first.outStart : 0);
@@ -194,11 +194,9 @@ export function clipFacts(input: FactsInput): ClipFacts {
     coldOpen: Boolean(input.coldOpen),
     coldOpenGapSec: input.coldOpen ? r1(input.coldOpen.gapSec) : null,
     coldOpenMinGapSec: input.coldOpen ? r1(input.coldOpen.minGapSec) : null,
-    sfxDensity: String(
-      (clip.finish as { sfxDensity?: unknown } | undefined)?.sfxDensity ?? "normal",
-    ),
+    sfxDensity: String(clip.finish?.sfxDensity ?? "normal"),
     sfx:
-      (clip.finish as { sfxOff?: unknown } | undefined)?.sfxOff === true
+      clip.finish?.sfxOff === true
         ? []
         : finish.soundRows
             .filter((row) => !row.skipped && !row.paced)
@@ -212,7 +210,9 @@ export function clipFacts(input: FactsInput): ClipFacts {
     },
     logoCorner: logo?.corner ?? null,
     captionsUnderUi: input.ratio === "9:16" && input.subtitlesOn && input.captionsUnderUi === true,
-    ...(input.render ? { size: { width: input.render.width, height: input.render.height } } : {}),
+    ...(input.render?.width !== undefined && input.render.height !== undefined
+      ? { size: { width: input.render.width, height: input.render.height } }
+      : {}),
     music: {
       song: finish.track ? (finish.track.file ?? finish.track.path ?? null) : null,
       cc,

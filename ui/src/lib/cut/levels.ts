@@ -183,35 +183,21 @@ export function cutKeyOf(sourceId: string, firstWord: number, lastWord: number):
   return `${sourceId}:${firstWord}-${lastWord}`;
 }
 
-function arrayOf<T>(v: unknown): T[] {
-  return Array.isArray(v) ? (v as T[]) : [];
-}
+// A word span is kept only where it names whole words: the description checks its kinds.
+const wholeWords = (span: { firstWord: number; lastWord: number }) =>
+  Number.isInteger(span.firstWord) && Number.isInteger(span.lastWord);
 
-/** The manual cuts of a tightness record that have a usable shape. */
+/** The manual cuts of a tightness record that name whole words. */
 export function manualCutsOf(tightness: ClipTightness | null | undefined): ManualCut[] {
-  return arrayOf<ManualCut>(tightness?.manual).filter(
-    (c) =>
-      c &&
-      typeof c.sourceId === "string" &&
-      Number.isInteger(c.firstWord) &&
-      Number.isInteger(c.lastWord),
-  );
+  return (tightness?.manual ?? []).filter(wholeWords);
 }
 
 export function smoothDropsOf(tightness: ClipTightness | null | undefined): SmoothDrop[] {
-  return arrayOf<SmoothDrop>(tightness?.smooth?.dropped).filter(
-    (d) =>
-      d &&
-      typeof d.sourceId === "string" &&
-      Number.isInteger(d.firstWord) &&
-      Number.isInteger(d.lastWord),
-  );
+  return (tightness?.smooth?.dropped ?? []).filter(wholeWords);
 }
 
 export function trimDropsOf(tightness: ClipTightness | null | undefined): TrimDrop[] {
-  return arrayOf<TrimDrop>(tightness?.trim?.dropped).filter(
-    (d) => d && typeof d.phraseId === "string",
-  );
+  return tightness?.trim?.dropped ?? [];
 }
 
 /** The key of a manual cut; a sound cut carries its times, which change the plan. */
@@ -253,7 +239,7 @@ export function cutOptions(input: CutOptionsInput): CutOptions {
     minSegmentSec: params.minSegmentSec,
     crossfadeMs: params.crossfadeMs,
     wordSafe: true,
-    keep: arrayOf<string>(tightness?.keep).filter((k) => typeof k === "string"),
+    keep: tightness?.keep ?? [],
     smoothDrops: level >= 3 ? smoothDropsOf(tightness) : [],
     manual: manualCutsOf(tightness),
     trimDropped: level === 5 ? trimDropsOf(tightness).map((d) => d.phraseId) : [],

@@ -2,7 +2,7 @@
 // ranges, scene and board plans, and the storyboard scene fields the planner reads.
 
 import type { SpeechEnergy as BridgeSpeechEnergy } from "../../bridge/commands.gen";
-import type { BoardScene, Open, Transcript } from "../project/types";
+import type { BoardScene, Transcript } from "../project/types";
 import type { Phrase } from "../thai";
 
 export type FillerMode = "none" | "clear";
@@ -39,31 +39,9 @@ export interface WordSpan {
   lastWord: number;
 }
 
-/** A cut the creator (or a helper acting for them) made by hand. */
-export interface ManualCut extends WordSpan, Open {
-  text: string;
-  /** `me` when absent; also `filler`, `retake`, `ai`. */
-  by?: string;
-  reason?: string;
-  /** A cut of a sound between words (dead air): the source times it removes. */
-  sound?: { start: number; end: number };
-}
-
-/** A span the AI smoothing step decided to drop. */
-export interface SmoothDrop extends WordSpan, Open {
-  sceneId?: string;
-  text?: string;
-  kind?: string;
-  reason?: string;
-}
-
-/** A sentence the AI trim step dropped. */
-export interface TrimDrop extends Open {
-  phraseId: string;
-  sceneId?: string;
-  text?: string;
-  reason?: string;
-}
+/** The cuts by hand and the AI's drops, as a clip's tightness stores them. */
+import type { ManualCut, SmoothDrop } from "../project/records";
+export type { ManualCut, SmoothDrop, TrimDrop } from "../project/records";
 
 /** Everything one plan is cut with. */
 export interface CutOptions {

@@ -1,6 +1,7 @@
 // Fitting each dubbed line into its slot: played as it is, let run into the silence after it,
 // sped up a little, or as a last resort sped up more and cut at the next line.
 import { thDub } from "../../i18n/thDub";
+import type { PLACEMENT_KINDS } from "../project/records";
 
 export interface DubPieceInput {
   id: string;
@@ -11,7 +12,7 @@ export interface DubPieceInput {
   length: number;
 }
 
-export type PlacementKind = "fit" | "slip" | "tempo" | "tempo-slip" | "fast" | "cut";
+export type PlacementKind = (typeof PLACEMENT_KINDS)[number];
 
 export interface DubPlacement {
   id: string;

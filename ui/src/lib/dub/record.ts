@@ -1,8 +1,13 @@
-// A clip's dubs as the project stores them: one open record per language, sorted by language.
+// A clip's dubs as the project stores them: one record per language (described with the clip's
+// other records), sorted by language. Every reader and edit finds a language's dub here.
+import type { DubRecord } from "../project/records";
 import type { Clip } from "../project/types";
 
-/** One language's dub of a clip; the dub flows own the rest of its keys. */
-export type DubRecord = Record<string, unknown> & { lang: string };
+export type { DubRecord };
+
+/** The clip's dub in one language, if it has one. */
+export const dubOf = (clip: Pick<Clip, "dubs">, lang: string): DubRecord | undefined =>
+  clip.dubs?.find((dub) => dub.lang === lang);
 
 /** The clip with one language's dub replaced (or added), the dubs kept sorted by language. */
 export function withDub(
@@ -10,9 +15,8 @@ export function withDub(
   lang: string,
   change: (old: DubRecord | undefined) => DubRecord,
 ): Clip {
-  const dubs = ((clip.dubs ?? []) as DubRecord[]).filter((dub) => dub.lang !== lang);
-  const old = ((clip.dubs ?? []) as DubRecord[]).find((dub) => dub.lang === lang);
-  dubs.push(change(old));
+  const dubs = (clip.dubs ?? []).filter((dub) => dub.lang !== lang);
+  dubs.push(change(dubOf(clip, lang)));
   dubs.sort((a, b) => a.lang.localeCompare(b.lang));
   return { ...clip, dubs };
 }

@@ -8,7 +8,6 @@ import {
   effectiveTransitionStyle,
   planTransitions,
   type PlannedTransition,
-  type TransitionFinish,
 } from "../motion";
 import type { SpokenWord } from "../popups";
 import type { Channel, Clip, Ratio, Transcript } from "../project/types";
@@ -77,7 +76,7 @@ export function clipFinishView(
     pops: pops.map((p) => ({ text: p.text, start: p.start, end: p.end })),
     ...options,
   });
-  const finish = (clip.finish ?? {}) as TransitionFinish;
+  const finish = clip.finish ?? {};
   const cuts = planTransitions(
     cutPoints(scenes, totalSec),
     effectiveTransitionStyle(channel.style.transitions, finish),

@@ -1,6 +1,7 @@
 // A clip's colour settings: reading what is stored, the presets and looks the section offers, and
 // the automatic adjustment from measured footage. Settings equal to the defaults are stored as no
 // `color` at all, so an untouched clip never differs from one that was reset.
+import type { ClipColorRecord } from "../project/records";
 import type { Channel, Clip, Project } from "../project/types";
 import { scenePlansOf } from "../output/plan";
 import { boardScenes } from "../edl/voiceover";
@@ -81,8 +82,8 @@ export function isLook(value: unknown): value is string {
 }
 
 /** The stored colour read: every value clamped to its range, unknown looks dropped. */
-export function clipColor(value: unknown): ClipColor {
-  const v = isJsonRecord(value) ? value : {};
+export function clipColor(value: ClipColorRecord | undefined): ClipColor {
+  const v = value ?? {};
   const out: ClipColor = {
     brightness: clampInt(v.brightness, -100, 100, 0),
     contrast: clampInt(v.contrast, -100, 100, 0),
@@ -90,7 +91,7 @@ export function clipColor(value: unknown): ClipColor {
     temperature: clampInt(v.temperature, -100, 100, 0),
     sharpness: clampInt(v.sharpness, 0, 100, 0),
   };
-  if (typeof v.preset === "string" && v.preset) out.preset = v.preset;
+  if (v.preset) out.preset = v.preset;
   if (isLook(v.look)) {
     out.look = v.look;
     const strength = clampInt(v.strength, 0, 100, 100);

@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultChannel } from "../project/defaults";
 import type { Channel, Clip } from "../project/types";
+import type { FreezeRecord } from "../project/records";
 import {
   finishKey,
   finishPlan,
@@ -211,7 +212,7 @@ describe("finish key and device frames", () => {
     };
     const decorated = clip({
       keywords: [{ id: "k1", sceneId: "a", offsetSec: 1.9, word: "กาแฟ", text: "กาแฟ" }],
-      freezes: [{ id: "f1", sceneId: "a", offsetSec: 0.5, holdSec: 1 }],
+      freezes: [{ id: "f1", sceneId: "a", offsetSec: 0.5, holdSec: 1 } as FreezeRecord],
       sfx: [
         {
           id: "p1",

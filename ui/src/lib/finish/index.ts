@@ -3,3 +3,4 @@
 export * from "./plan";
 export * from "./overlays";
 export * from "./devices";
+export * from "./own";

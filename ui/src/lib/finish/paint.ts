@@ -28,7 +28,7 @@ export function popupPaint(
 ): PopupPaint {
   const settings = popupSettings(
     (channel.style as JsonRecord).keywordPopup,
-    ((clip.finish ?? {}) as JsonRecord).keywordPopup,
+    clip.finish?.keywordPopup,
   );
   const subtitlePosition = channel.style.subtitle?.position as string | undefined;
   return {

@@ -14,7 +14,6 @@ import {
   planTransitions,
   transitionSettingsText,
   transitionsForEdl,
-  type TransitionFinish,
 } from "../motion";
 import {
   activeFreezes,
@@ -217,7 +216,7 @@ function readCard(raw: unknown, slot: "intro" | "outro", channelName: string): B
 }
 
 export function bumperOf(channel: Channel, clip: Clip, slot: "intro" | "outro"): BumperPlan {
-  const finish = (clip.finish ?? {}) as JsonRecord;
+  const finish = clip.finish ?? {};
   if (finish[slot] === false) return null;
   const stored = channel.style?.brand?.[`${slot}Slot`];
   const s = isJsonRecord(stored) ? stored : {};
@@ -371,7 +370,7 @@ function chooseTrack(
   clip: Clip,
   audio: ChannelAudio,
 ): (ChannelTrack & { missing?: boolean }) | undefined {
-  const music = isJsonRecord(clip.music) ? clip.music : {};
+  const music = clip.music ?? {};
   if (music.mode === "none") return undefined;
   const tracks = audio.customTracks.filter((t) => typeof t.path === "string" && t.path);
   const auto = () =>
@@ -428,7 +427,7 @@ function refSfx(ref: SoundRef, at: number[], gain: number, cut: boolean, whooshF
 /** Everything a clip's finish decorates it with, for a clip of `totalSec` seconds. */
 export function finishPlan(input: FinishInput): FinishPlan {
   const { channel, clip, totalSec } = input;
-  const finish = (clip.finish ?? {}) as JsonRecord & TransitionFinish;
+  const finish = clip.finish ?? {};
   const audio = channelAudio(channel);
   const hookFont = resolveFont(channel.style.hook?.font ?? "Kanit", undefined, 700);
   const hook = plainHook(input, channel, clip);
@@ -506,11 +505,7 @@ export function finishPlan(input: FinishInput): FinishPlan {
   const voiceFx = voiceFxSpans(clipVoiceFx(clip.voiceFx), input.scenes, totalSec);
 
   // Sounds.
-  const skip = new Set(
-    Array.isArray(finish.sfxSkip)
-      ? (finish.sfxSkip as unknown[]).filter((k): k is string => typeof k === "string")
-      : [],
-  );
+  const skip = new Set(finish.sfxSkip);
   const volume = Math.min(100, Math.max(0, audio.sfxVolume));
   const gain = r3(volume / 100);
   const groups: SoundGroup[] = [];
@@ -519,7 +514,7 @@ export function finishPlan(input: FinishInput): FinishPlan {
   const sfxOff = finish.sfxOff === true;
   const placements = clipPlacements(clip.sfx);
   if (!sfxOff) {
-    const cutSfx = isJsonRecord(finish.cutSfx) ? finish.cutSfx : {};
+    const cutSfx = finish.cutSfx ?? {};
     const cutHits: Sfx[] = [];
     if (audio.sfxWhoosh && volume > 0) {
       for (const cut of cuts) {
@@ -645,7 +640,7 @@ export function finishPlan(input: FinishInput): FinishPlan {
  * for the same decoration.
  */
 export function finishKey(channel: Channel, clip: Clip): string {
-  const finish = (clip.finish ?? {}) as JsonRecord & TransitionFinish;
+  const finish = clip.finish ?? {};
   const audio = channelAudio(channel);
   const template = titleTemplate(channel.style.cover);
   const hookText = hookTextOf(clip);
@@ -675,7 +670,7 @@ export function finishKey(channel: Channel, clip: Clip): string {
   if (fx.length) key.voiceFx = fx.map((v) => [v.sceneId, v.effect, v.span ?? null]);
   if (finish.sfxOff === true) key.sfx = "off";
   else {
-    const skip = Array.isArray(finish.sfxSkip) ? [...(finish.sfxSkip as string[])].sort() : [];
+    const skip = [...(finish.sfxSkip ?? [])].sort();
     const cutSound = readSoundRef(audio.cutSound);
     key.sfx = {
       whoosh: audio.sfxWhoosh ? (cutSound ? soundKey(cutSound) : (audio.whooshFile ?? 1)) : 0,

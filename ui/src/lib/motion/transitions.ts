@@ -4,6 +4,7 @@
 
 import type { Transition } from "../../bridge/commands.gen";
 import { thEdit } from "../../i18n/thEdit";
+import type { ClipFinish } from "../project/records";
 
 export type TransitionKind = Transition["kind"];
 export const TRANSITION_KINDS: readonly TransitionKind[] = [
@@ -42,12 +43,11 @@ const ENERGETIC_CYCLE: readonly TransitionKind[] = [
   "burn",
 ];
 
-export interface TransitionFinish {
-  transitions?: unknown;
-  transitionKind?: unknown;
-  transitionAt?: Record<string, unknown>;
-  transitionAi?: string[];
-}
+/** The transitions' part of a clip's own finish. */
+export type TransitionFinish = Pick<
+  ClipFinish,
+  "transitions" | "transitionKind" | "transitionAt" | "transitionAi"
+>;
 
 export interface SceneCut {
   sceneId: string;
@@ -155,12 +155,12 @@ export function transitionsForEdl(
 }
 
 /** The finish with a scene's transition set (a kind, `none`, or nothing for automatic). */
-export function setTransitionChoice(
-  finish: TransitionFinish,
+export function setTransitionChoice<F extends TransitionFinish>(
+  finish: F,
   sceneId: string,
   kind: TransitionKind | "none" | undefined,
   fromAi = false,
-): TransitionFinish {
+): F {
   const at = { ...(finish.transitionAt ?? {}) };
   const ai = new Set(finish.transitionAi ?? []);
   if (kind === undefined) {
@@ -171,7 +171,7 @@ export function setTransitionChoice(
     if (fromAi) ai.add(sceneId);
     else ai.delete(sceneId);
   }
-  const out: TransitionFinish = { ...finish };
+  const out: F = { ...finish };
   if (Object.keys(at).length) out.transitionAt = at;
   else delete out.transitionAt;
   if (ai.size) out.transitionAi = [...ai].sort();

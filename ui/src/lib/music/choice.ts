@@ -51,7 +51,7 @@ function autoTrack(channel: Channel, clip: Clip): ChannelTrack | undefined {
 /** The line that says which song the clip will get. */
 export function musicStatus(channel: Channel, clip: Clip): MusicStatus {
   const S = thDub.music.status;
-  const music = isJsonRecord(clip.music) ? clip.music : {};
+  const music = clip.music ?? {};
   if (music.mode === "none") return { kind: "none", text: S.none };
   const audio = channelAudio(channel);
   if (music.mode === "track") {

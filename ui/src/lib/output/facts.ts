@@ -17,8 +17,7 @@ export function fpsText(fps: number | undefined): string {
 
 /** "<m:ss> · <w>×<h> · <fps>fps · <x.x> MB" (sizes in units of 10^6 bytes). */
 export function renderFacts(render: RenderRecord): string {
-  const fps = typeof render.fps === "number" ? render.fps : undefined;
-  return `${renderLength(render.durationSec)} · ${render.width}×${render.height} · ${fpsText(fps)}fps · ${(
-    render.size / 1e6
+  return `${renderLength(render.durationSec ?? 0)} · ${render.width}×${render.height} · ${fpsText(render.fps)}fps · ${(
+    (render.size ?? 0) / 1e6
   ).toFixed(1)} MB`;
 }

@@ -4,6 +4,7 @@
 import type { Freeze, Sfx, VoiceFx } from "../../bridge/commands.gen";
 import { thEdit } from "../../i18n/thEdit";
 import { isJsonRecord } from "../json/record";
+import type { FreezeRecord, VoiceFxRecord } from "../project/records";
 import { cutToLimit } from "../thai/graphemes";
 
 const r3 = (x: number) => Math.round(x * 1000) / 1000;
@@ -36,37 +37,26 @@ export interface ClipFreeze {
   ai?: boolean;
 }
 
-/** A clip's stored freezes read. */
-export function clipFreezes(value: unknown): ClipFreeze[] {
-  if (!Array.isArray(value)) return [];
-  const out: ClipFreeze[] = [];
-  for (const raw of value) {
-    if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
-      continue;
+/** A clip's stored freezes read: their callouts cut to size, arrows kept inside the frame. */
+export function clipFreezes(value: readonly FreezeRecord[] | undefined): ClipFreeze[] {
+  return (value ?? []).map((raw) => {
     const f: ClipFreeze = {
       id: raw.id,
       sceneId: raw.sceneId,
-      offsetSec: typeof raw.offsetSec === "number" ? raw.offsetSec : 0,
-      durationSec: typeof raw.durationSec === "number" ? raw.durationSec : 1,
+      offsetSec: raw.offsetSec ?? 0,
+      durationSec: raw.durationSec ?? 1,
     };
-    if (typeof raw.text === "string") {
-      const text = cutToLimit(raw.text.replace(/\s+/g, " ").trim(), 24);
-      if (text) f.text = text;
-    }
-    if (
-      isJsonRecord(raw.arrow) &&
-      typeof raw.arrow.x === "number" &&
-      typeof raw.arrow.y === "number"
-    ) {
+    const text = cutToLimit((raw.text ?? "").replace(/\s+/g, " ").trim(), 24);
+    if (text) f.text = text;
+    if (raw.arrow) {
       f.arrow = {
         x: Math.min(1, Math.max(0, raw.arrow.x)),
         y: Math.min(1, Math.max(0, raw.arrow.y)),
       };
     }
     if (raw.ai === true) f.ai = true;
-    out.push(f);
-  }
-  return out;
+    return f;
+  });
 }
 
 export interface PlannedFreeze {
@@ -203,25 +193,15 @@ export interface ClipVoiceFx {
   ai?: boolean;
 }
 
-export function clipVoiceFx(value: unknown): ClipVoiceFx[] {
-  if (!Array.isArray(value)) return [];
+export function clipVoiceFx(value: readonly VoiceFxRecord[] | undefined): ClipVoiceFx[] {
   const out: ClipVoiceFx[] = [];
-  for (const raw of value) {
-    if (!isJsonRecord(raw) || typeof raw.id !== "string" || typeof raw.sceneId !== "string")
-      continue;
+  for (const raw of value ?? []) {
+    // An effect this build does not know is left out (a later build may add one).
     if (!VOICE_EFFECTS.includes(raw.effect as VoiceEffect)) continue;
     const fx: ClipVoiceFx = { id: raw.id, sceneId: raw.sceneId, effect: raw.effect as VoiceEffect };
     const s = raw.span;
-    if (
-      isJsonRecord(s) &&
-      typeof s.source === "string" &&
-      typeof s.start === "number" &&
-      typeof s.end === "number" &&
-      s.end > s.start
-    ) {
-      fx.span = { source: s.source, start: s.start, end: s.end };
-    }
-    if (typeof raw.text === "string") fx.text = raw.text;
+    if (s && s.end > s.start) fx.span = { source: s.source, start: s.start, end: s.end };
+    if (raw.text !== undefined) fx.text = raw.text;
     if (raw.ai === true) fx.ai = true;
     out.push(fx);
   }

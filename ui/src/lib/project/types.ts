@@ -1,11 +1,30 @@
 // Shapes of the two documents the page owns: the channel list (`channels.json`) and one project
 // (`project.json`). The back end stores them without looking inside, so these types are the only
 // description of what is on disk. Keys are camelCase; optional keys are left out, never null.
-// Sub-records owned by later features (finish overrides, cards, b-roll, export settings, board
-// plans) stay open here and are narrowed by the modules that own them.
+// A clip's sub-records (finish, music, renders, versions, dubs…) are described in records.ts,
+// whose schemas the store's door checks them with; the board's and voice-over's inner plans
+// stay open here and are narrowed by the modules that own them.
 
 import type { Transcript as BridgeTranscript } from "../../bridge/commands.gen";
 import type { JsonRecord } from "../json/record";
+import type {
+  BrollRecord,
+  CardRecord,
+  ClipColorRecord,
+  ClipFinish,
+  ClipMusicRecord,
+  ClipTightness,
+  ClipTopUp,
+  DubRecord,
+  ExportOverride,
+  FreezeRecord,
+  RenderRecord,
+  RenderVersionRecord,
+  SfxPlacement,
+  VoiceFxRecord,
+} from "./records";
+
+export type { ClipTightness, RenderRecord, SfxPlacement } from "./records";
 
 /** Current schema version of both documents; every save writes it. */
 export const SCHEMA_VERSION = 4;
@@ -425,42 +444,6 @@ export interface KeywordPopup extends Open {
   emojiAt?: "before" | "after";
 }
 
-/** A sound placed on a scene; its sound and anchor are read where they are used (`clipPlacements`). */
-export interface SfxPlacement {
-  id: string;
-  sceneId: string;
-  ref: unknown;
-  anchor: unknown;
-  volume: number;
-}
-
-export interface RenderRecord extends Open {
-  outPath: string;
-  durationSec: number;
-  width: number;
-  height: number;
-  size: number;
-  captions: unknown;
-  introSec?: number;
-  music?: unknown;
-  musicCredit?: string;
-  sfxCredits?: string[];
-  finishKey?: string;
-  renderKey?: string;
-  check?: unknown;
-  savedTo?: string;
-  renderedAt?: number;
-}
-
-export interface ClipTightness extends Open {
-  level: number;
-  tweaks?: Open;
-  keep?: string[];
-  manual?: Open[];
-  smooth?: { dropped: Open[]; reply?: string; at: number };
-  trim?: { targetSec: number; dropped: Open[]; reply?: string; at: number };
-}
-
 export interface Clip extends Open {
   id: string;
   storyOptionId: string;
@@ -472,23 +455,25 @@ export interface Clip extends Open {
   hookText?: string;
   cover?: { line1: string; line2: string; accent?: string };
   keywords?: KeywordPopup[];
-  finish?: Open;
+  finish?: ClipFinish;
   sfx?: SfxPlacement[];
-  music?: Open;
-  voiceFx?: unknown;
-  freezes?: unknown;
-  cards?: unknown;
-  broll?: unknown;
-  color?: unknown;
-  export?: Open;
+  music?: ClipMusicRecord;
+  voiceFx?: VoiceFxRecord[];
+  freezes?: FreezeRecord[];
+  cards?: CardRecord[];
+  broll?: BrollRecord[];
+  color?: ClipColorRecord;
+  export?: ExportOverride;
   tightness?: ClipTightness;
-  topUp?: Open;
+  topUp?: ClipTopUp;
   renders?: Partial<Record<Ratio, RenderRecord>>;
-  versions?: Open[];
-  renderVersion?: unknown;
-  dubs?: Open[];
+  versions?: RenderVersionRecord[];
+  renderVersion?: number | null;
+  dubs?: DubRecord[];
   postCaption?: { caption: string; hashtags: string[]; at: number; stale?: boolean };
   pastedScript?: string;
+  /** What the store's door found unreadable in the sub-records, as it was, by its place. */
+  setAside?: JsonRecord;
 }
 
 export interface ParkedStory {

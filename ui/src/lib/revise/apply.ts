@@ -2,19 +2,15 @@
 // and what needs more work (a re-cut, scene rewrites, new voice lines, a cold open, a song pick)
 // is handed back to the caller.
 import { moveLines, moveScene, removeScene } from "../cut";
-import {
-  setTransitionChoice,
-  newZoomPoint,
-  type TransitionFinish,
-  type ZoomRange,
-} from "../motion";
-import { clipPlacements, type Placement } from "../sound";
+import { setTransitionChoice, newZoomPoint, type ZoomRange } from "../motion";
+import { tidyFinish } from "../finish/own";
+import type { ClipFinish } from "../project/records";
+import { clipPlacements, type Placement, type SoundRef } from "../sound";
 import { clipKeywords, keywordText, popupSettings, type PopupKeyword } from "../popups";
 import { validEmoji } from "../captions/emoji";
 import type { Channel, Clip, DisplayScene } from "../project/types";
 import { LIMITS, type ClipDigest, type DigestCue } from "./digest";
 import { coverAccents, type EditOp, type OpOf } from "./ops";
-import { isJsonRecord, type JsonRecord } from "../json/record";
 import { cutToLimit } from "../thai/graphemes";
 
 export interface ApplyContext {
@@ -56,21 +52,9 @@ function targetCues(digest: ClipDigest, op: OpOf<"removeSfx"> | OpOf<"changeSfx"
   return digest.cues.filter((c) => !c.skipped && c.kind === WHICH_KIND[op.which]);
 }
 
-/** The finish without the objects that became empty. */
-function tidy(finish: JsonRecord): JsonRecord | undefined {
-  const out: JsonRecord = {};
-  for (const [key, value] of Object.entries(finish)) {
-    if (value === undefined) continue;
-    if (isJsonRecord(value) && Object.keys(value).length === 0) continue;
-    if (Array.isArray(value) && value.length === 0) continue;
-    out[key] = value;
-  }
-  return Object.keys(out).length > 0 ? out : undefined;
-}
-
 class ClipDraft {
   clip: Clip;
-  finish: JsonRecord;
+  finish: ClipFinish;
   readonly result: Omit<ApplyResult, "clip">;
   readonly #ctx: ApplyContext;
   #placements: Placement[];
@@ -78,7 +62,7 @@ class ClipDraft {
 
   constructor(clip: Clip, ctx: ApplyContext) {
     this.clip = { ...clip };
-    this.finish = { ...(clip.finish ?? {}) };
+    this.finish = { ...clip.finish };
     this.#ctx = ctx;
     this.#placements = clipPlacements(clip.sfx);
     this.result = { recut: false, reviseScenes: [], voiceLines: [] };
@@ -89,16 +73,14 @@ class ClipDraft {
   }
 
   skip(keys: readonly string[]): void {
-    const skip = new Set(
-      Array.isArray(this.finish.sfxSkip) ? (this.finish.sfxSkip as string[]) : [],
-    );
+    const skip = new Set(this.finish.sfxSkip);
     for (const key of keys) skip.add(key);
     this.finish.sfxSkip = [...skip].sort();
   }
 
   unskip(key: string): void {
-    if (!Array.isArray(this.finish.sfxSkip)) return;
-    this.finish.sfxSkip = (this.finish.sfxSkip as string[]).filter((k) => k !== key);
+    if (!this.finish.sfxSkip) return;
+    this.finish.sfxSkip = this.finish.sfxSkip.filter((k) => k !== key);
   }
 
   removeSfx(op: OpOf<"removeSfx">): void {
@@ -109,17 +91,14 @@ class ClipDraft {
   }
 
   changeSfx(op: OpOf<"changeSfx">): void {
-    const ref = { kind: "builtin", sound: op.sound };
+    const ref: SoundRef = { kind: "builtin", sound: op.sound };
     for (const cue of targetCues(this.#ctx.digest, op)) {
       if (cue.kind === "placed") {
         this.#placements = this.#placements.map((p) =>
-          `placed:${p.id}` === cue.id ? { ...p, ref: ref as Placement["ref"] } : p,
+          `placed:${p.id}` === cue.id ? { ...p, ref } : p,
         );
       } else if (cue.kind === "whoosh" && cue.sceneId) {
-        this.finish.cutSfx = {
-          ...(isJsonRecord(this.finish.cutSfx) ? this.finish.cutSfx : {}),
-          [cue.sceneId]: ref,
-        };
+        this.finish.cutSfx = { ...this.finish.cutSfx, [cue.sceneId]: ref };
         this.unskip(cue.id);
       } else {
         const plan =
@@ -132,7 +111,7 @@ class ClipDraft {
           id: `rv-${this.now.toString(36)}-${this.#placements.length}`,
           sceneId: plan.sceneId,
           anchor: { type: "offset", sec: offset },
-          ref: ref as Placement["ref"],
+          ref,
           volume: Math.round(Math.min(100, Math.max(0, this.#ctx.sfxVolume))),
         });
         this.skip([cue.id]);
@@ -161,7 +140,7 @@ class ClipDraft {
     if (placements.length > 0) clip.sfx = placements;
     else delete clip.sfx;
     if (this.#keywords !== null) clip.keywords = this.#keywords as Clip["keywords"];
-    const finish = tidy(this.finish);
+    const finish = tidyFinish(this.finish);
     if (finish) clip.finish = finish;
     else delete clip.finish;
     delete clip.renders;
@@ -304,12 +283,7 @@ function applyOne(draft: ClipDraft, op: EditOp, ctx: ApplyContext): void {
       else draft.finish.transitions = op.style;
       return;
     case "changeTransition":
-      draft.finish = setTransitionChoice(
-        draft.finish as TransitionFinish,
-        op.sceneId,
-        op.kind,
-        true,
-      ) as JsonRecord;
+      draft.finish = setTransitionChoice(draft.finish, op.sceneId, op.kind, true);
       return;
     case "editVoLine": {
       const text = op.text.trim();
@@ -337,7 +311,7 @@ function applyOne(draft: ClipDraft, op: EditOp, ctx: ApplyContext): void {
       return;
     case "setKeywordPopups": {
       const channelOn = popupSettings(ctx.channel.style.keywordPopup, undefined).enabled;
-      const own = isJsonRecord(draft.finish.keywordPopup) ? { ...draft.finish.keywordPopup } : {};
+      const own = { ...draft.finish.keywordPopup };
       if (op.on === channelOn) delete own.enabled;
       else own.enabled = op.on;
       draft.finish.keywordPopup = own;

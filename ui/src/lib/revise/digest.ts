@@ -9,12 +9,7 @@ import {
   type PlanScene,
 } from "../cut";
 import { channelAudio, type FinishPlan, type FinishScene } from "../finish";
-import {
-  cutPoints,
-  effectiveTransitionStyle,
-  planTransitions,
-  type TransitionFinish,
-} from "../motion";
+import { cutPoints, effectiveTransitionStyle, planTransitions } from "../motion";
 import { clipPlacements } from "../sound";
 import { titleTemplate } from "../cover";
 import { sanitizePromptText } from "../ai";
@@ -140,7 +135,7 @@ function slotOn(channel: Channel, slot: "introSlot" | "outroSlot"): boolean {
 
 export function clipDigest(input: DigestInput): ClipDigest {
   const { channel, clip, finish } = input;
-  const clipFinish = (clip.finish ?? {}) as JsonRecord & TransitionFinish;
+  const clipFinish = clip.finish ?? {};
   const kind = clip.voiceover ? "voiceover" : "footage";
   const boardScenes = (clip.board?.scenes ?? []) as PlanScene[];
   const display = clip.scenes ?? [];
@@ -214,7 +209,7 @@ export function clipDigest(input: DigestInput): ClipDigest {
   });
 
   const audio = channelAudio(channel);
-  const music = isJsonRecord(clip.music) ? clip.music : {};
+  const music = clip.music ?? {};
   const track = finish.track;
   const credit = isJsonRecord(track?.credit) ? track.credit : {};
   const song = track

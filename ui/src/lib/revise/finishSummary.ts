@@ -8,13 +8,7 @@ import {
   type FinishPlan,
   type FinishScene,
 } from "../finish";
-import {
-  cutPoints,
-  effectiveTransitionStyle,
-  planTransitions,
-  transitionSummary,
-  type TransitionFinish,
-} from "../motion";
+import { cutPoints, effectiveTransitionStyle, planTransitions, transitionSummary } from "../motion";
 import { stableKeyJson } from "../output/plan";
 import { clipPlacements } from "../sound";
 import { titleLines, titleTemplate } from "../cover";
@@ -75,7 +69,7 @@ export function finishSummary(input: {
   render?: RenderRecord;
 }): FinishRow[] {
   const { channel, clip, finish, render } = input;
-  const clipFinish = (clip.finish ?? {}) as Record<string, unknown> & TransitionFinish;
+  const clipFinish = clip.finish ?? {};
   const cover = titleTemplate(channel.style.cover)?.enabled === true;
   // The opening with the finish plan's fallbacks (the storyboard's first on-screen text, the
   // title): the text the render burns in, named even before the clip has a length.

@@ -411,8 +411,8 @@ describe("render versions", () => {
     expect(kept.renderVersion).toBe(2);
     expect(kept.versions).toHaveLength(1);
     expect(
-      (kept.versions![0] as { settings: { scenes: { chat: unknown[] }[] } }).settings.scenes[0]!
-        .chat,
+      (kept.versions![0] as unknown as { settings: { scenes: { chat: unknown[] }[] } }).settings
+        .scenes[0]!.chat,
     ).toEqual([]);
     // Keeping again finds nothing outside a version folder.
     expect(await keepVersion(kept, f)).toBe(kept);
@@ -432,6 +432,10 @@ describe("render versions", () => {
     expect(clip.versions).toHaveLength(5);
     expect(f.removed).toEqual([]);
     clip.dubs = [];
+    // A dub the store's door set aside still names its file.
+    const aside = { "dubs[0]": { track: { path: "/p/render/c1/v2/c1_1.mp4" } } };
+    await keepVersion({ ...clip, setAside: aside }, f, { now: 7 });
+    expect(f.removed).toEqual([]);
     clip = await keepVersion(clip, f, { now: 7 });
     expect(f.removed).toEqual([["/p/render/c1/v2/c1_1.mp4"]]);
   });

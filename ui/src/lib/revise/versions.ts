@@ -46,19 +46,17 @@ export function versionOfPath(path: string, clipId: string): number | null {
   return m ? Number(m[1]) : null;
 }
 
-/** The clip's versions as stored (unreadable entries dropped). */
+/** The clip's versions as stored, those without a whole number left out. */
 export function clipVersions(clip: Pick<Clip, "versions">): RenderVersion[] {
   return (clip.versions ?? []).flatMap((v) => {
-    if (!isJsonRecord(v) || typeof v.n !== "number" || !Number.isInteger(v.n)) return [];
+    if (!Number.isInteger(v.n)) return [];
     return [
       {
         n: v.n,
-        keptAt: typeof v.keptAt === "number" ? v.keptAt : 0,
-        renders: (isJsonRecord(v.renders) ? v.renders : {}) as RenderVersion["renders"],
-        ...(Array.isArray(v.changedAfter)
-          ? { changedAfter: v.changedAfter.filter((l): l is string => typeof l === "string") }
-          : {}),
-        settings: isJsonRecord(v.settings) ? v.settings : {},
+        keptAt: v.keptAt ?? 0,
+        renders: v.renders ?? {},
+        ...(v.changedAfter ? { changedAfter: v.changedAfter } : {}),
+        settings: v.settings ?? {},
       },
     ];
   });
@@ -66,7 +64,8 @@ export function clipVersions(clip: Pick<Clip, "versions">): RenderVersion[] {
 
 /** The number of the live renders: `renderVersion`, else one above the highest known. */
 export function liveVersionNumber(clip: Pick<Clip, "versions" | "renderVersion">): number {
-  if (typeof clip.renderVersion === "number" && clip.renderVersion > 0) return clip.renderVersion;
+  const live = clip.renderVersion ?? 0;
+  if (live > 0) return live;
   return 1 + Math.max(0, ...clipVersions(clip).map((v) => v.n));
 }
 
@@ -129,15 +128,16 @@ export function livesInOwnFolder(
   return versionOfPath(record.outPath, clip.id) === n && !clipVersions(clip).some((v) => v.n === n);
 }
 
-/** Every render path the clip still refers to: live renders, versions and dubs. */
+/** Every render path the clip still refers to: live renders, versions, dubs and what is set aside. */
 function pathsInUse(clip: Clip, versions: readonly RenderVersion[]): Set<string> {
   const used = new Set<string>();
   for (const r of Object.values(clip.renders ?? {})) if (r?.outPath) used.add(slashes(r.outPath));
   for (const v of versions) {
     for (const r of Object.values(v.renders)) if (r?.outPath) used.add(slashes(r.outPath));
   }
-  for (const dub of clip.dubs ?? []) {
-    const text = JSON.stringify(dub);
+  // What the store's door set aside may still name a file: it stays until the record is read.
+  for (const kept of [...(clip.dubs ?? []), clip.setAside ?? {}]) {
+    const text = JSON.stringify(kept);
     for (const m of text.matchAll(/"(?:outPath|path|file)":"([^"]+)"/g)) used.add(slashes(m[1]!));
   }
   return used;

@@ -4,12 +4,8 @@ import type { BrollSlot, ScenePlan } from "../cut";
 import type { BrollLook } from "../broll/layers";
 import type { Channel, Clip, FootageItem } from "../project/types";
 import type { AutoBrollSlot, OwnUse } from "./autoBroll";
-import { isJsonRecord, type JsonRecord } from "../json/record";
-
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
-
-const num = (value: unknown): number | undefined =>
-  typeof value === "number" && Number.isFinite(value) ? value : undefined;
+import { isJsonRecord } from "../json/record";
+import type { BrollRecord } from "../project/records";
 
 function scenePlans(clip: Clip): ScenePlan[] {
   const plans = clip.board?.plans;
@@ -20,9 +16,7 @@ function scenePlans(clip: Clip): ScenePlan[] {
   );
 }
 
-function entriesOf(clip: Clip): JsonRecord[] {
-  return Array.isArray(clip.broll) ? clip.broll.filter(isJsonRecord) : [];
-}
+const entriesOf = (clip: Clip): BrollRecord[] => clip.broll ?? [];
 
 /** A scene shows the speaker when any of its sources has sound; unknown sources count. */
 export function sceneHasSpeech(plan: ScenePlan, footage: readonly FootageItem[]): boolean {
@@ -50,15 +44,11 @@ export function autoBrollInputs(clip: Clip, footage: readonly FootageItem[]): Au
 
   for (const entry of entries) {
     const asset = entry.asset;
-    if (!isJsonRecord(asset) || entry.skip === true) continue;
-    if (asset.kind === "stock" && typeof asset.key === "string") usedKeys.add(asset.key);
-    if (asset.kind === "own" && typeof asset.sourceId === "string") {
-      const start = num(asset.fileStart) ?? 0;
-      ownUses.push({
-        clipId: asset.sourceId,
-        start,
-        end: start + (num(entry.durationSec) ?? 0),
-      });
+    if (!asset || entry.skip === true) continue;
+    if (asset.kind === "stock" && asset.key !== undefined) usedKeys.add(asset.key);
+    if (asset.kind === "own" && asset.sourceId !== undefined) {
+      const start = asset.fileStart ?? 0;
+      ownUses.push({ clipId: asset.sourceId, start, end: start + (entry.durationSec ?? 0) });
     }
   }
 
@@ -71,22 +61,22 @@ export function autoBrollInputs(clip: Clip, footage: readonly FootageItem[]): Au
       const entry = entries.find((candidate) => candidate.id === slot.key);
       if (slot.own) {
         // A slot that names the creator's clip already has its picture; it only takes a stretch.
-        if (!entry || !isJsonRecord(entry.asset)) {
+        if (!entry?.asset) {
           ownUses.push({ clipId: slot.own.sourceId, start: slot.own.start, end: slot.own.end });
         }
         continue;
       }
-      if (!brollOn || entry?.skip === true || isJsonRecord(entry?.asset)) continue;
-      const keyword = text(entry?.keyword) || slot.keyword || "";
-      const query = text(entry?.query) || slot.query || "";
+      if (!brollOn || entry?.skip === true || entry?.asset) continue;
+      const keyword = entry?.keyword || slot.keyword || "";
+      const query = entry?.query || slot.query || "";
       if (keyword.trim() === "" && query.trim() === "") continue;
-      const durationSec = num(entry?.durationSec) ?? Math.max(0, slot.end - slot.start);
+      const durationSec = entry?.durationSec ?? Math.max(0, slot.end - slot.start);
       slots.push({
         id: slot.key,
         sceneId: plan.sceneId,
         keyword,
         query,
-        line: text(entry?.line) || slot.line || "",
+        line: entry?.line || slot.line || "",
         durationSec,
         speech,
         ...(slot.fill ? { fill: true } : {}),

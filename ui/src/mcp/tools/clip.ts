@@ -3,6 +3,7 @@
 import { editClip } from "../../lib/project/clipEdit";
 import { TRANSITION_KINDS } from "../../lib/motion/transitions";
 import type { Clip, Project, Ratio } from "../../lib/project/types";
+import type { ClipFinish } from "../../lib/project/records";
 import { applyPreset, clipColor, withColor } from "../../lib/finish/color";
 import { thMcp } from "../../i18n/thMcp";
 import {
@@ -52,8 +53,12 @@ export function setFinish(ctx: ToolContext, args: Args) {
   if (Object.values(values).every((v) => v === undefined)) fail(thMcp.finish.nothing);
 
   const change = (c: Clip): Clip => {
-    const finish: Record<string, unknown> = { ...(isJsonRecord(c.finish) ? c.finish : {}) };
-    const own = (key: string, value: unknown, fallback: string) => {
+    const finish: ClipFinish = { ...c.finish };
+    const own = (
+      key: "transitions" | "transitionKind",
+      value: string | undefined,
+      fallback: string,
+    ) => {
       if (value === undefined) return;
       if (value === fallback) delete finish[key];
       else finish[key] = value;
@@ -66,14 +71,12 @@ export function setFinish(ctx: ToolContext, args: Args) {
     if (values.soundEffects === false) finish.sfxOff = true;
     else if (values.soundEffects === true) delete finish.sfxOff;
     if (values.keywordPopups !== undefined) {
-      const popups = isJsonRecord(finish.keywordPopup) ? finish.keywordPopup : {};
-      finish.keywordPopup = { ...popups, enabled: values.keywordPopups };
+      finish.keywordPopup = { ...finish.keywordPopup, enabled: values.keywordPopups };
     }
     let next: Clip = { ...c, finish };
     if (values.color === "none") delete next.color;
     else if (values.color) next = withColor(next, applyPreset(clipColor(c.color), values.color));
-    if (values.music)
-      next.music = { ...(isJsonRecord(c.music) ? c.music : {}), mode: values.music };
+    if (values.music) next.music = { ...c.music, mode: values.music };
     if (values.captions !== undefined && next.voiceover) {
       next.voiceover = {
         ...next.voiceover,
@@ -117,7 +120,7 @@ export function render(ctx: ToolContext, args: Args) {
         return done
           ? {
               path: done.outPath,
-              duration_sec: Math.round(done.durationSec * 10) / 10,
+              duration_sec: Math.round((done.durationSec ?? 0) * 10) / 10,
               width: done.width,
               height: done.height,
             }

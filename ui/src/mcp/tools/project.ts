@@ -114,23 +114,21 @@ export function clipSummary(clip: Clip) {
 }
 
 export function finishSummary(clip: Clip) {
-  const finish: JsonRecord = isJsonRecord(clip.finish) ? clip.finish : {};
+  const finish = clip.finish ?? {};
   let captions = "channel";
   if (isVoiceoverClip(clip)) {
     const scenes = voiceoverScenes(clip);
     const off = scenes.filter((s) => s.subtitles === false).length;
     captions = off === 0 ? "on" : off < scenes.length ? "some" : "off";
   }
-  const color =
-    isJsonRecord(clip.color) && typeof clip.color.preset === "string" ? clip.color.preset : "none";
-  const music =
-    isJsonRecord(clip.music) && typeof clip.music.mode === "string" ? clip.music.mode : "channel";
-  const popups = isJsonRecord(finish.keywordPopup) ? finish.keywordPopup.enabled : undefined;
+  const color = clip.color?.preset ?? "none";
+  const music = clip.music?.mode ?? "channel";
+  const popups = finish.keywordPopup?.enabled;
   const own = (value: unknown) => (typeof value === "boolean" ? value : "channel");
   return {
     captions,
-    transitions: typeof finish.transitions === "string" ? finish.transitions : "channel",
-    transition_kind: typeof finish.transitionKind === "string" ? finish.transitionKind : "mixed",
+    transitions: finish.transitions ?? "channel",
+    transition_kind: finish.transitionKind ?? "mixed",
     color,
     music,
     intro: own(finish.intro),

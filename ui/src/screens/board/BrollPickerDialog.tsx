@@ -59,7 +59,7 @@ export function BrollPickerDialog(props: {
     for (const project of state.projects) {
       if (project.channelId !== channelId) continue;
       for (const clip of project.clips ?? []) {
-        for (const entry of Array.isArray(clip.broll) ? (clip.broll as BrollEntry[]) : []) {
+        for (const entry of clip.broll ?? []) {
           const key = entry.asset?.key;
           if (entry.id !== slot.id && key && !keys.has(key)) keys.set(key, project.title);
         }

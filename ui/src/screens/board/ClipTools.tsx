@@ -29,6 +29,7 @@ import {
 } from "../../lib/review";
 import type { MarkTone } from "../../ui/marks";
 import type { Channel, Clip, ClipTightness, Open, Project } from "../../lib/project/types";
+import type { ClipTopUp } from "../../lib/project/records";
 import type { LevelNumber } from "../../lib/cut/types";
 import { CutLevelControl } from "../channel/profile/CutLevelControl";
 import { storedTweaks, type CutTweaks } from "../channel/profile/rules";
@@ -75,15 +76,15 @@ export function ClipSettingsBox({
 }) {
   const edits = useBoardEdits(project.id, clip.id);
   const [open, setOpen] = useState(false);
-  const topUp = clip.topUp as Open | undefined;
+  const topUp = clip.topUp;
   const eff = effectiveSettings(channel, project, clip);
   const count = topUpCount(topUp);
   const vocabulary = [...new Set([...(channel.profile?.tone ?? []), ...eff.tone.value])];
   const projectNote =
     typeof project.override?.note === "string" ? project.override.note.trim() : "";
-  const ownNote = typeof topUp?.note === "string" && topUp.note.trim() !== "";
+  const ownNote = (topUp?.note?.trim() ?? "") !== "";
 
-  const set = (key: TopUpKey, value: unknown, label: string, merge?: string) =>
+  const set = <K extends TopUpKey>(key: K, value: ClipTopUp[K], label: string, merge?: string) =>
     edits.changeTopUp((t) => withTopUp(t, key, value), label, merge);
   const badge = (source: keyof typeof SETTING_SOURCE_LABELS, key: TopUpKey) => (
     <>

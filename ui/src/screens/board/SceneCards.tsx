@@ -4,7 +4,8 @@ import { cardTemplateText, normalizeCardSpec, type ClipCard } from "../../lib/ca
 import { thPicker } from "../../i18n/thPicker";
 import type { Channel, Clip, Project, Ratio } from "../../lib/project/types";
 import { Button } from "../../ui";
-import { storedCards, withCardsChanged, type StoredCard } from "../../flow/boardEdits";
+import { storedCards, withCardsChanged } from "../../flow/boardEdits";
+import type { CardRecord } from "../../lib/project/records";
 import { CardEditButton, CardEditorSeam, useCardEditor } from "../cards/seam";
 import { CardThumb, cardSpecFromLine, DesignCardButton } from "./CardTools";
 
@@ -38,16 +39,16 @@ export function SceneCards(props: {
   const editor = useCardEditor();
   const ratio = props.ratio ?? props.clip.ratios?.[0] ?? "9:16";
   const own = storedCards(props.clip).filter((c) => c.sceneId === props.sceneId);
-  const setCards = (change: (cards: StoredCard[]) => StoredCard[]) =>
+  const setCards = (change: (cards: CardRecord[]) => CardRecord[]) =>
     props.onClip((c) => withCardsChanged(c, change));
   return (
     <section className="sb-cards">
       <h4>{props.heading ?? T.heading}</h4>
       {props.tip && <p className="muted">{props.tip}</p>}
-      {own.map((card, i) => {
+      {own.map((card) => {
         const spec = normalizeCardSpec(card.spec);
         return (
-          <div key={typeof card.id === "string" ? card.id : i} className="sb-slot-row card">
+          <div key={card.id} className="sb-slot-row card">
             {spec && props.channel && (
               <CardThumb spec={spec} channel={props.channel} ratio={ratio} />
             )}
@@ -56,19 +57,11 @@ export function SceneCards(props: {
               {spec && <span className="muted">{T.seconds(spec.durationSec)}</span>}
               {card.fallback ? T.fallback : ""}
             </p>
-            {spec && props.channel && typeof card.id === "string" && (
-              <CardEditButton onClick={() => editor.open(card.id as string)} />
-            )}
+            {spec && props.channel && <CardEditButton onClick={() => editor.open(card.id)} />}
             <Button
               size="sm"
               variant="ghost"
-              onClick={() =>
-                setCards((cards) =>
-                  cards.filter((c) =>
-                    typeof card.id === "string" ? c.id !== card.id : c !== card,
-                  ),
-                )
-              }
+              onClick={() => setCards((cards) => cards.filter((c) => c.id !== card.id))}
             >
               {T.remove}
             </Button>

@@ -32,7 +32,7 @@ export function soundName(p: Pick<Placement, "ref">): string {
 
 /** The clip's density of AI sounds: its own, else the channel's, else `low`. */
 export function clipDensity(clip: Clip, channel: Channel | undefined): Density {
-  const own = (clip.finish as { sfxDensity?: unknown } | undefined)?.sfxDensity;
+  const own = clip.finish?.sfxDensity;
   return density(own ?? channelAudio(channel).sfxDensity);
 }
 

@@ -12,7 +12,8 @@ import {
 } from "../../flow/boardEdits";
 import type { BrollEntry } from "../../lib/broll/layers";
 import { editClip } from "../../lib/project";
-import type { Clip, DisplayScene, Open } from "../../lib/project/types";
+import type { Clip, DisplayScene } from "../../lib/project/types";
+import type { ClipTopUp } from "../../lib/project/records";
 import { useStore } from "../../store";
 import { replaceSlot } from "./storyboardRules";
 
@@ -23,7 +24,7 @@ export interface BoardEdits {
   approveAll(): void;
   /** The clip's own settings, each change an undo step under its label (merged under `key`). */
   changeTopUp(
-    change: (topUp: Open | undefined) => Open | undefined,
+    change: (topUp: ClipTopUp | undefined) => ClipTopUp | undefined,
     label: string,
     key?: string,
   ): void;

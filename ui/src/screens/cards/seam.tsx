@@ -30,14 +30,11 @@ export function CardEditButton(props: { onClick: () => void }) {
   );
 }
 
-type StoredCard = { id?: unknown; spec?: unknown; fallback?: unknown };
-
 /** The clip with one card's spec replaced; a card edited by hand is no longer a fallback. */
 export function withCardSpec(clip: Clip, id: string, spec: CardSpec): Clip {
-  const cards = Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : [];
   return {
     ...clip,
-    cards: cards.map((c) => {
+    cards: (clip.cards ?? []).map((c) => {
       if (c.id !== id) return c;
       const { fallback: _gone, ...rest } = c;
       return { ...rest, spec };
@@ -54,11 +51,7 @@ export function CardEditorSeam(props: {
   onClip(change: (c: Clip) => Clip): void;
 }) {
   const { editor, clip } = props;
-  const card = editor.openId
-    ? (Array.isArray(clip.cards) ? (clip.cards as StoredCard[]) : []).find(
-        (c) => c.id === editor.openId,
-      )
-    : undefined;
+  const card = editor.openId ? clip.cards?.find((c) => c.id === editor.openId) : undefined;
   const spec = useMemo(() => (card ? normalizeCardSpec(card.spec) : undefined), [card]);
   if (!editor.openId || !spec) return null;
   const id = editor.openId;

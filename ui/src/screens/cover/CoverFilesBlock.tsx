@@ -84,8 +84,8 @@ export function CoverFilesBlock(props: {
         video: render.outPath,
         cover: coverPath,
         seconds,
-        width: render.width,
-        height: render.height,
+        width: render.width ?? 0,
+        height: render.height ?? 0,
         outRel: bakedRel(clip.id, ratio),
       });
       flash(T.baked(out.path));

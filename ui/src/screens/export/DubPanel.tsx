@@ -328,7 +328,7 @@ function DubLanguagePanel(props: {
             />
           ) : null}
           <p className="muted">
-            {T.facts(renderLength(render.durationSec), render.width, render.height) +
+            {T.facts(renderLength(render.durationSec ?? 0), render.width ?? 0, render.height ?? 0) +
               (render.savedTo ? thExport.rowSavedTo(render.savedTo) : "")}
           </p>
           <div className="export-step__row">

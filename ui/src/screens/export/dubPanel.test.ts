@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { dubLanguage } from "../../lib/dub";
 import { sampleChannel } from "../../lib/project";
 import type { Channel, Clip } from "../../lib/project/types";
+import type { DubRecord } from "../../lib/project/records";
 import {
   dubsOf,
   fallbackVoice,
@@ -81,21 +82,18 @@ describe("the dub panel's rules", () => {
     expect(voicedCharacters(segments, dubLanguage("en")!)).toBe(8);
   });
 
-  it("changes one language's dub and keeps the others, their own fields and unreadable ones", () => {
+  // (A dub naming no language never reaches the panel: the store's door sets it aside.)
+  it("changes one language's dub and keeps the others and their own fields", () => {
     const clip: Clip = {
       id: "c",
       storyOptionId: "o",
       title: "t",
       ratios: [],
       scenes: [],
-      dubs: [{ lang: "en", hookText: "Hi", future: 1 }, { lang: "ja" }, { nolang: true }],
+      dubs: [{ lang: "en", hookText: "Hi", future: 1 } as DubRecord, { lang: "ja" }],
     };
     const next = withDubChange(clip, "en", (dub) => ({ ...dub, hookText: "Hello" }));
-    expect(next.dubs).toEqual([
-      { lang: "en", hookText: "Hello", future: 1 },
-      { lang: "ja" },
-      { nolang: true },
-    ]);
+    expect(next.dubs).toEqual([{ lang: "en", hookText: "Hello", future: 1 }, { lang: "ja" }]);
     expect(next.dubs?.[1]).toBe(clip.dubs?.[1]);
     expect(dubsOf(next).map((d) => d.lang)).toEqual(["en", "ja"]);
   });

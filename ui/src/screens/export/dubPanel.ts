@@ -12,9 +12,9 @@ import {
 import { scenePlansOf } from "../../lib/output";
 import type { Channel, Clip } from "../../lib/project/types";
 import { DUB_ORIGINAL_LEVELS } from "../../i18n/thExport";
-import { type DubEntry, type DubVoiceChoice, isDubEntry } from "../../flow/dubEdits";
+import type { DubEntry, DubVoiceChoice } from "../../flow/dubEdits";
 
-export const dubsOf = (clip: Clip): DubEntry[] => (clip.dubs ?? []).filter(isDubEntry);
+export const dubsOf = (clip: Clip): DubEntry[] => clip.dubs ?? [];
 
 export const dubOf = (clip: Clip, lang: string): DubEntry | undefined =>
   dubsOf(clip).find((dub) => dub.lang === lang);

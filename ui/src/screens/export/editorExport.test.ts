@@ -185,8 +185,8 @@ describe("the export timeline", () => {
       track: {
         path: "/p/render/clip-1/dub_en.wav",
         placements: [
-          { id: "s1", at: 0.5, tempo: 1, length: 1.2, slip: 0, kind: "fit" },
-          { id: "s2", at: 6, tempo: 1, length: 1.5, slip: 0, kind: "fit" },
+          { id: "s1", at: 0.5, tempo: 1, length: 1.2, slip: 0, kind: "fit" as const },
+          { id: "s2", at: 6, tempo: 1, length: 1.5, slip: 0, kind: "fit" as const },
         ],
       },
     };
@@ -224,8 +224,8 @@ describe("the export timeline", () => {
       track: {
         path: "/p/render/clip-1/dub_en.wav",
         placements: [
-          { id: "s1", at: 0.5, tempo: 1, length: 1.2, slip: 0, kind: "fit" },
-          { id: "s2", at: 10.5, tempo: 1, length: 1.5, slip: 0, kind: "fit" },
+          { id: "s1", at: 0.5, tempo: 1, length: 1.2, slip: 0, kind: "fit" as const },
+          { id: "s2", at: 10.5, tempo: 1, length: 1.5, slip: 0, kind: "fit" as const },
         ],
       },
     };

@@ -38,7 +38,7 @@ import type { BuiltTimeline, ExportKind } from "./editorExport";
 import { clipZoom, drawBranding } from "../../flow/renderDecor";
 import { captionExportFont, voiceoverTimeline } from "../../flow/voiceoverRender";
 import { thExport as T } from "../../i18n/thExport";
-import { isJsonRecord } from "../../lib/json/record";
+import { dubOf } from "../../lib/dub/record";
 
 /** A footage item's transcript as the flow loads it. */
 export interface LoadedWords {
@@ -69,15 +69,6 @@ export interface ExportDrawing {
 
 const PAGE_DRAWING: ExportDrawing = { branding: drawBranding, captions: renderCaptions };
 
-interface DubRecord {
-  lang?: unknown;
-  track?: { path?: unknown; placements?: DubPlacement[] } | null;
-  originalGain?: unknown;
-  segments?: DubSegment[];
-  captions?: unknown;
-  hookText?: unknown;
-}
-
 interface BuiltDub {
   path: string;
   gain: number;
@@ -89,28 +80,23 @@ interface BuiltDub {
 
 /** The dub of a language with a built track, or a refusal the user can act on. */
 function builtDub(clip: Clip, lang: string): BuiltDub {
-  const dub = (clip.dubs ?? []).find((d) => (d as DubRecord).lang === lang) as
-    DubRecord | undefined;
+  const dub = dubOf(clip, lang);
   const path = dub?.track?.path;
-  if (typeof path !== "string" || !path) {
+  if (!dub?.track || !path) {
     throw pageError("invalid_request", T.noDubTrack, { hint: T.noDubTrackHint });
   }
-  const gain = typeof dub!.originalGain === "number" ? dub!.originalGain : 0;
   return {
     path,
-    gain,
-    placements: Array.isArray(dub!.track!.placements) ? dub!.track!.placements : [],
-    segments: Array.isArray(dub!.segments) ? dub!.segments : [],
-    captions: dub!.captions === "dual" || dub!.captions === "off" ? dub!.captions : "translated",
-    ...(typeof dub!.hookText === "string" ? { hookText: dub!.hookText } : {}),
+    gain: dub.originalGain ?? 0,
+    placements: dub.track.placements ?? [],
+    segments: dub.segments ?? [],
+    captions: dub.captions === "dual" || dub.captions === "off" ? dub.captions : "translated",
+    ...(dub.hookText !== undefined ? { hookText: dub.hookText } : {}),
   };
 }
 
 function voiceFxSpans(clip: Clip): { effect: string }[] {
-  const spans = (clip.voiceFx as { spans?: unknown } | undefined)?.spans ?? clip.voiceFx;
-  return Array.isArray(spans)
-    ? spans.filter((s): s is { effect: string } => isJsonRecord(s) && typeof s.effect === "string")
-    : [];
+  return clip.voiceFx ?? [];
 }
 
 /** The editor export's fonts: the caption font (unless a dub's language puts its own first) and the hook font. */

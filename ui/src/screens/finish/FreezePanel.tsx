@@ -47,8 +47,8 @@ export function FreezePanel(props: FinishPanelProps) {
   const view = useClipFinish(project, channel, clip, ratio);
   const update = useFinishEdits(project.id, clip.id).step;
   const ai = useAiFacts();
-  const finish = (clip.finish ?? {}) as Record<string, unknown>;
-  const own = typeof finish.freeze === "boolean";
+  const finish = clip.finish ?? {};
+  const own = finish.freeze !== undefined;
   const on = freezeSettings(channel.style.freeze, finish.freeze).on;
   const freezes = clipFreezes(clip.freezes);
   const planned = freezePlan(freezes, view.scenes, view.totalSec);

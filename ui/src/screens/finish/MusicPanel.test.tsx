@@ -25,7 +25,16 @@ const clip = {
   ratios: ["9:16"],
   scenes: [],
   music: { mode: "track", trackId: "trk-b" },
-  renders: { "9:16": { outPath: "/r/a.mp4", music: "/m/Calm Piano.mp3" } },
+  renders: {
+    "9:16": {
+      outPath: "/r/a.mp4",
+      durationSec: 30,
+      width: 1080,
+      height: 1920,
+      size: 1,
+      music: "/m/Calm Piano.mp3",
+    },
+  },
 } as unknown as Clip;
 
 let store: ProjectStore;

@@ -22,7 +22,7 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
   const view = useClipFinish(project, channel, clip, ratio);
   const update = useFinishEdits(project.id, clip.id).step;
   const audio = channelAudio(channel);
-  const finish = (clip.finish ?? {}) as Record<string, unknown>;
+  const finish = clip.finish ?? {};
   const off = finish.sfxOff === true;
   const cues = soundCues(channel, clip, view.plan.soundRows, view.scenes);
   const active = cues.filter((c) => !c.skipped && !c.paced);
@@ -30,7 +30,7 @@ export function SoundEffectsPanel({ project, channel, clip, ratio }: FinishPanel
   const paced = cues.filter((c) => !c.skipped && c.paced);
   const [swap, setSwap] = useState<SoundCue | null>(null);
 
-  const own = typeof finish.sfxDensity === "string";
+  const own = finish.sfxDensity !== undefined;
   const level = density(own ? finish.sfxDensity : audio.sfxDensity);
   const channelLevel = density(audio.sfxDensity);
   const status = off ? T.off : active.length ? T.count(active.length) : T.none;

@@ -40,7 +40,7 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
   const view = useClipFinish(project, channel, clip, ratio);
   const update = useFinishEdits(project.id, clip.id).step;
   const audio = channelAudio(channel);
-  const finish = (clip.finish ?? {}) as Record<string, unknown>;
+  const finish = clip.finish ?? {};
   const own = finish.transitions !== undefined;
   const style = effectiveTransitionStyle(channel.style.transitions, finish);
   const channelStyle = transitionStyle(channel.style.transitions);
@@ -145,9 +145,7 @@ export function TransitionsPanel({ project, channel, clip, ratio, flash }: Finis
       <ul className="finish-list" aria-label={T.cuts}>
         {cuts.map((cut) => {
           const cue = cueOf(cut.sceneId);
-          const chosen = (finish.transitionAt as Record<string, unknown> | undefined)?.[
-            cut.sceneId
-          ];
+          const chosen = finish.transitionAt?.[cut.sceneId];
           return (
             <li key={cut.key}>
               <span className="finish-time">{clockText(cut.t)}</span>

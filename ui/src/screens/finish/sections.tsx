@@ -135,7 +135,7 @@ function channelSlotOn(channel: FinishPanelProps["channel"], slot: "intro" | "ou
 export function BumpersSection({ project, channel, clip }: FinishPanelProps) {
   const edit = useFinishEdits(project.id, clip.id).change;
   const navigate = useNavigate();
-  const finish = (clip.finish ?? {}) as JsonRecord;
+  const finish = clip.finish ?? {};
   return (
     <div className="finish-bumpers">
       <h3>{T.bumpersTitle}</h3>
@@ -235,9 +235,9 @@ export function SummarySection(props: FinishPanelProps) {
   const zoomOffScenes = clip.scenes.filter((s) => s.options?.zoom === false).length;
   const zoom = zoomIntensity((channel.style as JsonRecord).zoom);
   const logo = channelLogo(channel);
-  const finish = (clip.finish ?? {}) as JsonRecord;
+  const finish = clip.finish ?? {};
   const logoDefault = logo?.enabled ?? false;
-  const logoOverridden = typeof finish.logo === "boolean";
+  const logoOverridden = finish.logo !== undefined;
   const logoOn = !!logo && (logoOverridden ? finish.logo === true : logoDefault);
   return (
     <div className="finish-summary">

@@ -249,10 +249,7 @@ export function MusicPicker(props: MusicPickerProps) {
     close();
   };
 
-  const currentTrackId = (() => {
-    const m = clip.music as { mode?: string; trackId?: string } | undefined;
-    return m?.mode === "track" ? m.trackId : undefined;
-  })();
+  const currentTrackId = clip.music?.mode === "track" ? clip.music.trackId : undefined;
 
   const trackRow = (track: ChannelTrack) => (
     <TrackRow

@@ -219,7 +219,7 @@ function fromPlan(
       }
     : null;
 
-  const finish = (clip.finish ?? {}) as JsonRecord;
+  const finish = clip.finish ?? {};
   const freezeLook = freezeSettings((channel.style as JsonRecord).freeze, finish.freeze);
   const freezes = plan.freezes.length
     ? {

@@ -222,7 +222,7 @@ export function useDecorations(
           channel.style.brand?.color,
           (channel.style as JsonRecord).keywordPopup,
           channel.style.subtitle?.position,
-          (clip.finish as JsonRecord | undefined)?.keywordPopup,
+          clip.finish?.keywordPopup,
         ])
       : null;
   const images = useKeyed(imagesKey, NO_IMAGES, () => drawImages(decor, channel, clip, shows));

@@ -76,7 +76,7 @@ export function PublishPreview({
             : T.postingToChannel(account.name)}
         </p>
         <p className="muted">
-          {T.length(Math.round(durationSec), render.width, render.height)}
+          {T.length(Math.round(durationSec), render.width ?? 0, render.height ?? 0)}
           {platform === "youtube" && durationSec > 180 ? T.notShorts : ""}
         </p>
         {platform === "tiktok" && max && durationSec > max ? (

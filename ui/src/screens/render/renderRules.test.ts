@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { newProject, sampleChannel } from "../../lib/project";
 import type { Clip, RenderRecord } from "../../lib/project/types";
+import type { BrollRecord } from "../../lib/project/records";
 import {
   checklistRows,
   exportReadiness,
@@ -120,7 +121,7 @@ describe("the cut-out row of the checklist", () => {
     highlights: [],
     brollSlots: [],
   });
-  const clip = (broll: unknown[]): Clip => ({
+  const clip = (broll: BrollRecord[]): Clip => ({
     id: "c1",
     storyOptionId: "o1",
     title: "คลิป",

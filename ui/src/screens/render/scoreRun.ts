@@ -20,6 +20,7 @@ import {
   type ReviewFrame,
 } from "../../lib/clipScore";
 import { titleTemplate } from "../../lib/cover";
+import { clipCards, placeCards } from "../../lib/cards/cardRecord";
 import type { Channel, Clip, Project, Ratio, RenderRecord } from "../../lib/project/types";
 import { clipDigest, type ClipDigest } from "../../lib/revise";
 import type { JsonTaskMeta, JsonTaskOptions } from "../../lib/ai";
@@ -97,7 +98,12 @@ export function reviewInputs(input: {
     ((clip.board?.plans ?? []) as { brollSlots?: { sceneId: string; start: number; end: number }[] }[]) // prettier-ignore
       .flatMap((p) => p.brollSlots ?? [])
       .filter((slot) => brollOn.has(slot.sceneId));
-  const cards = (Array.isArray(clip.cards) ? clip.cards : []) as { at?: unknown }[];
+  // The cards as the render lays them: from their scene's start plus their offset.
+  const cards = placeCards(
+    clipCards(clip.cards),
+    view.scenes.map((s) => ({ sceneId: s.sceneId, start: s.outStart, end: s.outEnd })),
+    view.totalSec,
+  );
   const facts = clipFacts({
     channel,
     clip,
@@ -107,7 +113,7 @@ export function reviewInputs(input: {
     words: view.words,
     broll: slots.map((s) => ({ start: s.start, end: s.end })),
     brollSlots: slots.length,
-    cardStarts: cards.flatMap((c) => (typeof c.at === "number" ? [c.at] : [])),
+    cardStarts: cards.map((c) => c.start),
     ...(render ? { render } : {}),
     coverTemplate: titleTemplate(channel.style.cover)?.enabled === true,
     subtitlesOn: view.subtitles,
@@ -131,7 +137,7 @@ async function reviewPictures(
   facts: ClipFacts,
 ): Promise<ReviewFrame[]> {
   try {
-    const moments = reviewMoments(render.durationSec, facts.introSec ?? 0, facts.hookSec);
+    const moments = reviewMoments(render.durationSec ?? 0, facts.introSec ?? 0, facts.hookSec);
     const grabbed = await coverFrames(
       moments.map((m) => ({ path: render.outPath, t: m.t })),
       360,
@@ -159,7 +165,7 @@ async function renderAudio(
     const stats = await mediaAudioStats(
       projectDir,
       render.outPath,
-      render.durationSec,
+      render.durationSec ?? 0,
       newJobId("job"),
     );
     return { lufs: stats.lufs, noiseFloor: stats.noiseFloor, flatFactor: stats.flatFactor };

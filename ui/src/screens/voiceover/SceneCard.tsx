@@ -95,9 +95,7 @@ export function SceneCard(props: SceneCardProps) {
   const needs = sceneNeedsVoice(scene, props.keyOf);
   const stale = needs && !!voiceRec;
   const query = str(scene.query).trim();
-  const overlays = (Array.isArray(clip.cards) ? (clip.cards as JsonRecord[]) : []).filter(
-    (c) => isJsonRecord(c) && c.sceneId === id,
-  ).length;
+  const overlays = (clip.cards ?? []).filter((c) => c.sceneId === id).length;
   const sceneSec = timing ? timing.end - timing.start : 3;
   const label = T.scene(index + 1, str(scene.beat));
   const toggleOpen = (which: NonNullable<typeof open>) => setOpen(open === which ? null : which);

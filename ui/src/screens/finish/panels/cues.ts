@@ -4,7 +4,6 @@ import type { Channel, Clip } from "../../../lib/project/types";
 import { channelAudio, type FinishScene, type SoundRow } from "../../../lib/finish";
 import { clipPlacements, readSoundRef, type SoundRef } from "../../../lib/sound";
 import { thFinish } from "../../../i18n/thFinish";
-import { isJsonRecord } from "../../../lib/json/record";
 
 export interface SoundCue {
   key: string;
@@ -35,8 +34,8 @@ export function soundCues(
   scenes: readonly FinishScene[],
 ): SoundCue[] {
   const audio = channelAudio(channel);
-  const finish = isJsonRecord(clip.finish) ? clip.finish : {};
-  const cutSfx = isJsonRecord(finish.cutSfx) ? finish.cutSfx : {};
+  const finish = clip.finish ?? {};
+  const cutSfx = finish.cutSfx ?? {};
   const placements = clipPlacements(clip.sfx);
   const channelGain = Math.min(100, Math.max(0, audio.sfxVolume)) / 100;
   const sceneAt = (t: number) => scenes.find((s) => t >= s.outStart && t < s.outEnd)?.sceneId;
