@@ -60,18 +60,23 @@ struct MatteResult {
 // The progress callback of a job step: phase, fraction 0..1, message.
 using StepProgress = media::MatteProgressSink;
 
+// One cut-out as a caller asks for it: the video, the range in seconds and the tuning.
+struct MatteRequest {
+  std::filesystem::path source;
+  double start = 0;
+  double end = 0;
+  MatteOptions options;
+};
+
 // Blocks for the whole run (call it from a blocking-pool thread). `base` is the folder that holds
 // the "matte" folder (a project folder). See matte_job.cpp for the failures.
-core::Result<MatteResult> matte_run(const std::filesystem::path& base,
-                                    const std::filesystem::path& source, double start, double end,
-                                    const MatteOptions& options, const StepProgress& progress,
-                                    const core::CancelFlag& cancel);
+core::Result<MatteResult> matte_run(const std::filesystem::path& base, const MatteRequest& request,
+                                    const StepProgress& progress, const core::CancelFlag& cancel);
 
 // `matte_run` with the hardware decoder given (none: software decoding) instead of the one the
 // machine's capabilities pick; the tests force one with it.
 core::Result<MatteResult> matte_run_with_hwaccel(const std::filesystem::path& base,
-                                                 const std::filesystem::path& source, double start,
-                                                 double end, const MatteOptions& options,
+                                                 const MatteRequest& request,
                                                  const StepProgress& progress,
                                                  const core::CancelFlag& cancel,
                                                  std::optional<media::HwAccel> hwaccel);

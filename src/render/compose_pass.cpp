@@ -193,8 +193,12 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
     };
     progress.report("matte", base, message);
     entry.matte =
-        TRY(matte::matte_run(project_dir, media::ffmpeg_path_arg(listed->second, project_dir),
-                             ref.start, ref.end, options, report, cancel));
+        TRY(matte::matte_run(project_dir,
+                             {.source = media::ffmpeg_path_arg(listed->second, project_dir),
+                              .start = ref.start,
+                              .end = ref.end,
+                              .options = options},
+                             report, cancel));
   }
   return {};
 }
