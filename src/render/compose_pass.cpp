@@ -387,9 +387,12 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   }
   const auto pad = composed_picture_pad(picture, sound.mode == ComposeSoundMode::graph);
   if (pad) {
-    parts.push_back(compose_overlay_graph(output.width, output.height, layers, plan,
-                                          caption_input.has_value(), caption_input.value_or(0),
-                                          output.fit, picture.colour.body));
+    plan.width = output.width;
+    plan.height = output.height;
+    plan.fit = output.fit;
+    plan.speaker_look = picture.colour.body;
+    plan.caption_input = caption_input;
+    parts.push_back(compose_overlay_graph(layers, plan));
   }
   parts.insert(parts.end(), sound.parts.begin(), sound.parts.end());
   if (!body_graph.empty()) {
