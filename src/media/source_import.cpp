@@ -48,17 +48,16 @@ bool has_code(const core::AppError& error, const char* code) {
 // One file's progress window of the job.
 class FileProgress {
  public:
-  FileProgress(const core::JobProgress& progress, double base, double span)
-      : progress_(progress), base_(base), span_(span) {}
+  FileProgress(const core::JobProgress& progress, core::ProgressShare share)
+      : progress_(progress), share_(share) {}
   void report(std::string_view phase, double fraction,
               std::optional<std::string> message = std::nullopt) const {
-    progress_.report(phase, base_ + fraction * span_, std::move(message));
+    progress_.report(phase, share_.at(fraction), std::move(message));
   }
 
  private:
   const core::JobProgress& progress_;
-  double base_;
-  double span_;
+  core::ProgressShare share_;
 };
 
 struct ResolvedFile {
@@ -450,10 +449,10 @@ void remove_if_incomplete(const fs::path& project, const std::string& hash) {
 }  // namespace
 
 core::Result<SourceEntry> import_source(const fs::path& project, const std::string& path,
-                                        double base, double span, const core::CancelFlag& cancel,
-                                        const core::JobProgress& job_progress,
+                                        const core::JobContext& job, core::ProgressShare share,
                                         std::size_t max_children) {
-  const FileProgress progress(job_progress, base, span);
+  const FileProgress progress(job.progress, share);
+  const core::CancelFlag& cancel = job.cancel;
   auto file = resolve_file(path);
   if (!file) {
     return std::unexpected(std::move(file.error()));
@@ -532,8 +531,8 @@ core::Result<std::vector<ImportItem>> import_paths(const fs::path& project,
   const double span = 100.0 / count;
   std::vector<ImportItem> items;
   for (std::size_t k = 0; k < paths.size(); ++k) {
-    auto result = import_source(project, paths[k], static_cast<double>(k) * 100.0 / count, span,
-                                job.cancel, job.progress);
+    auto result = import_source(project, paths[k], job,
+                                {.base = static_cast<double>(k) * 100.0 / count, .span = span});
     if (!result && has_code(result.error(), "cancelled")) {
       return std::unexpected(std::move(result.error()));
     }

@@ -153,8 +153,10 @@ core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
 }
 
 core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& project_dir,
-                                const core::CancelFlag& cancel, const core::JobProgress& progress,
-                                double start, double span, PicturePlan& plan) {
+                                const core::JobContext& job, core::ProgressShare share,
+                                PicturePlan& plan) {
+  const auto& [progress, cancel] = job;
+  const auto [start, span] = share;
   const std::size_t m = plan.matte_count();
   if (m == 0) {
     return {};
@@ -183,13 +185,13 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
       return std::unexpected(picture_refusal(fmt::format("overlay: {}", ref.source)));
     }
     const double base = start + span * static_cast<double>(k - 1) / m;
-    const double share = span / static_cast<double>(m);
+    const double each = span / static_cast<double>(m);
     const std::string message = fmt::format(fmt::runtime(kMatting), k, m);
-    const matte::StepProgress report = [progress, base, share, message](
+    const matte::StepProgress report = [progress, base, each, message](
                                            std::string_view, double fraction,
                                            const std::optional<std::string>&) {
       const double done = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-      progress.report("matte", base + share * done, message);
+      progress.report("matte", base + each * done, message);
     };
     progress.report("matte", base, message);
     entry.matte =

@@ -663,8 +663,9 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
   const Edl& edl = *job.edl;
   Plan& plan = step.plan;
   const ProgressScale& scale = plan.scale;
-  if (auto matted = run_speaker_mattes(edl, job.project_dir, stop, job.progress,
-                                       scale.compose_start(), scale.matte_span, plan.picture);
+  if (auto matted = run_speaker_mattes(
+          edl, job.project_dir, {.progress = job.progress, .cancel = stop},
+          {.base = scale.compose_start(), .span = scale.matte_span}, plan.picture);
       !matted) {
     return matted;
   }
