@@ -244,8 +244,8 @@ double matte_frame_rate(std::optional<double> requested, double source_fps) {
   return 30.0;
 }
 
-std::string matte_key_text(std::string_view source_hash, double start, double end, double fps,
-                           std::uint32_t width, std::uint32_t height, float downsample_ratio) {
+std::string matte_key_text(const MatteKeyFields& fields) {
+  const auto& [source_hash, start, end, fps, width, height, downsample_ratio] = fields;
   return fmt::format("v1|rvm_mobilenetv3|{}|{}|{}|{}|{}x{}|{:.4f}", source_hash,
                      media::shortest_decimal(start), media::shortest_decimal(end),
                      media::format_fps(fps), width, height, static_cast<double>(downsample_ratio));
@@ -345,8 +345,13 @@ core::Result<MattePlan> plan_matte_output(const fs::path& base, const MatteReque
   if (!hash) {
     return std::unexpected(core::app_error_io(texts::kReadSource, hash.error()));
   }
-  plan.key = matte_key(
-      matte_key_text(*hash, start, plan.end_used, plan.fps, plan.width, plan.height, plan.ratio));
+  plan.key = matte_key(matte_key_text({.source_hash = *hash,
+                                       .start = start,
+                                       .end = plan.end_used,
+                                       .fps = plan.fps,
+                                       .width = plan.width,
+                                       .height = plan.height,
+                                       .downsample_ratio = plan.ratio}));
   plan.matte_dir = base / "matte";
   plan.mov_name = plan.key + ".mov";
   plan.sidecar_name = plan.key + ".json";

@@ -98,9 +98,20 @@ float default_downsample_ratio(std::uint32_t longer);
 // 30; else 30.
 double matte_frame_rate(std::optional<double> requested, double source_fps);
 
+// All that makes a cut-out, as its key names it: the source's quick hash, the range used, the
+// rate, the size and the ratio.
+struct MatteKeyFields {
+  std::string_view source_hash;
+  double start = 0;
+  double end = 0;
+  double fps = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  float downsample_ratio = 0;
+};
+
 // The key's text (nine fields joined by "|") and the key (24 hexadecimal digits of its SHA-256).
-std::string matte_key_text(std::string_view source_hash, double start, double end, double fps,
-                           std::uint32_t width, std::uint32_t height, float downsample_ratio);
+std::string matte_key_text(const MatteKeyFields& fields);
 std::string matte_key(std::string_view key_text);
 
 // The record's speed figures: frames per model second and per elapsed second to one decimal (0
