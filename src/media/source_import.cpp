@@ -360,14 +360,15 @@ core::Status add_derived_files(Manifest& manifest, const ProbeInput& input,
   std::optional<PreviewNames> previews;
   if (manifest.info.has_video) {
     progress.report("thumbs", 0.1, "กำลังสร้างภาพตัวอย่าง " + display_name);
+    const PreviewSource previewed{
+        .input = input.path, .info = manifest.info, .source_folder = source_folder, .suffix = ""};
     auto plan =
         input.photo
-            ? plan_image_thumbs(input.path, manifest.info, source_folder, "")
-            : plan_video_thumbs(
-                  input.path, manifest.info, source_folder, "", [progress](std::size_t frame) {
-                    progress.report(
-                        "thumbs", std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
-                  });
+            ? plan_image_thumbs(previewed)
+            : plan_video_thumbs(previewed, [progress](std::size_t frame) {
+                progress.report("thumbs",
+                                std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
+              });
     for (auto& step : plan.steps) {
       steps.push_back(classified(std::move(step), original));
     }
