@@ -308,6 +308,18 @@ check_within src/social social-cancel "the posting job's requests take the job's
   src/social/tiktok/creator_info.cpp src/social/tiktok/tiktok_stats.cpp \
   src/social/youtube/youtube_stats.cpp src/social/posts.cpp src/social/tiktok/publish_status.cpp
 
+# A command hands its feature the request it decoded, whole: the arguments struct extends the
+# feature's request (`struct BeginArgs : CardEncodeRequest`, an optional argument over a plain
+# member through `arg::defaulted`), so no handler copies a request together from its arguments.
+check_within src/commands request-whole "extend the feature's request in the arguments struct and pass it on (see src/commands/README.md)" \
+  'Request( [a-z_]+)?\{\.[a-z_]+ = (std::move\()?args\.'
+
+# A step's part of the job's bar is one record, core::ProgressShare (base, span), so a progress
+# window is never two loose numbers a caller may swap.
+check progress-share "take a core::ProgressShare" \
+  'double [a-z_]+, double span([^_[:alnum:]]|$)' \
+  'tests/*' 'bench/*'
+
 # Layers. Every folder of src/ stands on one of three tiers; an include names its own folder, a
 # lower tier, or a pair of features listed below:
 # - the floors, libraries any feature may build on. Each includes only the floors listed beside
