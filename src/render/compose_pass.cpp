@@ -208,10 +208,11 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
 namespace {
 
 // Each b-roll's input (a still looped, a clip from its seek), its matte's, and for a bubble the
-// body again from where the bubble starts; one layer per b-roll.
+// body again from where the bubble starts, at the plan's rate; one layer per b-roll.
 std::vector<OverlayLayer> add_broll_inputs(std::vector<std::string>& args,
                                            const PicturePlan& picture, const fs::path& base,
-                                           double fps, InputCounter& counter, ComposePlan& plan) {
+                                           InputCounter& counter, ComposePlan& plan) {
+  const double fps = plan.fps;
   std::vector<OverlayLayer> layers;
   for (std::size_t i = 0; i < picture.broll.size(); ++i) {
     const BrollEntry& entry = picture.broll[i];
@@ -370,8 +371,7 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   plan.body_frames = picture.body_frames;
   plan.transitions = picture.transitions;
   plan.broll_look = picture.colour.broll;
-  const std::vector<OverlayLayer> layers =
-      add_broll_inputs(args, picture, base, fps, counter, plan);
+  const std::vector<OverlayLayer> layers = add_broll_inputs(args, picture, base, counter, plan);
   plan.freezes = picture.freezes;
   add_freeze_inputs(args, context, fps, counter, plan);
   const std::optional<std::size_t> caption_input =
