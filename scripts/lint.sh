@@ -414,6 +414,17 @@ while IFS= read -r line; do
   echo "lint: [namespaces] a file under src/X/ opens namespace zorvik::X (forward declarations aside): $line"
   failed=1
 done <<<"$namespace_hits"
+# A command hands its feature the request it decoded, whole: the arguments struct extends the
+# feature's request (`struct BeginArgs : CardEncodeRequest`, an optional argument over a plain
+# member through `arg::defaulted`), so no handler copies a request together from its arguments.
+check_within src/commands request-whole "extend the feature's request in the arguments struct and pass it on (see src/commands/README.md)" \
+  'Request( [a-z_]+)?\{\.[a-z_]+ = (std::move\()?args\.'
+
+# A step's part of the job's bar is one record, core::ProgressShare (base, span), so a progress
+# window is never two loose numbers a caller may swap.
+check progress-share "take a core::ProgressShare" \
+  'double [a-z_]+, double span([^_[:alnum:]]|$)' \
+  'tests/*' 'bench/*'
 
 # Layers. Every folder of src/ stands on one of three tiers; an include names its own folder, a
 # lower tier, or a pair of features listed below:

@@ -61,6 +61,8 @@ std::vector<std::string> motion_clip_args(const std::filesystem::path& photo,
   media::MotionParams motion;
   motion.kind = media::MotionKind::zoom_in;
   motion.max_work_side = kMotionWorkSide;
+  motion.frames = kMotionFrames;
+  motion.still = true;
   const std::uint32_t out_w = motion_side(width);
   const std::uint32_t out_h = motion_side(height);
   // zoompan's own timestamps of a held still round two frames onto one slot of the "fps" filter
@@ -70,8 +72,8 @@ std::vector<std::string> motion_clip_args(const std::filesystem::path& photo,
   // which would otherwise take it into YUV with its default BT.601 matrix under BT.709 tags.
   const std::string retime = fmt::format("setpts=N/{}/TB,{},{}", kMotionFps,
                                          media::bt709_yuv_filter(), media::bt709_frame_tags());
-  const std::string graph = media::motion_filter("[0:v]", "v", out_w, out_h, kMotionFps, motion,
-                                                 kMotionFrames, true, false, retime);
+  const std::string graph = media::motion_filter(
+      "[0:v]", "v", {.width = out_w, .height = out_h, .fps = kMotionFps, .extra = retime}, motion);
   auto args = media::ffmpeg_base_args();
   const auto door = media::media_input(photo);
   args.insert(args.end(), door.begin(), door.end());

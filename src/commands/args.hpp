@@ -15,7 +15,17 @@
 //     }
 //   };
 //
-// A member of type std::optional<T> declares an optional argument ("name?:type"). An argument
+// A member of type std::optional<T> declares an optional argument ("name?:type"); so does a plain
+// member named through `arg::defaulted(...)`, which keeps its default when the argument is
+// absent or null, as a feature's request record holds it:
+//
+//   struct BeginArgs : CardEncodeRequest {  // the request's `bool force = false`
+//     static constexpr auto fields() {
+//       return std::tuple(..., arg::defaulted(arg::boolean("force", &BeginArgs::force)));
+//     }
+//   };
+//
+// An
 // field is a field of core's record table (core/record.hpp: name, presence, the value's type)
 // with the argument's table type; a member that is a record of that table (or a list of them) is
 // read by the table, and the page's typings show its shape. A record argument with a reader of
@@ -109,11 +119,14 @@ constexpr bool member_fits(ArgType type) {
 
 // One declared argument: the record field (its name, presence and value type; the call's decoder
 // reads it, with the refusals every argument shares), its table type, the member it fills and,
-// for a record with a reader of its own, that reader.
-template <typename Args, typename Member, typename Reader = detail::NoReader>
+// for a record with a reader of its own, that reader. `Defaulted`: an optional argument read
+// into a plain member, which an absent argument leaves as it was.
+template <typename Args, typename Member, typename Reader = detail::NoReader,
+          bool Defaulted = false>
 struct Field {
   using value_type = typename detail::OptionalMember<Member>::value_type;
-  static constexpr bool optional = detail::OptionalMember<Member>::value;
+  static constexpr bool defaulted = Defaulted;
+  static constexpr bool optional = detail::OptionalMember<Member>::value || Defaulted;
 
   core::record::Field record;
   ArgType type;
@@ -194,6 +207,21 @@ constexpr auto channel(std::string_view name, std::shared_ptr<core::Channel> Arg
   return field<ArgType::channel>(name, member);
 }
 
+// The argument made optional, its member keeping the default it was made with when the call
+// gives none (or null): a request's `bool force = false` is the argument `force?:boolean`.
+template <typename Args, typename Member, typename Reader>
+constexpr Field<Args, Member, Reader, true> defaulted(
+    const Field<Args, Member, Reader, false>& field) {
+  static_assert(!detail::OptionalMember<Member>::value,
+                "a std::optional member is an optional argument already");
+  static_assert(!std::is_same_v<Member, std::shared_ptr<core::Channel>>,
+                "a channel argument cannot be left out");
+  core::record::Field record = field.record;
+  record.presence = core::record::Presence::optional;
+  record.may_be_empty = true;
+  return {record, field.type, field.member, field.reader};
+}
+
 }  // namespace arg
 
 // The field list of `Args` as registration compares it with the table.
@@ -212,17 +240,35 @@ namespace detail {
 
 // `Target` is `Args` or a struct derived from it (the arguments struct may extend a feature's
 // own request record).
-template <typename Target, typename Args, typename Member, typename Reader>
+template <typename Target, typename Args, typename Member, typename Reader, bool Defaulted>
 std::optional<ArgError> decode_field(CallContext& call, Target& args,
-                                     const Field<Args, Member, Reader>& field) {
-  using F = Field<Args, Member, Reader>;
+                                     const Field<Args, Member, Reader, Defaulted>& field) {
+  using F = Field<Args, Member, Reader, Defaulted>;
   using Value = typename F::value_type;
   const std::string_view name = field.record.name;
   if constexpr (std::is_same_v<Reader, NoReader> && read_by_table<Value>()) {
     // A record of the table: read as if the field had named the table's reader.
     return decode_field(call, args,
-                        Field<Args, Member, decltype(&read_through_table<Value>)>{
+                        Field<Args, Member, decltype(&read_through_table<Value>), Defaulted>{
                             field.record, field.type, field.member, &read_through_table<Value>});
+  } else if constexpr (Defaulted) {
+    std::optional<Value> value;
+    if constexpr (std::is_same_v<Reader, NoReader>) {
+      auto read = call.optional<Value>(name);
+      if (!read) {
+        return std::move(read.error());
+      }
+      value = std::move(*read);
+    } else {
+      auto read = call.optional_decoded(name, field.reader);
+      if (!read) {
+        return std::move(read.error());
+      }
+      value = std::move(*read);
+    }
+    if (value) {
+      args.*field.member = std::move(*value);
+    }
   } else if constexpr (std::is_same_v<Reader, NoReader>) {
     if constexpr (std::is_same_v<Value, nlohmann::json> && !F::optional) {
       auto value = call.take_required_json(name);

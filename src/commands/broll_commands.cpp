@@ -38,17 +38,15 @@ struct PreviewArgs {
   }
 };
 
-struct DownloadArgs {
+struct DownloadArgs : BrollDownloadRequest {
   std::string project_dir;
-  BrollResult result;
   std::optional<std::string> job_id;
-  std::optional<OutputSize> output;
-  std::optional<bool> still;
   static constexpr auto fields() {
-    return std::tuple(
-        arg::path("projectDir", &DownloadArgs::project_dir),
-        arg::object("result", &DownloadArgs::result), arg::path("jobId", &DownloadArgs::job_id),
-        arg::any("output", &DownloadArgs::output), arg::boolean("still", &DownloadArgs::still));
+    return std::tuple(arg::path("projectDir", &DownloadArgs::project_dir),
+                      arg::object("result", &DownloadArgs::result),
+                      arg::path("jobId", &DownloadArgs::job_id),
+                      arg::defaulted(arg::any("output", &DownloadArgs::output)),
+                      arg::defaulted(arg::boolean("still", &DownloadArgs::still)));
   }
 };
 
@@ -96,10 +94,7 @@ core::Result<BrollDownloadReply> on_download(const DownloadArgs& args, CallConte
   if (!job) {
     return std::unexpected(job.error());
   }
-  const BrollDownloadRequest request{.result = args.result,
-                                     .output = args.output.value_or(OutputSize{}),
-                                     .still = args.still.value_or(false)};
-  return broll_download(job->project(), request, job->context());
+  return broll_download(job->project(), args, job->context());
 }
 
 core::Result<BrollCreditsReply> on_credits(const CreditsArgs& args) {

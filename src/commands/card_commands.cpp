@@ -25,22 +25,14 @@ namespace arg = commands::arg;
 using commands::CallContext;
 using storage::TextResult;
 
-struct BeginArgs {
-  std::string project_dir;
-  std::string rel_path;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint32_t fps = 0;
-  std::uint32_t frames = 0;
-  bool alpha = false;
-  std::optional<bool> force;
+struct BeginArgs : CardEncodeRequest {
   static constexpr auto fields() {
     return std::tuple(
         arg::path("projectDir", &BeginArgs::project_dir),
         arg::path("relPath", &BeginArgs::rel_path), arg::integer("width", &BeginArgs::width),
         arg::integer("height", &BeginArgs::height), arg::integer("fps", &BeginArgs::fps),
         arg::integer("frames", &BeginArgs::frames), arg::boolean("alpha", &BeginArgs::alpha),
-        arg::boolean("force", &BeginArgs::force));
+        arg::defaulted(arg::boolean("force", &BeginArgs::force)));
   }
 };
 
@@ -79,14 +71,7 @@ struct SaveArgs {
   }
 };
 
-struct BakeArgs {
-  std::string project_dir;
-  std::string video;
-  std::string cover;
-  double seconds = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::string out_rel;
+struct BakeArgs : cover::BakeRequest {
   static constexpr auto fields() {
     return std::tuple(
         arg::path("projectDir", &BakeArgs::project_dir), arg::path("video", &BakeArgs::video),
@@ -127,14 +112,7 @@ struct CutoutArgs {
 };
 
 TextResult<CardEncodeStart> on_begin(const BeginArgs& args) {
-  return cards_encode_begin(CardEncodeRequest{.project_dir = args.project_dir,
-                                              .rel_path = args.rel_path,
-                                              .width = args.width,
-                                              .height = args.height,
-                                              .fps = args.fps,
-                                              .frames = args.frames,
-                                              .alpha = args.alpha,
-                                              .force = args.force.value_or(false)});
+  return cards_encode_begin(args);
 }
 
 TextResult<std::uint32_t> on_push(CallContext& call) {
@@ -166,13 +144,7 @@ TextResult<cover::SavedFile> on_cover_save(const SaveArgs& args) {
 }
 
 core::Result<cover::SavedFile> on_cover_bake(const BakeArgs& args) {
-  return cover::cover_bake(cover::BakeRequest{.project_dir = args.project_dir,
-                                              .video = args.video,
-                                              .cover = args.cover,
-                                              .seconds = args.seconds,
-                                              .width = args.width,
-                                              .height = args.height,
-                                              .out_rel = args.out_rel});
+  return cover::cover_bake(args);
 }
 
 TextResult<void> on_cover_reveal(const RevealArgs& args) {

@@ -23,19 +23,18 @@ struct DownloadArgs {
   static constexpr auto fields() { return std::tuple(arg::path("jobId", &DownloadArgs::job_id)); }
 };
 
-struct SegmentArgs {
+// The request's source is `sourcePath` read in the project, set by the handler.
+struct SegmentArgs : MatteRequest {
   std::string project_dir;
   std::string source_path;
-  double start = 0;
-  double end = 0;
   std::optional<std::string> job_id;
-  std::optional<MatteOptions> options;
   static constexpr auto fields() {
-    return std::tuple(
-        arg::path("projectDir", &SegmentArgs::project_dir),
-        arg::path("sourcePath", &SegmentArgs::source_path),
-        arg::number("start", &SegmentArgs::start), arg::number("end", &SegmentArgs::end),
-        arg::path("jobId", &SegmentArgs::job_id), arg::object("options", &SegmentArgs::options));
+    return std::tuple(arg::path("projectDir", &SegmentArgs::project_dir),
+                      arg::path("sourcePath", &SegmentArgs::source_path),
+                      arg::number("start", &SegmentArgs::start),
+                      arg::number("end", &SegmentArgs::end),
+                      arg::path("jobId", &SegmentArgs::job_id),
+                      arg::defaulted(arg::object("options", &SegmentArgs::options)));
   }
 };
 
@@ -65,7 +64,7 @@ core::Result<MatteModelStatus> on_download(const DownloadArgs& args, CallContext
   return matte_download_model(job->context());
 }
 
-core::Result<MatteResult> on_segment(const SegmentArgs& args, CallContext& call) {
+core::Result<MatteResult> on_segment(SegmentArgs args, CallContext& call) {
   matte_init_model_dir();
   const auto job = commands::open_project_job(call.events(), args.project_dir,
                                               commands::JobId::or_new(args.job_id, "matte"));
@@ -73,10 +72,9 @@ core::Result<MatteResult> on_segment(const SegmentArgs& args, CallContext& call)
     return std::unexpected(job.error());
   }
   const std::filesystem::path given(args.source_path);
-  const std::filesystem::path source = given.is_absolute() ? given : job->project() / given;
+  args.source = given.is_absolute() ? given : job->project() / given;
   const media::MatteProgressSink progress = media::matte_job_progress(job->context().progress);
-  auto result = matte_run(job->project(), source, args.start, args.end,
-                          args.options.value_or(MatteOptions{}), progress, job->context().cancel);
+  auto result = matte_run(job->project(), args, progress, job->context().cancel);
   if (result) {
     core::asset_scope_allow_file(result->path);
   }

@@ -18,20 +18,18 @@ namespace {
 namespace arg = commands::arg;
 using commands::CallContext;
 
-struct TranscribeArgs {
+// The request's project folder and model paths are the job's and the machine's, set by the
+// handler.
+struct TranscribeArgs : TranscribeRequest {
   std::string project_dir;
-  std::string hash;
-  std::optional<std::string> language;
-  std::optional<bool> force;
   std::optional<std::string> job_id;
-  std::optional<std::string> engine;
-  std::optional<std::string> prompt;
   static constexpr auto fields() {
     return std::tuple(
         arg::path("projectDir", &TranscribeArgs::project_dir),
         arg::path("hash", &TranscribeArgs::hash), arg::text("language", &TranscribeArgs::language),
-        arg::boolean("force", &TranscribeArgs::force), arg::path("jobId", &TranscribeArgs::job_id),
-        arg::text("engine", &TranscribeArgs::engine), arg::text("prompt", &TranscribeArgs::prompt));
+        arg::defaulted(arg::boolean("force", &TranscribeArgs::force)),
+        arg::path("jobId", &TranscribeArgs::job_id), arg::text("engine", &TranscribeArgs::engine),
+        arg::text("prompt", &TranscribeArgs::prompt));
   }
 };
 
@@ -59,7 +57,7 @@ struct DownloadArgs {
   }
 };
 
-core::Result<Transcript> on_transcribe(const TranscribeArgs& args, CallContext& call) {
+core::Result<Transcript> on_transcribe(TranscribeArgs args, CallContext& call) {
   const auto job = commands::open_project_job(call.events(), args.project_dir,
                                               commands::JobId::or_new(args.job_id, "stt"));
   if (!job) {
@@ -69,14 +67,9 @@ core::Result<Transcript> on_transcribe(const TranscribeArgs& args, CallContext& 
   if (!paths) {
     return std::unexpected(paths.error());
   }
-  const TranscribeRequest request{.project_folder = job->project(),
-                                  .hash = args.hash,
-                                  .language = args.language,
-                                  .force = args.force.value_or(false),
-                                  .engine = args.engine,
-                                  .prompt = args.prompt,
-                                  .paths = *paths};
-  return transcribe_source(request, job->context());
+  args.project_folder = job->project();
+  args.paths = *paths;
+  return transcribe_source(args, job->context());
 }
 
 core::Result<SttStatus> on_status() {

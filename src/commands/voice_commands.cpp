@@ -22,16 +22,8 @@ namespace {
 namespace arg = commands::arg;
 using commands::CallContext;
 
-struct SynthesizeArgs {
-  std::string project_dir;
-  std::vector<VoiceLine> lines;
-  std::string voice_id;
-  std::optional<std::string> model_id;
-  std::optional<double> speed;
-  std::optional<double> stability;
-  std::optional<std::string> provider;
-  std::optional<std::string> style;
-  std::optional<std::string> language;
+// The request's `progress` is the job's, set by the handler.
+struct SynthesizeArgs : SynthesizeRequest {
   std::optional<std::string> job_id;
   static constexpr auto fields() {
     return std::tuple(arg::path("projectDir", &SynthesizeArgs::project_dir),
@@ -47,13 +39,7 @@ struct SynthesizeArgs {
   }
 };
 
-struct PreviewArgs {
-  std::string voice_id;
-  std::optional<std::string> text;
-  std::optional<std::string> model_id;
-  std::optional<std::string> provider;
-  std::optional<std::string> style;
-  std::optional<std::string> language;
+struct PreviewArgs : PreviewRequest {
   static constexpr auto fields() {
     return std::tuple(
         arg::path("voiceId", &PreviewArgs::voice_id), arg::text("text", &PreviewArgs::text),
@@ -90,11 +76,9 @@ struct ReadAudioArgs {
   static constexpr auto fields() { return std::tuple(arg::path("path", &ReadAudioArgs::path)); }
 };
 
-struct DubArgs {
+// The request's `project` is the job's checked folder, set by the handler.
+struct DubArgs : DubRequest {
   std::string project_dir;
-  std::vector<DubPiece> pieces;
-  double total_sec = 0;
-  std::string out_path;
   std::optional<std::string> job_id;
   static constexpr auto fields() {
     return std::tuple(
@@ -115,27 +99,12 @@ aicore::AiResult<std::vector<SynthesizedLine>> on_synthesize(SynthesizeArgs args
   }
   VoiceContext context = VoiceContext::for_app();
   context.cancel = job->context().cancel;
-  const SynthesizeRequest request{.project_dir = std::move(args.project_dir),
-                                  .lines = std::move(args.lines),
-                                  .voice_id = std::move(args.voice_id),
-                                  .model_id = std::move(args.model_id),
-                                  .speed = args.speed,
-                                  .stability = args.stability,
-                                  .provider = std::move(args.provider),
-                                  .style = std::move(args.style),
-                                  .language = std::move(args.language),
-                                  .progress = job->context().progress};
-  return voice_synthesize(request, context);
+  args.progress = job->context().progress;
+  return voice_synthesize(args, context);
 }
 
-aicore::AiResult<std::string> on_preview(PreviewArgs args) {
-  const PreviewRequest request{.voice_id = std::move(args.voice_id),
-                               .text = std::move(args.text),
-                               .model_id = std::move(args.model_id),
-                               .provider = std::move(args.provider),
-                               .style = std::move(args.style),
-                               .language = std::move(args.language)};
-  return voice_preview(request, VoiceContext::for_app());
+aicore::AiResult<std::string> on_preview(const PreviewArgs& args) {
+  return voice_preview(args, VoiceContext::for_app());
 }
 
 aicore::AiResult<std::vector<Voice>> on_list(const ListArgs& args) {
@@ -162,11 +131,8 @@ core::Result<DubResult> on_build_dub(DubArgs args, CallContext& call) {
   if (!job) {
     return std::unexpected(job.error());
   }
-  const DubRequest request{.project = job->project(),
-                           .pieces = std::move(args.pieces),
-                           .total_sec = args.total_sec,
-                           .out_path = std::move(args.out_path)};
-  return build_dub_track(request, job->context());
+  args.project = job->project();
+  return build_dub_track(args, job->context());
 }
 
 }  // namespace

@@ -18,4 +18,12 @@ struct JobContext {
   const std::string& job_id() const { return progress.job_id(); }
 };
 
+// The part of the job's bar one step reports into: the step's fraction f is `base + f × span`.
+struct ProgressShare {
+  double base = 0;
+  double span = 0;
+
+  double at(double fraction) const { return base + fraction * span; }
+};
+
 }  // namespace zorvik::core

@@ -279,36 +279,46 @@ struct PipelineQueues {
   FrameQueue<OutputPair> spent_results;
 };
 
-// The writer's side: each result made into rgba and written to the encoder. Answers why it
-// stopped before the end.
-std::optional<std::string> write_matte_frames(PipelineQueues& queues, core::Subprocess& encoder,
-                                              std::uint32_t width, std::uint32_t height,
-                                              PipelineClocks& clocks, double& convert_seconds) {
+// What the writer leaves: why it stopped before the end, if it did, and the time it spent
+// making rgba.
+struct WriterOutcome {
+  std::optional<std::string> error;
+  double convert_seconds = 0;
+};
+
+// The writer's side: each result made into rgba of the request's size and written to the
+// encoder.
+WriterOutcome write_matte_frames(PipelineQueues& queues, core::Subprocess& encoder,
+                                 const MatteTaskRequest& request, PipelineClocks& clocks) {
+  WriterOutcome outcome;
   try {
-    std::vector<std::uint8_t> rgba(std::size_t{4} * width * height);
+    std::vector<std::uint8_t> rgba(std::size_t{4} * request.width * request.height);
     while (auto pair = queues.results.receive()) {
       const auto start = Clock::now();
       planar_to_rgba(pair->fgr, pair->pha, rgba);
-      convert_seconds += seconds_since(start);
+      outcome.convert_seconds += seconds_since(start);
       clocks.writing_since.store(now_ticks());
       const bool written = encoder.write_stdin(
           std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size()));
       clocks.writing_since.store(0);
       if (!written) {
-        return "the encoder stopped reading its input (broken pipe)";
+        outcome.error = "the encoder stopped reading its input (broken pipe)";
+        return outcome;
       }
       queues.spent_results.send(std::move(*pair));
     }
   } catch (const std::exception&) {
-    return "writer thread panicked";
+    outcome.error = "writer thread panicked";
   }
-  return std::nullopt;
+  return outcome;
 }
 
-// One frame through the model into `pair`, the hidden state carried on.
+// One frame of the request's size through the model into `pair`, the hidden state carried on.
 std::optional<core::AppError> infer_matte_frame(MatteSession& session, RvmState& state,
-                                                std::uint32_t width, std::uint32_t height,
+                                                const MatteTaskRequest& request,
                                                 const FrameTensorBuffer& frame, OutputPair& pair) {
+  const std::uint32_t width = request.width;
+  const std::uint32_t height = request.height;
   const std::size_t frame_values = std::size_t{3} * width * height;
   if (frame.size() != frame_values) {
     return matte_failed(
@@ -381,8 +391,7 @@ InferenceOutcome infer_matte_frames(MatteSession& session, RvmState& state,
         break;
       }
       OutputPair pair = queues.spent_results.try_receive().value_or(OutputPair());
-      outcome.error =
-          infer_matte_frame(session, state, request.width, request.height, *frame, pair);
+      outcome.error = infer_matte_frame(session, state, request, *frame, pair);
       if (outcome.error) {
         break;
       }
@@ -568,8 +577,9 @@ core::Result<MattePipelineStats> run_matte_pipeline(MatteSession& session, RvmSt
 
   double writer_convert_seconds = 0;
   std::thread writer_thread([&] {
-    end.writer_error = write_matte_frames(queues, *encoder, request.width, request.height, clocks,
-                                          writer_convert_seconds);
+    WriterOutcome written = write_matte_frames(queues, *encoder, request, clocks);
+    end.writer_error = std::move(written.error);
+    writer_convert_seconds = written.convert_seconds;
     queues.results.close();
     clocks.finishing_since.store(now_ticks());
     encoder->close_stdin();

@@ -244,8 +244,8 @@ double matte_frame_rate(std::optional<double> requested, double source_fps) {
   return 30.0;
 }
 
-std::string matte_key_text(std::string_view source_hash, double start, double end, double fps,
-                           std::uint32_t width, std::uint32_t height, float downsample_ratio) {
+std::string matte_key_text(const MatteKeyFields& fields) {
+  const auto& [source_hash, start, end, fps, width, height, downsample_ratio] = fields;
   return fmt::format("v1|rvm_mobilenetv3|{}|{}|{}|{}|{}x{}|{:.4f}", source_hash,
                      media::shortest_decimal(start), media::shortest_decimal(end),
                      media::format_fps(fps), width, height, static_cast<double>(downsample_ratio));
@@ -273,8 +273,8 @@ struct MatteRequestChoices {
 };
 
 // The request's own values are checked before the source is read, so a refusal costs nothing.
-core::Result<MatteRequestChoices> check_matte_request(const fs::path& source, double start,
-                                                      double end, const MatteOptions& options) {
+core::Result<MatteRequestChoices> check_matte_request(const MatteRequest& request) {
+  const auto& [source, start, end, options] = request;
   if (!core::is_file(source)) {
     return std::unexpected(core::app_error_new(
         "not_found", fmt::format(fmt::runtime(texts::kMissingFile), source.string())));
@@ -315,10 +315,10 @@ struct MattePlan {
 };
 
 // The source and the options set the size and the rate; a range past its end stops at the end.
-core::Result<MattePlan> plan_matte_output(const fs::path& base, const fs::path& source,
-                                          double start, double end, const MatteOptions& options,
+core::Result<MattePlan> plan_matte_output(const fs::path& base, const MatteRequest& request,
                                           const MatteRequestChoices& choices,
                                           const core::CancelFlag& cancel) {
+  const auto& [source, start, end, options] = request;
   MattePlan plan;
   plan.info = TRY(media::probe_media(source, cancel));
   const media::MediaInfo& info = plan.info;
@@ -345,8 +345,13 @@ core::Result<MattePlan> plan_matte_output(const fs::path& base, const fs::path& 
   if (!hash) {
     return std::unexpected(core::app_error_io(texts::kReadSource, hash.error()));
   }
-  plan.key = matte_key(
-      matte_key_text(*hash, start, plan.end_used, plan.fps, plan.width, plan.height, plan.ratio));
+  plan.key = matte_key(matte_key_text({.source_hash = *hash,
+                                       .start = start,
+                                       .end = plan.end_used,
+                                       .fps = plan.fps,
+                                       .width = plan.width,
+                                       .height = plan.height,
+                                       .downsample_ratio = plan.ratio}));
   plan.matte_dir = base / "matte";
   plan.mov_name = plan.key + ".mov";
   plan.sidecar_name = plan.key + ".json";
@@ -380,6 +385,40 @@ struct MatteAttempt {
   std::optional<media::HwAccel> hwaccel;
 };
 
+// What the matting task is given on every attempt: the request, its plan, whether the source is
+// turned from HDR, and the encoder's command line.
+struct MatteTaskInputs {
+  const MatteRequest& request;
+  const MattePlan& plan;
+  bool hdr = false;
+  std::vector<std::string> encoder_args;
+};
+
+// The task's figures and the choices of the attempt that made them.
+struct MatteTaskRun {
+  MattePipelineStats stats;
+  MatteAttempt attempt;
+};
+
+// The hardware decoder a run starts with: the one the machine's capabilities pick for the source,
+// or the one a caller asked for, where asking for none means software decoding.
+struct DecoderChoice {
+  enum class Kind { machine_pick, asked };
+  Kind kind = Kind::machine_pick;
+  std::optional<media::HwAccel> asked;  // read when `kind` is `asked`
+
+  static DecoderChoice machine_pick() { return {}; }
+  static DecoderChoice ask(std::optional<media::HwAccel> hwaccel) {
+    return {.kind = Kind::asked, .asked = std::move(hwaccel)};
+  }
+  std::optional<media::HwAccel> for_source(const media::MediaInfo& info) const {
+    if (kind == Kind::asked) {
+      return asked;
+    }
+    return media::pick_hwaccel(info.video_codec, info.coded_width, info.coded_height);
+  }
+};
+
 // The model for the device, downloaded first when it is not installed yet.
 core::Result<fs::path> ready_matte_model(const MatteModelSpec& spec, const StepProgress& progress,
                                          const core::CancelFlag& cancel) {
@@ -397,13 +436,11 @@ core::Result<fs::path> ready_matte_model(const MatteModelSpec& spec, const StepP
 }
 
 // Each fall-back (to the CPU, to software decoding) clears what failed before it retries, so
-// the loop tries each at most once. `attempt` ends as the run that succeeded used it.
-core::Result<MattePipelineStats> matte_with_fallbacks(const fs::path& source, double start,
-                                                      const MattePlan& plan, bool hdr,
-                                                      const std::vector<std::string>& encoder_args,
-                                                      MatteAttempt& attempt,
-                                                      const StepProgress& progress,
-                                                      const core::CancelFlag& cancel) {
+// the loop tries each at most once. The answer holds the choices the run that succeeded used.
+core::Result<MatteTaskRun> matte_with_fallbacks(const MatteTaskInputs& inputs, MatteAttempt attempt,
+                                                const StepProgress& progress,
+                                                const core::CancelFlag& cancel) {
+  const MattePlan& plan = inputs.plan;
   while (true) {
     const MatteModelSpec& spec = matte_model_for_gpu(attempt.gpu);
     const fs::path model = TRY(ready_matte_model(spec, progress, cancel));
@@ -413,17 +450,17 @@ core::Result<MattePipelineStats> matte_with_fallbacks(const fs::path& source, do
         .model = model,
         .device = attempt.gpu ? DeviceMode::gpu : DeviceMode::cpu,
         .fp16 = fp16,
-        .decoder_args = matte_decode_args({.source = source,
-                                           .start = start,
+        .decoder_args = matte_decode_args({.source = inputs.request.source,
+                                           .start = inputs.request.start,
                                            .duration = plan.duration,
                                            .fps = plan.fps,
                                            .hwaccel = attempt.hwaccel,
                                            .width = plan.width,
                                            .height = plan.height,
                                            .rotation = plan.info.rotation,
-                                           .hdr = hdr,
+                                           .hdr = inputs.hdr,
                                            .format_name = plan.info.format_name}),
-        .encoder_args = encoder_args,
+        .encoder_args = inputs.encoder_args,
         .width = plan.width,
         .height = plan.height,
         .downsample_ratio = plan.ratio,
@@ -432,7 +469,7 @@ core::Result<MattePipelineStats> matte_with_fallbacks(const fs::path& source, do
     };
     auto stats = run_task_reporting(std::move(request), plan.total_frames, progress);
     if (stats) {
-      return stats;
+      return MatteTaskRun{.stats = std::move(*stats), .attempt = std::move(attempt)};
     }
     const core::AppError& error = stats.error();
     const std::string detail = error.detail.value_or("");
@@ -449,13 +486,14 @@ core::Result<MattePipelineStats> matte_with_fallbacks(const fs::path& source, do
       attempt.hwaccel.reset();
       continue;
     }
-    return stats;
+    return std::unexpected(std::move(stats.error()));
   }
 }
 
 // The record kept beside the file, so a later request can answer from it.
-MatteResult matte_record(const MattePlan& plan, double start, const MattePipelineStats& stats,
-                         const std::optional<media::HwAccel>& hwaccel) {
+MatteResult matte_record(const MattePlan& plan, double start, const MatteTaskRun& run) {
+  const MattePipelineStats& stats = run.stats;
+  const std::optional<media::HwAccel>& hwaccel = run.attempt.hwaccel;
   MatteResult result;
   result.path = (plan.matte_dir / plan.mov_name).string();
   result.rel_path = "matte/" + plan.mov_name;
@@ -484,13 +522,12 @@ MatteResult matte_record(const MattePlan& plan, double start, const MattePipelin
   return result;
 }
 
-// The run; `forced` replaces the capabilities' choice of hardware decoder when given.
-core::Result<MatteResult> run(const fs::path& base, const fs::path& source, double start,
-                              double end, const MatteOptions& options, const StepProgress& progress,
-                              const core::CancelFlag& cancel,
-                              const std::optional<std::optional<media::HwAccel>>& forced) {
-  const MatteRequestChoices choices = TRY(check_matte_request(source, start, end, options));
-  const MattePlan plan = TRY(plan_matte_output(base, source, start, end, options, choices, cancel));
+// The run, starting with the hardware decoder `decoder` names.
+core::Result<MatteResult> run(const fs::path& base, const MatteRequest& request,
+                              const StepProgress& progress, const core::CancelFlag& cancel,
+                              const DecoderChoice& decoder) {
+  const MatteRequestChoices choices = TRY(check_matte_request(request));
+  const MattePlan plan = TRY(plan_matte_output(base, request, choices, cancel));
 
   // One run per key at a time: a second waits and then finds the first one's file.
   const auto key_lock = TRY(key_locks().lock_path(plan.matte_dir / plan.mov_name, cancel));
@@ -508,12 +545,9 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
     return std::unexpected(media::ffmpeg_missing_error("ffmpeg"));
   }
   const media::MediaInfo& info = plan.info;
-  const bool hdr = info.hdr && capabilities.has_zscale;
   MatteAttempt attempt{
       .gpu = !choices.force_cpu && !matte_gpu_unavailable(),
-      .hwaccel = forced
-                     ? *forced
-                     : media::pick_hwaccel(info.video_codec, info.coded_width, info.coded_height),
+      .hwaccel = decoder.for_source(info),
   };
   // Earlier versions wrote every run of a key to one fixed name, which the next run overwrote;
   // each run now has a name of its own, so such a leftover is removed here, under the key's lock.
@@ -525,17 +559,20 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
   if (!part) {
     return std::unexpected(core::app_error_io(texts::kSaveMatte, part.error()));
   }
-  const auto encoder_args =
-      matte_encode_args(plan.width, plan.height, plan.fps, part->child_path());
-  const MattePipelineStats stats =
-      TRY(matte_with_fallbacks(source, start, plan, hdr, encoder_args, attempt, progress, cancel));
+  const MatteTaskInputs inputs{
+      .request = request,
+      .plan = plan,
+      .hdr = info.hdr && capabilities.has_zscale,
+      .encoder_args = matte_encode_args(plan.width, plan.height, plan.fps, part->child_path()),
+  };
+  const MatteTaskRun task = TRY(matte_with_fallbacks(inputs, std::move(attempt), progress, cancel));
 
   // The finished file takes its name in one rename, replacing an earlier one, so a reader never
   // sees half a cut-out under the key's name.
   if (const auto moved = part->commit()) {
     return std::unexpected(core::app_error_io(texts::kSaveMatte, moved));
   }
-  MatteResult result = matte_record(plan, start, stats, attempt.hwaccel);
+  MatteResult result = matte_record(plan, request.start, task);
   const std::string sidecar = core::record::write(result).dump(2);
   // A record that cannot be written only means the next request makes the cut-out again.
   (void)core::write_file_replace_in(folder->fd(), folder->path(), plan.sidecar_name, sidecar);
@@ -545,19 +582,16 @@ core::Result<MatteResult> run(const fs::path& base, const fs::path& source, doub
 
 }  // namespace
 
-core::Result<MatteResult> matte_run(const fs::path& base, const fs::path& source, double start,
-                                    double end, const MatteOptions& options,
+core::Result<MatteResult> matte_run(const fs::path& base, const MatteRequest& request,
                                     const StepProgress& progress, const core::CancelFlag& cancel) {
-  return run(base, source, start, end, options, progress, cancel, std::nullopt);
+  return run(base, request, progress, cancel, DecoderChoice::machine_pick());
 }
 
-core::Result<MatteResult> matte_run_with_hwaccel(const fs::path& base, const fs::path& source,
-                                                 double start, double end,
-                                                 const MatteOptions& options,
+core::Result<MatteResult> matte_run_with_hwaccel(const fs::path& base, const MatteRequest& request,
                                                  const StepProgress& progress,
                                                  const core::CancelFlag& cancel,
                                                  std::optional<media::HwAccel> hwaccel) {
-  return run(base, source, start, end, options, progress, cancel, std::move(hwaccel));
+  return run(base, request, progress, cancel, DecoderChoice::ask(std::move(hwaccel)));
 }
 
 }  // namespace zorvik::matte

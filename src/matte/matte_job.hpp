@@ -60,18 +60,23 @@ struct MatteResult {
 // The progress callback of a job step: phase, fraction 0..1, message.
 using StepProgress = media::MatteProgressSink;
 
+// One cut-out as a caller asks for it: the video, the range in seconds and the tuning.
+struct MatteRequest {
+  std::filesystem::path source;
+  double start = 0;
+  double end = 0;
+  MatteOptions options;
+};
+
 // Blocks for the whole run (call it from a blocking-pool thread). `base` is the folder that holds
 // the "matte" folder (a project folder). See matte_job.cpp for the failures.
-core::Result<MatteResult> matte_run(const std::filesystem::path& base,
-                                    const std::filesystem::path& source, double start, double end,
-                                    const MatteOptions& options, const StepProgress& progress,
-                                    const core::CancelFlag& cancel);
+core::Result<MatteResult> matte_run(const std::filesystem::path& base, const MatteRequest& request,
+                                    const StepProgress& progress, const core::CancelFlag& cancel);
 
 // `matte_run` with the hardware decoder given (none: software decoding) instead of the one the
 // machine's capabilities pick; the tests force one with it.
 core::Result<MatteResult> matte_run_with_hwaccel(const std::filesystem::path& base,
-                                                 const std::filesystem::path& source, double start,
-                                                 double end, const MatteOptions& options,
+                                                 const MatteRequest& request,
                                                  const StepProgress& progress,
                                                  const core::CancelFlag& cancel,
                                                  std::optional<media::HwAccel> hwaccel);
@@ -93,9 +98,20 @@ float default_downsample_ratio(std::uint32_t longer);
 // 30; else 30.
 double matte_frame_rate(std::optional<double> requested, double source_fps);
 
+// All that makes a cut-out, as its key names it: the source's quick hash, the range used, the
+// rate, the size and the ratio.
+struct MatteKeyFields {
+  std::string_view source_hash;
+  double start = 0;
+  double end = 0;
+  double fps = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  float downsample_ratio = 0;
+};
+
 // The key's text (nine fields joined by "|") and the key (24 hexadecimal digits of its SHA-256).
-std::string matte_key_text(std::string_view source_hash, double start, double end, double fps,
-                           std::uint32_t width, std::uint32_t height, float downsample_ratio);
+std::string matte_key_text(const MatteKeyFields& fields);
 std::string matte_key(std::string_view key_text);
 
 // The record's speed figures: frames per model second and per elapsed second to one decimal (0

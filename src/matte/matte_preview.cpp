@@ -231,8 +231,9 @@ core::Result<MattePreviewResult> matte_preview(const fs::path& project,
   // The matte reports into the first nine tenths and its "done" is kept back: the preview is not
   // done until it is composed.
   const media::MatteProgressSink scaled = media::matte_scaled_progress(sink);
-  const MatteResult matte = TRY(
-      matte_run(project, source, request.start, request.end, MatteOptions{}, scaled, job.cancel));
+  const MatteResult matte = TRY(matte_run(
+      project, {.source = source, .start = request.start, .end = request.end, .options = {}},
+      scaled, job.cancel));
 
   const std::string key = preview_key(matte, look);
   const double length = std::max(matte.end - matte.start, 0.1);

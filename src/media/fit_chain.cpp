@@ -38,12 +38,11 @@ std::string source_conversion(bool hdr, const std::optional<VideoColour>& source
 }
 
 std::string fit_video_chain(std::string_view input_label, std::string_view output_label,
-                            std::uint32_t width, std::uint32_t height, double fps, FitMode fit,
-                            bool hdr, const std::optional<std::string>& extra,
-                            const std::optional<VideoColour>& source) {
+                            const PictureChain& chain, FitMode fit) {
+  const auto& [width, height, fps, hdr, extra, source] = chain;
   std::string tail;
-  if (extra) {
-    tail = *extra + ",";
+  if (!extra.empty()) {
+    tail = extra + ",";
   }
   tail += fmt::format("fps={}:start_time=0,setsar=1,{}", format_fps(fps),
                       source_conversion(hdr, source));

@@ -34,17 +34,28 @@ std::string seek_frame_grid(double fps);
 // variable-rate file, and the last frame would then be dropped.
 std::string seek_frame_grid(double fps, double offset, bool holds_end);
 
+// What a picture chain makes and what it starts from, as every chain over a source takes it: the
+// output frame's size and rate, whether the source is HDR (tone-mapped first), the filters laid
+// in before the rate (the colour chain, already joined with commas; empty: none) and the
+// source's colour space. Without `source` the frames' own tags are taken, which suits pictures
+// and the program's own clips; a probed video passes `video_colour` of its probe, since an
+// untagged HD file is BT.709 where the scaler assumes 601.
+struct PictureChain {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  double fps = 0;
+  bool hdr = false;
+  std::string extra = {};
+  std::optional<VideoColour> source = std::nullopt;
+};
+
 // `input_label`, the tone mapping when `hdr`, the fit of the picture into width×height by
-// `fit`, then `extra` (filters already joined with commas), "fps=<fps>:start_time=0", "setsar=1"
-// and the conversion from the source's colour space `source` (`bt709_video_filter`; BT.709
-// limited range once tone-mapped), ending in "[<output_label>]". Blur-pad blurs an eighth-size
-// copy with a radius held under what the smallest plane allows. Without `source` the frames'
-// own tags are taken, which suits pictures and the program's own clips; a probed video passes
-// `video_colour` of its probe, since an untagged HD file is BT.709 where the scaler assumes 601.
+// `fit`, then `extra`, "fps=<fps>:start_time=0", "setsar=1" and the conversion from the source's
+// colour space (`bt709_video_filter`; BT.709 limited range once tone-mapped), ending in
+// "[<output_label>]". Blur-pad blurs an eighth-size copy with a radius held under what the
+// smallest plane allows.
 std::string fit_video_chain(std::string_view input_label, std::string_view output_label,
-                            std::uint32_t width, std::uint32_t height, double fps, FitMode fit,
-                            bool hdr, const std::optional<std::string>& extra,
-                            const std::optional<VideoColour>& source = std::nullopt);
+                            const PictureChain& chain, FitMode fit);
 
 // The conversion that ends a picture chain over a source in `source`: a tone-mapped HDR source
 // is BT.709 limited range by then.

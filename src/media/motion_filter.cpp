@@ -94,9 +94,10 @@ ZoompanTexts motion_zoompan(const MotionParams& motion, double u, bool steady,
 }  // namespace
 
 std::string motion_filter(std::string_view in_label, std::string_view out_label,
-                          std::uint32_t width, std::uint32_t height, double fps,
-                          const MotionParams& motion, std::uint32_t frames, bool still, bool hdr,
-                          std::string_view extra, const std::optional<VideoColour>& source) {
+                          const PictureChain& chain, const MotionParams& motion) {
+  const auto& [width, height, fps, hdr, extra, source] = chain;
+  const std::uint32_t frames = motion.frames;
+  const bool still = motion.still;
   const auto [work_w, work_h] = motion_work_size(width, height, motion);
   const std::uint32_t span_frames = std::max<std::uint32_t>(frames, 2);
   const std::string progress = fmt::format("(on/{})", span_frames - 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "media/colour_space.hpp"
+#include "media/fit_chain.hpp"
 #include "media/framing.hpp"
 
 #include <cstdint>
@@ -23,16 +24,13 @@ struct MotionParams {
   // With a move, zoompan samples a picture twice the output size. When set, the factor is lowered
   // (never below 1) so that the picture's longer side stays within this many pixels.
   std::uint32_t max_work_side = 0;
+  std::uint32_t frames = 0;  // the segment's output frame count
+  bool still = false;        // a single image, which zoompan stretches over the frames
 };
 
-// `in_label`, the filters joined by ",", then "[<out_label>]". `width` and `height` are even
-// and at least 16; `frames` is the segment's output frame count; `still` marks a single image;
-// `extra` is the colour chain, empty when none; `source` the source's colour space, as for
-// `fit_video_chain`.
+// `in_label`, the filters joined by ",", then "[<out_label>]". The chain's `width` and `height`
+// are even and at least 16; its `extra` is the colour chain.
 std::string motion_filter(std::string_view in_label, std::string_view out_label,
-                          std::uint32_t width, std::uint32_t height, double fps,
-                          const MotionParams& motion, std::uint32_t frames, bool still, bool hdr,
-                          std::string_view extra,
-                          const std::optional<VideoColour>& source = std::nullopt);
+                          const PictureChain& chain, const MotionParams& motion);
 
 }  // namespace zorvik::media

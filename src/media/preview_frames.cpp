@@ -214,9 +214,12 @@ core::Status extract_frame_jpeg(const InputFile& input, std::string_view filter,
                                     deadline);
 }
 
-PreviewPlan plan_video_thumbs(const fs::path& input, const MediaInfo& info,
-                              const fs::path& source_folder, std::string_view suffix,
+PreviewPlan plan_video_thumbs(const PreviewSource& source,
                               std::function<void(std::size_t)> after_frame) {
+  const fs::path& input = source.input;
+  const MediaInfo& info = source.info;
+  const fs::path& source_folder = source.source_folder;
+  const std::string_view suffix = source.suffix;
   // The container says how the grabs seek.
   const GrabSeek how{.probed = true, .format_name = info.format_name};
   const auto grab = [input, how](std::string filter, double seek) {
@@ -246,8 +249,10 @@ PreviewPlan plan_video_thumbs(const fs::path& input, const MediaInfo& info,
   return plan;
 }
 
-PreviewPlan plan_image_thumbs(const fs::path& input, const MediaInfo& info,
-                              const fs::path& source_folder, std::string_view suffix) {
+PreviewPlan plan_image_thumbs(const PreviewSource& source) {
+  const fs::path& input = source.input;
+  const MediaInfo& info = source.info;
+  const std::string_view suffix = source.suffix;
   PreviewPlan plan;
   plan.names.poster = fmt::format("poster{}.jpg", suffix);
   plan.names.filmstrip.push_back(fmt::format("filmstrip{}_0.jpg", suffix));
@@ -270,7 +275,7 @@ PreviewPlan plan_image_thumbs(const fs::path& input, const MediaInfo& info,
       }
       return {};
     };
-    plan.steps.push_back(picture_step(source_folder / name, std::move(make), nullptr));
+    plan.steps.push_back(picture_step(source.source_folder / name, std::move(make), nullptr));
   }
   return plan;
 }
@@ -285,20 +290,17 @@ core::Result<PreviewNames> run_plan(PreviewPlan plan, const core::CancelFlag& ca
 
 }  // namespace
 
-core::Result<PreviewNames> make_video_thumbs(const fs::path& input, const MediaInfo& info,
-                                             const fs::path& source_folder, std::string_view suffix,
+core::Result<PreviewNames> make_video_thumbs(const PreviewSource& source,
                                              const core::CancelFlag& cancel,
                                              const std::function<void(std::size_t)>& after_frame,
                                              std::size_t max_children) {
-  return run_plan(plan_video_thumbs(input, info, source_folder, suffix, after_frame), cancel,
-                  max_children);
+  return run_plan(plan_video_thumbs(source, after_frame), cancel, max_children);
 }
 
-core::Result<PreviewNames> make_image_thumbs(const fs::path& input, const MediaInfo& info,
-                                             const fs::path& source_folder, std::string_view suffix,
+core::Result<PreviewNames> make_image_thumbs(const PreviewSource& source,
                                              const core::CancelFlag& cancel,
                                              std::size_t max_children) {
-  return run_plan(plan_image_thumbs(input, info, source_folder, suffix), cancel, max_children);
+  return run_plan(plan_image_thumbs(source), cancel, max_children);
 }
 
 }  // namespace zorvik::media

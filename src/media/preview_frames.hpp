@@ -78,32 +78,34 @@ struct PreviewPlan {
   std::vector<OrderedStep> steps;
 };
 
+// What a source's preview pictures are made from and where they go: the picture read (the file,
+// or a photo's still), its probe, the source folder, and the suffix their names take.
+struct PreviewSource {
+  const std::filesystem::path& input;
+  const MediaInfo& info;
+  const std::filesystem::path& source_folder;
+  std::string_view suffix;
+};
+
 // Poster at min(duration × 0.1, 3) s, then the filmstrip at `filmstrip_times`, named "poster" +
 // suffix + ".jpg" and "filmstrip" + suffix + "_<i>.jpg", each grabbed by `extract_frame_jpeg`'s
 // runs into its own temporary file. `after_frame(i)` runs once filmstrip frame i is in place.
-PreviewPlan plan_video_thumbs(const std::filesystem::path& input, const MediaInfo& info,
-                              const std::filesystem::path& source_folder, std::string_view suffix,
+PreviewPlan plan_video_thumbs(const PreviewSource& source,
                               std::function<void(std::size_t frame)> after_frame = nullptr);
 
 // Poster and one filmstrip frame from the image's only frame; no seek, no retry.
-PreviewPlan plan_image_thumbs(const std::filesystem::path& input, const MediaInfo& info,
-                              const std::filesystem::path& source_folder, std::string_view suffix);
+PreviewPlan plan_image_thumbs(const PreviewSource& source);
 
 // The video plan run with at most `max_children` grabs at once (0: one per processor; by
 // default one at a time, so no grab starts after one that failed). The first failure in order
 // ends the sequence.
 core::Result<PreviewNames> make_video_thumbs(
-    const std::filesystem::path& input, const MediaInfo& info,
-    const std::filesystem::path& source_folder, std::string_view suffix,
-    const core::CancelFlag& cancel,
+    const PreviewSource& source, const core::CancelFlag& cancel,
     const std::function<void(std::size_t frame)>& after_frame = nullptr,
     std::size_t max_children = 1);
 
 // The image plan, run the same way.
-core::Result<PreviewNames> make_image_thumbs(const std::filesystem::path& input,
-                                             const MediaInfo& info,
-                                             const std::filesystem::path& source_folder,
-                                             std::string_view suffix,
+core::Result<PreviewNames> make_image_thumbs(const PreviewSource& source,
                                              const core::CancelFlag& cancel,
                                              std::size_t max_children = 1);
 

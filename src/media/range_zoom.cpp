@@ -122,17 +122,13 @@ std::string zoom_offset_expr(std::string_view prelude, std::string_view zoom_exp
   return expr;
 }
 
-std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std::uint32_t height,
-                             double fps, FitMode fit, bool hdr, std::string_view extra,
-                             const std::optional<RangeZoom>& zoom,
-                             const std::optional<VideoColour>& source) {
-  const std::optional<std::string> fit_extra =
-      extra.empty() ? std::nullopt : std::optional<std::string>(extra);
+std::string range_zoom_chain(std::string_view in_label, const PictureChain& chain, FitMode fit,
+                             const std::optional<RangeZoom>& zoom) {
   const bool zooms = zoom && std::ranges::any_of(zoom->keys, [](const ZoomKey& key) {
                        return !(std::abs(key.z - 1) < 0.0001);
                      });
   if (!zooms) {
-    return fit_video_chain(in_label, "v", width, height, fps, fit, hdr, fit_extra, source);
+    return fit_video_chain(in_label, "v", chain, fit);
   }
   const auto& keys = zoom->keys;
   const double cx = zoom->x.value_or(0.5);
@@ -155,7 +151,7 @@ std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std
     const std::string y0 = fmt::format("{}*H*(1-1/{})", fy, r);
     transform = perspective(x0, fmt::format("{}+W/{}", x0, r), y0, fmt::format("{}+H/{}", y0, r));
   } else {
-    const std::string prelude = fmt::format("st(2,(in-1)/({}))", format_fps(fps));
+    const std::string prelude = fmt::format("st(2,(in-1)/({}))", format_fps(chain.fps));
     const std::string factor = zoom_factor_expr(keys);
     const std::string centre_x =
         centre_moves ? fmt::format("st(3,{});ld(3)", zoom_centre_expr(*zoom, Axis::x)) : fx;
@@ -167,9 +163,8 @@ std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std
                             zoom_offset_expr(prelude, factor, centre_y, "H", true)) +
                 ":eval=frame";
   }
-  return fmt::format(
-      "{};[vz]{},setsar=1,format=yuv420p[v]",
-      fit_video_chain(in_label, "vz", width, height, fps, fit, hdr, fit_extra, source), transform);
+  return fmt::format("{};[vz]{},setsar=1,format=yuv420p[v]",
+                     fit_video_chain(in_label, "vz", chain, fit), transform);
 }
 
 }  // namespace zorvik::media

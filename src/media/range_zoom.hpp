@@ -5,6 +5,7 @@
 #pragma once
 
 #include "media/colour_space.hpp"
+#include "media/fit_chain.hpp"
 #include "media/framing.hpp"
 
 #include <cstdint>
@@ -38,9 +39,7 @@ std::string zoom_offset_expr(std::string_view prelude, std::string_view zoom_exp
 
 // The segment's picture graph, ending in "[v]": the fit chain alone when the zoom never leaves
 // 1, else the fit chain into "[vz]" followed by the perspective zoom.
-std::string range_zoom_chain(std::string_view in_label, std::uint32_t width, std::uint32_t height,
-                             double fps, FitMode fit, bool hdr, std::string_view extra,
-                             const std::optional<RangeZoom>& zoom,
-                             const std::optional<VideoColour>& source = std::nullopt);
+std::string range_zoom_chain(std::string_view in_label, const PictureChain& chain, FitMode fit,
+                             const std::optional<RangeZoom>& zoom);
 
 }  // namespace zorvik::media

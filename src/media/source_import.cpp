@@ -49,17 +49,16 @@ bool has_code(const core::AppError& error, const char* code) {
 // One file's progress window of the job.
 class FileProgress {
  public:
-  FileProgress(const core::JobProgress& progress, double base, double span)
-      : progress_(progress), base_(base), span_(span) {}
+  FileProgress(const core::JobProgress& progress, core::ProgressShare share)
+      : progress_(progress), share_(share) {}
   void report(std::string_view phase, double fraction,
               std::optional<std::string> message = std::nullopt) const {
-    progress_.report(phase, base_ + fraction * span_, std::move(message));
+    progress_.report(phase, share_.at(fraction), std::move(message));
   }
 
  private:
   const core::JobProgress& progress_;
-  double base_;
-  double span_;
+  core::ProgressShare share_;
 };
 
 struct ResolvedFile {
@@ -191,19 +190,32 @@ void apply_photo_adjustments(MediaInfo& info) {
   }
 }
 
+// One file's import into its source folder, made and locked by the caller: what every step of it
+// reads.
+struct FileImport {
+  const fs::path& source_folder;
+  const ResolvedFile& file;
+  const Fingerprint& print;
+  std::string display_name;
+  std::string original_text;  // the file's canonical path as the record keeps it
+  const core::CancelFlag& cancel;
+  const SourceFolderLock& lock;
+  const FileProgress& progress;
+  std::size_t max_children = 0;
+};
+
 // An earlier import of the same content, when all its files are there: answered from its record
 // (moved files get their new path, older records an upgrade). Nothing when it must be imported
 // afresh.
-core::Result<std::optional<SourceEntry>> reuse_existing(
-    const fs::path& source_folder, const ResolvedFile& file, const std::string& original_text,
-    const Fingerprint& print, const core::CancelFlag& cancel, const SourceFolderLock& held,
-    const FileProgress& progress) {
+core::Result<std::optional<SourceEntry>> reuse_existing(const FileImport& import) {
+  const fs::path& source_folder = import.source_folder;
+  const std::string& original_text = import.original_text;
   auto manifest = read_source_manifest(source_folder);
   if (!manifest || !manifest_files_present(source_folder, *manifest)) {
     return std::optional<SourceEntry>();
   }
   const bool same_path = manifest->original_path == original_text;
-  if (!same_content_as_record(*manifest, file.canonical, print.middle)) {
+  if (!same_content_as_record(*manifest, import.file.canonical, import.print.middle)) {
     // At its own path the file was rewritten since the record was made, so the record is stale
     // and the file is imported afresh; at another path the record belongs to a different file
     // whose head, tail and size happen to match, and must not be taken over.
@@ -215,17 +227,17 @@ core::Result<std::optional<SourceEntry>> reuse_existing(
   if (!same_path) {
     if (!core::path_exists(manifest->original_path)) {
       manifest->original_path = original_text;
-      manifest->mtime_ms = file.mtime_ms;
+      manifest->mtime_ms = import.file.mtime_ms;
       TRY(write_source_manifest(source_folder, *manifest));
     }
   }
   if (manifest->version < kManifestVersion) {
-    auto upgraded = TRY(upgrade_source_manifest(source_folder, cancel, held));
+    auto upgraded = TRY(upgrade_source_manifest(source_folder, import.cancel, import.lock));
     if (upgraded) {
       manifest = std::move(upgraded->manifest);
     }
   }
-  progress.report("done", 1);
+  import.progress.report("done", 1);
   return std::optional<SourceEntry>(source_entry_from_manifest(source_folder, *manifest, true));
 }
 
@@ -277,25 +289,23 @@ struct ProbeInput {
 
 // A photo is turned into a still in the source folder first (HEIC becomes JPG); other files are
 // probed as they are.
-core::Result<ProbeInput> prepare_probe_input(const ResolvedFile& file,
-                                             const fs::path& source_folder,
-                                             const std::string& display_name,
-                                             const core::CancelFlag& cancel,
-                                             const FileProgress& progress) {
+core::Result<ProbeInput> prepare_probe_input(const FileImport& import) {
+  const ResolvedFile& file = import.file;
   const bool heic = is_heic_path(file.canonical);
   ProbeInput input{file.canonical, heic || is_image_path(file.canonical.string()), std::nullopt};
   if (!input.photo) {
     return input;
   }
-  progress.report("probe", 0.05,
-                  std::string(heic ? "กำลังแปลง HEIC เป็น JPG" : "กำลังเตรียมรูป") + " " + display_name);
-  auto made = make_still(file.canonical, source_folder, cancel);
+  import.progress.report(
+      "probe", 0.05,
+      std::string(heic ? "กำลังแปลง HEIC เป็น JPG" : "กำลังเตรียมรูป") + " " + import.display_name);
+  auto made = make_still(file.canonical, import.source_folder, import.cancel);
   if (!made) {
     return std::unexpected(classify_import_failure(file.canonical, std::move(made.error())));
   }
   input.still = std::move(*made);
   if (input.still) {
-    input.path = source_folder / *input.still;
+    input.path = import.source_folder / *input.still;
   }
   return input;
 }
@@ -337,21 +347,24 @@ OrderedStep classified(OrderedStep step, const fs::path& original) {
 // named into its manifest. Their children run side by side; the files are put in place, and the
 // progress reported, in that order.
 core::Status add_derived_files(Manifest& manifest, const ProbeInput& input,
-                               const fs::path& original, const fs::path& source_folder,
-                               const std::string& display_name, const core::CancelFlag& cancel,
-                               const FileProgress& progress, std::size_t max_children) {
+                               const FileImport& import) {
+  const fs::path& source_folder = import.source_folder;
+  const std::string& display_name = import.display_name;
+  const FileProgress& progress = import.progress;
+  const fs::path& original = import.file.canonical;
   std::vector<OrderedStep> steps;
   std::optional<PreviewNames> previews;
   if (manifest.info.has_video) {
     progress.report("thumbs", 0.1, "กำลังสร้างภาพตัวอย่าง " + display_name);
+    const PreviewSource previewed{
+        .input = input.path, .info = manifest.info, .source_folder = source_folder, .suffix = ""};
     auto plan =
         input.photo
-            ? plan_image_thumbs(input.path, manifest.info, source_folder, "")
-            : plan_video_thumbs(
-                  input.path, manifest.info, source_folder, "", [progress](std::size_t frame) {
-                    progress.report(
-                        "thumbs", std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
-                  });
+            ? plan_image_thumbs(previewed)
+            : plan_video_thumbs(previewed, [progress](std::size_t frame) {
+                progress.report("thumbs",
+                                std::min(1.0, 0.1 + 0.3 * static_cast<double>(frame + 1) / 6.0));
+              });
     for (auto& step : plan.steps) {
       steps.push_back(classified(std::move(step), original));
     }
@@ -361,7 +374,7 @@ core::Status add_derived_files(Manifest& manifest, const ProbeInput& input,
     steps.push_back(
         speech_audio_step(original, source_folder, manifest.info.duration, display_name, progress));
   }
-  if (auto ran = run_steps_in_order(std::move(steps), max_children, cancel); !ran) {
+  if (auto ran = run_steps_in_order(std::move(steps), import.max_children, import.cancel); !ran) {
     return ran;
   }
   if (previews) {
@@ -374,36 +387,29 @@ core::Status add_derived_files(Manifest& manifest, const ProbeInput& input,
   return {};
 }
 
-// Imports the file into its source folder, made and locked by the caller.
-core::Result<SourceEntry> import_into_folder(
-    const fs::path& source_folder, const ResolvedFile& file, const Fingerprint& print,
-    const std::string& display_name, const core::CancelFlag& cancel, const SourceFolderLock& lock,
-    const FileProgress& progress, std::size_t max_children) {
-  const std::string original_text = storage::path_text(file.canonical);
-
-  auto reused =
-      TRY(reuse_existing(source_folder, file, original_text, print, cancel, lock, progress));
+// Imports the file into its source folder.
+core::Result<SourceEntry> import_into_folder(const FileImport& import) {
+  const ResolvedFile& file = import.file;
+  auto reused = TRY(reuse_existing(import));
   if (reused) {
     return std::move(*reused);
   }
 
-  auto input = TRY(prepare_probe_input(file, source_folder, display_name, cancel, progress));
-  auto info = probe_media(input.path, cancel);
+  auto input = TRY(prepare_probe_input(import));
+  auto info = probe_media(input.path, import.cancel);
   if (!info) {
     return std::unexpected(classify_import_failure(file.canonical, std::move(info.error())));
   }
   if (input.photo && info->has_video) {
     apply_photo_adjustments(*info);
   }
-  Manifest manifest =
-      fresh_manifest(file, original_text, print, std::move(*info), std::move(input.still));
+  Manifest manifest = fresh_manifest(file, import.original_text, import.print, std::move(*info),
+                                     std::move(input.still));
 
-  TRY(add_derived_files(manifest, input, file.canonical, source_folder, display_name, cancel,
-                        progress, max_children));
-
-  TRY(write_source_manifest(source_folder, manifest));
-  progress.report("done", 1);
-  return source_entry_from_manifest(source_folder, manifest, false);
+  TRY(add_derived_files(manifest, input, import));
+  TRY(write_source_manifest(import.source_folder, manifest));
+  import.progress.report("done", 1);
+  return source_entry_from_manifest(import.source_folder, manifest, false);
 }
 
 // Removes the source folder `hash` of the project's media folder when it holds no record (an
@@ -429,10 +435,10 @@ void remove_if_incomplete(const fs::path& project, const std::string& hash) {
 }  // namespace
 
 core::Result<SourceEntry> import_source(const fs::path& project, const std::string& path,
-                                        double base, double span, const core::CancelFlag& cancel,
-                                        const core::JobProgress& job_progress,
+                                        const core::JobContext& job, core::ProgressShare share,
                                         std::size_t max_children) {
-  const FileProgress progress(job_progress, base, span);
+  const FileProgress progress(job.progress, share);
+  const core::CancelFlag& cancel = job.cancel;
   auto file = TRY(resolve_file(path));
   const std::string display_name = storage::path_text(file.canonical.filename());
   progress.report("probe", 0, "กำลังอ่านไฟล์ " + display_name);
@@ -445,8 +451,15 @@ core::Result<SourceEntry> import_source(const fs::path& project, const std::stri
   // Everything of the source is written into this folder, so it must not lead out of the project.
   auto checked = TRY(files::checked_folder_beneath(
       project, media_source_dir(fs::path(), print.hash), true, kMediaFolderContext));
-  auto imported =
-      import_into_folder(checked, file, print, display_name, cancel, lock, progress, max_children);
+  auto imported = import_into_folder({.source_folder = checked,
+                                      .file = file,
+                                      .print = print,
+                                      .display_name = display_name,
+                                      .original_text = storage::path_text(file.canonical),
+                                      .cancel = cancel,
+                                      .lock = lock,
+                                      .progress = progress,
+                                      .max_children = max_children});
   if (!imported) {
     remove_if_incomplete(project, print.hash);
   }
@@ -489,8 +502,8 @@ core::Result<std::vector<ImportItem>> import_paths(const fs::path& project,
   const double span = 100.0 / count;
   std::vector<ImportItem> items;
   for (std::size_t k = 0; k < paths.size(); ++k) {
-    auto result = import_source(project, paths[k], static_cast<double>(k) * 100.0 / count, span,
-                                job.cancel, job.progress);
+    auto result = import_source(project, paths[k], job,
+                                {.base = static_cast<double>(k) * 100.0 / count, .span = span});
     if (!result && has_code(result.error(), "cancelled")) {
       return std::unexpected(std::move(result.error()));
     }

@@ -31,15 +31,13 @@ core::AppError classify_import_failure(const std::filesystem::path& canonical,
 // Every file the record names (poster, filmstrip, audio, still) exists in the folder.
 bool manifest_files_present(const std::filesystem::path& source_folder, const Manifest& manifest);
 
-// Imports one file, reporting base + f × span for step fractions f. Reference analysis calls it
-// with a scratch folder as `project`. Blocks while ffmpeg and ffprobe run. The preview grabs and
-// the audio extraction run at most `max_children` at once (0: one per processor); the files,
-// the reply, the progress and the first failure are those of running them one at a time.
+// Imports one file under the job, reporting into its `share` of the job's bar. Reference analysis
+// calls it with a scratch folder as `project`. Blocks while ffmpeg and ffprobe run. The preview
+// grabs and the audio extraction run at most `max_children` at once (0: one per processor); the
+// files, the reply, the progress and the first failure are those of running them one at a time.
 core::Result<SourceEntry> import_source(const std::filesystem::path& project,
-                                        const std::string& path, double base, double span,
-                                        const core::CancelFlag& cancel,
-                                        const core::JobProgress& progress,
-                                        std::size_t max_children = 0);
+                                        const std::string& path, const core::JobContext& job,
+                                        core::ProgressShare share, std::size_t max_children = 0);
 
 // One element of the import reply.
 struct ImportItem {

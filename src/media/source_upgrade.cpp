@@ -77,9 +77,10 @@ core::Result<std::optional<UpgradedSource>> upgrade_under_locks(const fs::path& 
   if (picture_changed && info.has_video && manifest.poster) {
     const auto suffix = fmt::format("-v{}", kManifestVersion);
     // The grabs of a new picture run side by side, one per processor.
-    auto previews = TRY(
-        input_is_image ? make_image_thumbs(input, info, source_folder, suffix, cancel, 0)
-                       : make_video_thumbs(input, info, source_folder, suffix, cancel, nullptr, 0));
+    const PreviewSource previewed{
+        .input = input, .info = info, .source_folder = source_folder, .suffix = suffix};
+    auto previews = TRY(input_is_image ? make_image_thumbs(previewed, cancel, 0)
+                                       : make_video_thumbs(previewed, cancel, nullptr, 0));
     std::vector<std::string> old_names = manifest.filmstrip;
     old_names.push_back(*manifest.poster);
     for (const auto& name : old_names) {

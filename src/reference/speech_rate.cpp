@@ -141,8 +141,7 @@ core::Result<SpeechRate> reference_speech_rate(std::string_view path_text,
     return std::unexpected(std::move(run.error()));
   }
   const fs::path folder = (*run)->folder();
-  auto source =
-      media::import_source(folder, std::string(path_text), 0, 20, job.cancel, job.progress);
+  auto source = media::import_source(folder, std::string(path_text), job, {.base = 0, .span = 20});
   if (!source) {
     return std::unexpected(std::move(source.error()));
   }

@@ -19,6 +19,12 @@ namespace {
 
 using media::fmt_num5;
 
+// The statements written so far and the pad the picture stands at after them.
+struct GraphText {
+  std::vector<std::string> statements;
+  std::string cur;
+};
+
 // Nearest, halves away from zero, saturated to the unsigned 32-bit range.
 std::uint32_t round_pixels(double value) {
   if (!(value > 0)) {
@@ -50,9 +56,12 @@ std::string layer_source(const OverlayLayer& layer, double fps) {
 
 // The face bubble of layer `i`: a disc (or rounded square) of the speaker's face that springs
 // open, with a white border and a soft shadow, in a corner of the frame.
-void add_bubble(std::vector<std::string>& out, std::string& cur, std::size_t i,
-                std::size_t bubble_input, const Overlay& overlay, std::uint32_t width,
-                std::uint32_t height, double fps) {
+void add_bubble(GraphText& graph, std::size_t i, std::size_t bubble_input, const Overlay& overlay,
+                const ComposePlan& plan) {
+  auto& [out, cur] = graph;
+  const std::uint32_t width = plan.width;
+  const std::uint32_t height = plan.height;
+  const double fps = plan.fps;
   const FaceBubble& bubble = *overlay.bubble;
   const double w = width;
   const double h = height;
@@ -114,9 +123,11 @@ void add_bubble(std::vector<std::string>& out, std::string& cur, std::size_t i,
 }
 
 // Stage 1, one b-roll layer.
-void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
-               const OverlayLayer& layer, const ComposePlan& plan, std::uint32_t width,
-               std::uint32_t height, media::FitMode fit, const std::string& speaker_look) {
+void add_layer(GraphText& graph, std::size_t i, const OverlayLayer& layer,
+               const ComposePlan& plan) {
+  auto& [out, cur] = graph;
+  const std::uint32_t width = plan.width;
+  const std::uint32_t height = plan.height;
   const Overlay& overlay = *layer.overlay;
   const OverlayFrames span = overlay_frames(overlay.start_in_output, overlay.duration, plan.fps);
   const std::string& st = span.timing;
@@ -137,12 +148,12 @@ void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
         src, speed, du, du, width, height, width, height,
         picture ? media::bt709_yuv_filter() : std::string("format=yuv420p"), i));
     out.push_back(fmt::format("[{}:v:0]{}setsar=1[cc{}]", layer.matte_input,
-                              speaker_look.empty() ? "" : speaker_look + ",", i));
+                              plan.speaker_look.empty() ? "" : plan.speaker_look + ",", i));
     out.push_back(
         fmt::format("[{}:v:1]{}[ca{}]", layer.matte_input, media::alpha_plane_filter(), i));
     out.push_back(fmt::format(
         "[cc{0}][ca{0}]alphamerge,trim=duration={1},setpts=PTS-STARTPTS,{2},setsar=1[cf{0}]", i, du,
-        media::scale_fit_filter(width, height, fit)));
+        media::scale_fit_filter(width, height, plan.fit)));
     out.push_back(
         fmt::format("[cb{0}][cf{0}]overlay=0:0:format=auto{1},{2}[b{0}]", i, zoom_crop, st));
     out.push_back(fmt::format("{}[b{}]overlay=0:0:enable='between(t,{},{})':eof_action=repeat[v{}]",
@@ -173,15 +184,17 @@ void add_layer(std::vector<std::string>& out, std::string& cur, std::size_t i,
     const auto entry =
         std::ranges::find(plan.bubble_inputs, i, &std::pair<std::size_t, std::size_t>::first);
     if (entry != plan.bubble_inputs.end()) {
-      add_bubble(out, cur, i, entry->second, overlay, width, height, plan.fps);
+      add_bubble(graph, i, entry->second, overlay, plan);
     }
   }
 }
 
 // Stage 2: the held frames dropped and the frame before them repeated by the rate filter, with
 // an optional punch zoom and flash at each freeze and its card laid on top.
-void add_freezes(std::vector<std::string>& out, std::string& cur, const ComposePlan& plan,
-                 std::uint32_t width, std::uint32_t height) {
+void add_freezes(GraphText& graph, const ComposePlan& plan) {
+  auto& [out, cur] = graph;
+  const std::uint32_t width = plan.width;
+  const std::uint32_t height = plan.height;
   const double rate = snap_fps(plan.fps);
   const std::string fps_text = media::format_fps(plan.fps);
   std::vector<std::string> holds;
@@ -245,7 +258,8 @@ void add_freezes(std::vector<std::string>& out, std::string& cur, const ComposeP
   }
 }
 
-void add_logos(std::vector<std::string>& out, std::string& cur, const ComposePlan& plan) {
+void add_logos(GraphText& graph, const ComposePlan& plan) {
+  auto& [out, cur] = graph;
   for (std::size_t j = 0; j < plan.logos.size(); ++j) {
     const auto& [input, overlay] = plan.logos[j];
     std::string size;
@@ -312,20 +326,19 @@ std::string speed_filter(double duration, const std::optional<OverlaySpeed>& spe
   return fmt::format("setpts=PTS-STARTPTS,{},{}", timing, rate);
 }
 
-std::string compose_overlay_graph(std::uint32_t width, std::uint32_t height,
-                                  const std::vector<OverlayLayer>& layers, const ComposePlan& plan,
-                                  bool has_captions, std::size_t caption_input, media::FitMode fit,
-                                  const std::string& speaker_look) {
-  std::vector<std::string> out;
-  std::string cur = plan.body_label;
+std::string compose_overlay_graph(const std::vector<OverlayLayer>& layers,
+                                  const ComposePlan& plan) {
+  GraphText graph{.statements = {}, .cur = plan.body_label};
+  auto& [out, cur] = graph;
   for (std::size_t i = 0; i < layers.size(); ++i) {
-    add_layer(out, cur, i, layers[i], plan, width, height, fit, speaker_look);
+    add_layer(graph, i, layers[i], plan);
   }
   if (plan.fps > 0) {
     if (!plan.freezes.empty()) {
-      add_freezes(out, cur, plan, width, height);
+      add_freezes(graph, plan);
     }
-    for (auto& statement : transition_statements(cur, plan.transitions, width, height, plan.fps)) {
+    for (auto& statement :
+         transition_statements(cur, plan.transitions, plan.width, plan.height, plan.fps)) {
       out.push_back(std::move(statement));
     }
   }
@@ -335,15 +348,15 @@ std::string compose_overlay_graph(std::uint32_t width, std::uint32_t height,
     out.push_back(fmt::format("{}[hk]overlay=0:0:eof_action=pass[gh]", cur));
     cur = "[gh]";
   }
-  add_logos(out, cur, plan);
+  add_logos(graph, plan);
   if (plan.keyword_input) {
     out.push_back(fmt::format("[{}:v]format=rgba,{}[kw]", *plan.keyword_input,
                               media::bt709_yuv_filter("yuva420p")));
     out.push_back(fmt::format("{}[kw]overlay=0:0:eof_action=pass[gk]", cur));
     cur = "[gk]";
   }
-  if (has_captions) {
-    out.push_back(fmt::format("[{}:v]format=rgba,{}[caps]", caption_input,
+  if (plan.caption_input) {
+    out.push_back(fmt::format("[{}:v]format=rgba,{}[caps]", *plan.caption_input,
                               media::bt709_yuv_filter("yuva420p")));
     out.push_back(fmt::format("{}[caps]overlay=0:0:eof_action=pass,format=yuv420p[vout]", cur));
   } else {

@@ -47,6 +47,13 @@ struct ComposePlan {
   // The body's picture: the composition's first input, or the pad of the segments drawn in the
   // same graph.
   std::string body_label = "[0:v]";
+  // The output's picture, which cut-out speakers are fitted into by `fit`.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  media::FitMode fit = media::FitMode::crop_center;
+  // The body's colour text, given to cut-out speakers so they match it; empty: none.
+  std::string speaker_look;
+  std::optional<std::size_t> caption_input;  // the caption layer, when there is one
 };
 
 // The frames an overlay from `start` for `duration` seconds covers at `fps`: from the frame
@@ -73,12 +80,8 @@ struct OverlayFrames {
 };
 OverlayFrames overlay_frames(double start, double duration, double fps);
 
-// The graph's statements joined by ";". `caption_input` is read only with `has_captions`;
-// `speaker_look` is the body's colour text, given to cut-out speakers so they match it.
-std::string compose_overlay_graph(std::uint32_t width, std::uint32_t height,
-                                  const std::vector<OverlayLayer>& layers, const ComposePlan& plan,
-                                  bool has_captions, std::size_t caption_input, media::FitMode fit,
-                                  const std::string& speaker_look);
+// The graph's statements joined by ";".
+std::string compose_overlay_graph(const std::vector<OverlayLayer>& layers, const ComposePlan& plan);
 
 // The speed pattern of a video b-roll as filters ending in a comma ("" without `speed`): twice as
 // slow, twice as fast, or a ramp (the first 70 % fast, 10 % normal, the rest slow).

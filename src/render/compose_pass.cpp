@@ -153,8 +153,10 @@ core::Status plan_picture(const Edl& edl, const fs::path& project_dir,
 }
 
 core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& project_dir,
-                                const core::CancelFlag& cancel, const core::JobProgress& progress,
-                                double start, double span, PicturePlan& plan) {
+                                const core::JobContext& job, core::ProgressShare share,
+                                PicturePlan& plan) {
+  const auto& [progress, cancel] = job;
+  const auto [start, span] = share;
   const std::size_t m = plan.matte_count();
   if (m == 0) {
     return {};
@@ -183,18 +185,22 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
       return std::unexpected(picture_refusal(fmt::format("overlay: {}", ref.source)));
     }
     const double base = start + span * static_cast<double>(k - 1) / m;
-    const double share = span / static_cast<double>(m);
+    const double each = span / static_cast<double>(m);
     const std::string message = fmt::format(fmt::runtime(kMatting), k, m);
-    const matte::StepProgress report = [progress, base, share, message](
+    const matte::StepProgress report = [progress, base, each, message](
                                            std::string_view, double fraction,
                                            const std::optional<std::string>&) {
       const double done = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-      progress.report("matte", base + share * done, message);
+      progress.report("matte", base + each * done, message);
     };
     progress.report("matte", base, message);
     entry.matte =
-        TRY(matte::matte_run(project_dir, media::ffmpeg_path_arg(listed->second, project_dir),
-                             ref.start, ref.end, options, report, cancel));
+        TRY(matte::matte_run(project_dir,
+                             {.source = media::ffmpeg_path_arg(listed->second, project_dir),
+                              .start = ref.start,
+                              .end = ref.end,
+                              .options = options},
+                             report, cancel));
   }
   return {};
 }
@@ -202,10 +208,11 @@ core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& pro
 namespace {
 
 // Each b-roll's input (a still looped, a clip from its seek), its matte's, and for a bubble the
-// body again from where the bubble starts; one layer per b-roll.
+// body again from where the bubble starts, at the plan's rate; one layer per b-roll.
 std::vector<OverlayLayer> add_broll_inputs(std::vector<std::string>& args,
                                            const PicturePlan& picture, const fs::path& base,
-                                           double fps, InputCounter& counter, ComposePlan& plan) {
+                                           InputCounter& counter, ComposePlan& plan) {
+  const double fps = plan.fps;
   std::vector<OverlayLayer> layers;
   for (std::size_t i = 0; i < picture.broll.size(); ++i) {
     const BrollEntry& entry = picture.broll[i];
@@ -364,8 +371,7 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   plan.body_frames = picture.body_frames;
   plan.transitions = picture.transitions;
   plan.broll_look = picture.colour.broll;
-  const std::vector<OverlayLayer> layers =
-      add_broll_inputs(args, picture, base, fps, counter, plan);
+  const std::vector<OverlayLayer> layers = add_broll_inputs(args, picture, base, counter, plan);
   plan.freezes = picture.freezes;
   add_freeze_inputs(args, context, fps, counter, plan);
   const std::optional<std::size_t> caption_input =
@@ -383,9 +389,12 @@ core::Result<std::vector<std::string>> compose_pass_args(const PicturePlan& pict
   }
   const auto pad = composed_picture_pad(picture, sound.mode == ComposeSoundMode::graph);
   if (pad) {
-    parts.push_back(compose_overlay_graph(output.width, output.height, layers, plan,
-                                          caption_input.has_value(), caption_input.value_or(0),
-                                          output.fit, picture.colour.body));
+    plan.width = output.width;
+    plan.height = output.height;
+    plan.fit = output.fit;
+    plan.speaker_look = picture.colour.body;
+    plan.caption_input = caption_input;
+    parts.push_back(compose_overlay_graph(layers, plan));
   }
   parts.insert(parts.end(), sound.parts.begin(), sound.parts.end());
   if (!body_graph.empty()) {

@@ -8,6 +8,7 @@
 
 #include "core/app_error.hpp"
 #include "core/cancel.hpp"
+#include "core/job_context.hpp"
 #include "core/jobs.hpp"
 #include "matte/matte_job.hpp"
 #include "render/edl_names.hpp"
@@ -67,10 +68,10 @@ core::Status plan_picture(const Edl& edl, const std::filesystem::path& project_d
                           const core::CancelFlag& cancel, PicturePlan& plan);
 
 // Pass 4: the speaker matte of every b-roll with `matteOf`, in order, through the matting
-// library, reporting "matte" from `start` over `span` points ("กำลังตัดพื้นหลังผู้พูด k/m").
+// library, reporting "matte" into `share` of the job's bar ("กำลังตัดพื้นหลังผู้พูด k/m").
 core::Status run_speaker_mattes(const Edl& edl, const std::filesystem::path& project_dir,
-                                const core::CancelFlag& cancel, const core::JobProgress& progress,
-                                double start, double span, PicturePlan& plan);
+                                const core::JobContext& job, core::ProgressShare share,
+                                PicturePlan& plan);
 
 // The picture pad the composition's own graph leaves, "[vout]", when it draws anything over the
 // body or joins bumpers to it (`bumpers`); none while the picture is the body's "0:v:0". The

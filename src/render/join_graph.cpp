@@ -31,8 +31,13 @@ JoinPart bumper_statements(const BumperInput& bumper, std::string_view name,
     const std::string fitted = fmt::format("{}f", name);
     statements.push_back(fmt::format(
         "{};[{}]tpad=stop_mode=clone:stop_duration={},trim=duration={},setpts=PTS-STARTPTS[{}v]",
-        media::fit_video_chain(input, fitted, layout->width, layout->height, layout->fps,
-                               media::FitMode::fit, facts.hdr, std::nullopt, facts.colour),
+        media::fit_video_chain(input, fitted,
+                               {.width = layout->width,
+                                .height = layout->height,
+                                .fps = layout->fps,
+                                .hdr = facts.hdr,
+                                .source = facts.colour},
+                               media::FitMode::fit),
         fitted, length, length, name));
     pads.video = fmt::format("[{}v]", name);
   }

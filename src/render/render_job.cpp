@@ -1,6 +1,7 @@
 #include "render/render_job.hpp"
 
 #include "core/crash_session.hpp"
+#include "core/job_context.hpp"
 #include "core/temp_output.hpp"
 #include "core/try.hpp"
 #include "core/write_atomic.hpp"
@@ -266,14 +267,13 @@ CutPicture cut_picture_of(const RenderJob& job, const Plan& plan) {
   return bubble || heavy ? CutPicture::lossless : CutPicture::in_composition;
 }
 
-// A runner callback that turns ffmpeg's output time into the job's percentage.
+// A runner callback that turns ffmpeg's output time, of `whole` seconds in all, into the job's
+// percentage within `share`.
 std::function<void(double)> reporter(const RenderJob& job, std::string phase, std::string message,
-                                     double base, double span, double done_before, double whole,
-                                     double cap_seconds) {
-  return [progress = job.progress, phase = std::move(phase), message = std::move(message), base,
-          span, done_before, whole, cap_seconds](double seconds) {
-    const double own = std::isfinite(cap_seconds) ? std::min(seconds, cap_seconds) : seconds;
-    progress.report(phase, base + span * fraction(done_before + own, whole), message);
+                                     core::ProgressShare share, double whole) {
+  return [progress = job.progress, phase = std::move(phase), message = std::move(message), share,
+          whole](double seconds) {
+    progress.report(phase, share.at(fraction(seconds, whole)), message);
   };
 }
 
@@ -519,8 +519,9 @@ core::Status cut_and_join(const RenderJob& job, const Plan& plan) {
     return written;
   }
   job.progress.report("concat", plan.scale.join_start, std::string(texts::kJoining));
-  auto report = reporter(job, "concat", std::string(texts::kJoining), plan.scale.join_start,
-                         plan.scale.join_span, 0, plan.body_duration, INFINITY);
+  auto report =
+      reporter(job, "concat", std::string(texts::kJoining),
+               {.base = plan.scale.join_start, .span = plan.scale.join_span}, plan.body_duration);
   // Pictures without loss are as large as the joined copy: each goes once the join is two
   // segments past it (the concat reader has closed it by then), so the two copies never stand
   // side by side whole. A removal that fails (a reader still holding the file on a system that
@@ -581,8 +582,9 @@ core::Result<std::optional<LoudnormMeasure>> measure_loudness(const RenderJob& j
   auto args = measure_pass_args(plan.sound, job.work_dir / "base.mov", job.edl->audio.fade_ms);
   const auto ran = TRY(media::run_ffmpeg(progress_run(
       std::move(args), std::string(texts::kMeasureStep), stop,
-      report ? reporter(job, "measure", std::string(texts::kMeasuring), plan.scale.measure_start,
-                        plan.scale.measure_span, 0, plan.total_duration, INFINITY)
+      report ? reporter(job, "measure", std::string(texts::kMeasuring),
+                        {.base = plan.scale.measure_start, .span = plan.scale.measure_span},
+                        plan.total_duration)
              : nullptr)));
   return parse_loudnorm_json(ran.stderr_tail);
 }
@@ -663,8 +665,9 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
   const Edl& edl = *job.edl;
   Plan& plan = step.plan;
   const ProgressScale& scale = plan.scale;
-  if (auto matted = run_speaker_mattes(edl, job.project_dir, stop, job.progress,
-                                       scale.compose_start(), scale.matte_span, plan.picture);
+  if (auto matted = run_speaker_mattes(
+          edl, job.project_dir, {.progress = job.progress, .cancel = stop},
+          {.base = scale.compose_start(), .span = scale.matte_span}, plan.picture);
       !matted) {
     return matted;
   }
@@ -704,8 +707,8 @@ core::Status compose_picture(const ComposeStep& step, bool picture_only,
                                            .cancel = stop,
                                            .body_picture = body_picture_of(job, plan)}));
   return run_pass(std::move(compose_args), std::string(texts::kComposeStep), stop,
-                  reporter(job, "compose", std::string(texts::kComposing), compose_start,
-                           compose_span, 0, plan.total_duration, INFINITY));
+                  reporter(job, "compose", std::string(texts::kComposing),
+                           {.base = compose_start, .span = compose_span}, plan.total_duration));
 }
 
 // Measuring, mixing and composing. When the composition does not carry the finished sound (a

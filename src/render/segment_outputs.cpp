@@ -63,9 +63,9 @@ void segment_output_args(std::vector<std::string>& args, std::uint64_t frames,
                            media::ffmpeg_file_arg(sound_path)});
 }
 
-media::MatteProgressSink matte_progress(core::JobProgress progress, double offset, double span,
+media::MatteProgressSink matte_progress(core::JobProgress progress, core::ProgressShare share,
                                         std::optional<std::string> message) {
-  return [progress = std::move(progress), offset, span, message = std::move(message)](
+  return [progress = std::move(progress), share, message = std::move(message)](
              std::string_view, double fraction, std::optional<std::string>) {
     // Written out rather than std::clamp so that a NaN passes through (the reporter shows 0).
     if (fraction < 0) {
@@ -73,7 +73,7 @@ media::MatteProgressSink matte_progress(core::JobProgress progress, double offse
     } else if (fraction > 1) {
       fraction = 1;
     }
-    progress.report("matte", offset + span * fraction, message);
+    progress.report("matte", share.at(fraction), message);
   };
 }
 

@@ -3,6 +3,7 @@
 // of one number from the JSON that the loudness measurement prints.
 #pragma once
 
+#include "core/job_context.hpp"
 #include "core/jobs.hpp"
 #include "media/matte_progress.hpp"
 #include "render/edl_names.hpp"
@@ -37,9 +38,9 @@ void segment_output_args(std::vector<std::string>& args, std::uint64_t frames,
                          const std::filesystem::path& sound_path, std::uint32_t threads = 0,
                          CutPicture picture = CutPicture::encoded);
 
-// The matting step's progress as the job's: phase "matte", `offset` + `span` × the fraction
-// (clamped to 0..1), and `message`, whatever the step itself names.
-media::MatteProgressSink matte_progress(core::JobProgress progress, double offset, double span,
+// The matting step's progress as the job's: phase "matte", the fraction (clamped to 0..1) within
+// `share`, and `message`, whatever the step itself names.
+media::MatteProgressSink matte_progress(core::JobProgress progress, core::ProgressShare share,
                                         std::optional<std::string> message);
 
 // The text of `key` when `value` is an object whose `key` holds a string that, trimmed, is a

@@ -45,12 +45,15 @@ struct PictureInput {
   std::uint32_t height = 0;
 };
 
-media::MotionParams motion_params(const Range& range, const PictureInput& input) {
+media::MotionParams motion_params(const Segment& segment, const PictureInput& input) {
+  const Range& range = *segment.range;
   return media::MotionParams{.zoom = range.motion_zoom,
                              .focus = range.focus,
                              .source_width = input.width,
                              .source_height = input.height,
-                             .kind = range.motion};
+                             .kind = range.motion,
+                             .frames = segment.frames,
+                             .still = segment.still};
 }
 
 bool wants_motion(const Range& range) {
@@ -72,8 +75,12 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
   const double fps = output.fps;
   const std::string rate = media::format_fps(fps);
   const std::string reach = fmt_secs3(segment.reach);
-  const bool hdr = !segment.still && info.hdr && context.has_zscale;
-  const media::VideoColour colour = media::video_colour(info);
+  const media::PictureChain chain{.width = width,
+                                  .height = height,
+                                  .fps = fps,
+                                  .hdr = !segment.still && info.hdr && context.has_zscale,
+                                  .extra = context.colour_chain,
+                                  .source = media::video_colour(info)};
 
   std::optional<std::pair<std::uint32_t, std::uint32_t>> square;
   if (info.sar[0] != info.sar[1]) {
@@ -95,8 +102,7 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
   }
 
   if (segment.still) {
-    return media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
-                                segment.frames, true, false, context.colour_chain, colour);
+    return media::motion_filter(input.label, "v", chain, motion_params(segment, input));
   }
   if (range.frame) {
     const fs::path image = media::ffmpeg_path_arg(range.frame->image, context.project_dir);
@@ -107,9 +113,11 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
           fmt::format(fmt::runtime(texts::kFrameImageMissing), segment.index + 1, image.string())));
     }
     const PixelBox screen = fit_screen(range.frame->screen, width, height);
-    const std::string page = media::motion_filter(input.label, "page", screen.w, screen.h, fps,
-                                                  motion_params(range, input), segment.frames,
-                                                  false, hdr, context.colour_chain, colour);
+    media::PictureChain on_screen = chain;
+    on_screen.width = screen.w;
+    on_screen.height = screen.h;
+    const std::string page =
+        media::motion_filter(input.label, "page", on_screen, motion_params(segment, input));
     frame_inputs.insert(frame_inputs.end(), {"-loop", "1", "-framerate", rate, "-t", reach});
     const auto frame_door = media::media_input(image);
     frame_inputs.insert(frame_inputs.end(), frame_door.begin(), frame_door.end());
@@ -134,11 +142,9 @@ core::Result<std::string> segment_picture_chain(const Segment& segment,
     }
   }
   if (wants_motion(range)) {
-    return media::motion_filter(input.label, "v", width, height, fps, motion_params(range, input),
-                                segment.frames, false, hdr, context.colour_chain, colour);
+    return media::motion_filter(input.label, "v", chain, motion_params(segment, input));
   }
-  return media::range_zoom_chain(input.label, width, height, fps, output.fit, hdr,
-                                 context.colour_chain, range.zoom, colour);
+  return media::range_zoom_chain(input.label, chain, output.fit, range.zoom);
 }
 
 // The source input of a segment: a still image whole, a video from the keyframe before its

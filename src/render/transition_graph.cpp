@@ -272,10 +272,18 @@ void fade_to_colour(std::vector<std::string>& out, const TransitionCut& cut, con
                   env, sign, c.enable));
 }
 
+// What the stages draw and on what: the cuts, and the picture's size and rate.
+struct TransitionPass {
+  const std::vector<TransitionCut>& transitions;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  double fps = 0;
+};
+
 // Stage 3: each blend length's dissolves share one temporal mix of the last n frames, shown in
 // the window after each cut.
-void fade_stage(std::vector<std::string>& out, std::string& cur,
-                const std::vector<TransitionCut>& transitions, double fps) {
+void fade_stage(std::vector<std::string>& out, std::string& cur, const TransitionPass& pass) {
+  const auto& [transitions, width, height, fps] = pass;
   const double rate = snap_fps(fps);
   std::map<std::uint64_t, std::vector<std::string>> windows;  // by blend length, ascending
   for (const auto& cut : transitions) {
@@ -299,9 +307,8 @@ void fade_stage(std::vector<std::string>& out, std::string& cur,
 }
 
 // Stage 4: three zoomed copies averaged with the picture around each zoom-blur's cut.
-void zoomblur_stage(std::vector<std::string>& out, std::string& cur,
-                    const std::vector<TransitionCut>& transitions, std::uint32_t width,
-                    std::uint32_t height, double fps) {
+void zoomblur_stage(std::vector<std::string>& out, std::string& cur, const TransitionPass& pass) {
+  const auto& [transitions, width, height, fps] = pass;
   const double rate = snap_fps(fps);
   const double h = static_cast<double>(std::max<std::uint64_t>(1, round_frames(0.1 * rate)));
   for (const auto strength : {TransitionStrength::subtle, TransitionStrength::strong}) {
@@ -356,9 +363,8 @@ std::uint32_t small_side(std::uint32_t side) {
 
 // Stage 6: a light leak or burn drawn small by geq for each member of a group, scaled up and
 // laid over the picture around its cut.
-void light_stage(std::vector<std::string>& out, std::string& cur,
-                 const std::vector<TransitionCut>& transitions, std::uint32_t width,
-                 std::uint32_t height, double fps) {
+void light_stage(std::vector<std::string>& out, std::string& cur, const TransitionPass& pass) {
+  const auto& [transitions, width, height, fps] = pass;
   const double rate = snap_fps(fps);
   const std::string fps_text = media::format_fps(fps);
   const std::uint32_t w8 = small_side(width);
@@ -521,14 +527,16 @@ std::vector<std::string> transition_statements(std::string& cur,
   if (transitions.empty() || !(fps > 0)) {
     return out;
   }
-  fade_stage(out, cur, transitions, fps);
-  zoomblur_stage(out, cur, transitions, width, height, fps);
+  const TransitionPass pass{
+      .transitions = transitions, .width = width, .height = height, .fps = fps};
+  fade_stage(out, cur, pass);
+  zoomblur_stage(out, cur, pass);
   const auto filters = transition_filters(transitions, width, height, fps);
   if (!filters.empty()) {
     out.push_back(fmt::format("{}format=yuv420p,{}[trn]", cur, fmt::join(filters, ",")));
     cur = "[trn]";
   }
-  light_stage(out, cur, transitions, width, height, fps);
+  light_stage(out, cur, pass);
   return out;
 }
 

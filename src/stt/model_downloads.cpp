@@ -74,7 +74,7 @@ core::Status download_model(const ModelSpec& model, const SttPaths& paths,
       return space;
     }
     if (auto fetched = fetch_verified(catalogue().model_base_url + model.file_name, destination,
-                                      model.size_bytes, model.sha256, 0, 99, job);
+                                      model.size_bytes, model.sha256, {.base = 0, .span = 99}, job);
         !fetched) {
       return fetched;
     }
@@ -110,7 +110,7 @@ core::Status download_pack(const EnginePack& pack, const SttPaths& paths,
     return space;
   }
   if (auto fetched = fetch_verified(catalogue().engine_base_url + pack.download_path, zip,
-                                    pack.size_bytes, pack.sha256, 0, 85, job);
+                                    pack.size_bytes, pack.sha256, {.base = 0, .span = 85}, job);
       !fetched) {
     return fetched;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/app_error.hpp"
+#include "core/job_context.hpp"
 #include "stt/catalogue.hpp"
 #include "stt/local_run.hpp"
 
@@ -45,9 +46,9 @@ core::Status install_engine_pack(const std::filesystem::path& zip, const EngineP
                                  const SttPaths& paths);
 
 // The verified download of one file (resumable `.part`, exact size, SHA-256), progress mapped
-// to phase "download" at base + span percent.
+// to phase "download" within `share` of the job's bar.
 core::Status fetch_verified(const std::string& url, const std::filesystem::path& destination,
-                            std::uint64_t size, std::string_view sha256, double base, double span,
+                            std::uint64_t size, std::string_view sha256, core::ProgressShare share,
                             const core::JobContext& job);
 
 }  // namespace zorvik::stt

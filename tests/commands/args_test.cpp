@@ -82,6 +82,69 @@ TEST(CommandArgs, TheStructIsFilledOrTheFirstFailureRejectsInTheDecodersWords) {
   EXPECT_EQ(refused.json, json("invalid args `request` for command `llm_complete`: no n").dump());
 }
 
+// A feature's request with defaults of its own, and the arguments struct that extends it: an
+// argument left out or sent as null keeps the request's default, one given replaces it.
+struct PreviewRequest {
+  std::string path;
+  double start = 0;
+  double duration = 2.5;
+  int effect = 4;
+};
+
+struct PreviewArgs : PreviewRequest {
+  static constexpr auto fields() {
+    return std::tuple(arg::path("path", &PreviewArgs::path),
+                      arg::number("start", &PreviewArgs::start),
+                      arg::defaulted(arg::number("duration", &PreviewArgs::duration)),
+                      arg::defaulted(arg::any("effect", &PreviewArgs::effect, read_request)));
+  }
+};
+
+TEST(CommandArgs, ADefaultedArgumentIsOptionalAndLeftOutKeepsTheRequestsDefault) {
+  const auto declared = declared_args<PreviewArgs>();
+  ASSERT_EQ(declared.size(), 4u);
+  EXPECT_FALSE(declared[1].optional);
+  EXPECT_TRUE(declared[2].optional);
+  EXPECT_TRUE(declared[3].optional);
+  EXPECT_EQ(declared[2].value_type, &core::record::type_of<double>);
+
+  CommandRegistry registry;
+  registry.add_long<PreviewArgs>("media_voice_fx_preview", [](const PreviewArgs& args) {
+    const PreviewRequest& request = args;
+    return Reply::ok(json{{"path", request.path},
+                          {"start", request.start},
+                          {"duration", request.duration},
+                          {"effect", request.effect}});
+  });
+  const struct {
+    json args;
+    std::string reply;
+  } cases[] = {
+      {{{"path", "/a.wav"}, {"start", 1}},
+       R"({"duration":2.5,"effect":4,"path":"/a.wav","start":1.0})"},
+      {{{"path", "/a.wav"}, {"start", 1}, {"duration", nullptr}, {"effect", nullptr}},
+       R"({"duration":2.5,"effect":4,"path":"/a.wav","start":1.0})"},
+      {{{"path", "/a.wav"}, {"start", 1}, {"duration", 0.5}, {"effect", {{"n", 9}}}},
+       R"({"duration":0.5,"effect":9,"path":"/a.wav","start":1.0})"},
+  };
+  for (const auto& [args, reply] : cases) {
+    EXPECT_EQ(dispatch_and_wait(registry, "media_voice_fx_preview", args).json, reply) << args;
+  }
+  // A value given is decoded as a plain optional argument's is, with the same refusals.
+  const Answer wrong = dispatch_and_wait(registry, "media_voice_fx_preview",
+                                         json{{"path", "/a.wav"}, {"start", 1}, {"duration", "x"}});
+  EXPECT_EQ(wrong.outcome, ReplyOutcome::rejected);
+  EXPECT_EQ(wrong.json,
+            json("invalid args `duration` for command `media_voice_fx_preview`: invalid type: "
+                 "string \"x\", expected a number")
+                .dump());
+  const Answer refused =
+      dispatch_and_wait(registry, "media_voice_fx_preview",
+                        json{{"path", "/a.wav"}, {"start", 1}, {"effect", json::object()}});
+  EXPECT_EQ(refused.json,
+            json("invalid args `effect` for command `media_voice_fx_preview`: no n").dump());
+}
+
 struct Record {
   int n = 0;
 };

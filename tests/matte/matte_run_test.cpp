@@ -36,8 +36,8 @@ class MatteRunTest : public testing::MatteTest {
 
   core::Result<MatteResult> run(const fs::path& clip, double start, double end,
                                 const core::CancelFlag& cancel = core::CancelFlag()) {
-    return matte_run(project(), clip, start, end, {}, media::matte_job_progress(log_.reporter()),
-                     cancel);
+    return matte_run(project(), {.source = clip, .start = start, .end = end, .options = {}},
+                     media::matte_job_progress(log_.reporter()), cancel);
   }
 
   // Nothing of an unfinished run is left in the matte folder.
@@ -172,7 +172,7 @@ TEST_F(MatteModelFolderTest, TheInstalledCpuModelIsEnoughWithoutANetwork) {
   const auto clip = media::testing::make_clip(
       dir() / "clip.mp4", {.width = 160, .height = 90, .seconds = 1, .rate = 10, .audio = false});
   testing::ProgressLog log;
-  const auto result = matte_run(project(), clip, 0, 1, {},
+  const auto result = matte_run(project(), {.source = clip, .start = 0, .end = 1, .options = {}},
                                 media::matte_job_progress(log.reporter()), core::CancelFlag());
   ASSERT_TRUE(result) << result.error().code << " " << result.error().message;
   EXPECT_EQ(result->provider, "cpu");
@@ -202,8 +202,9 @@ TEST_F(MatteRunTest, HardwareDecodingThatGivesNoFramesFallsBackToSoftware) {
   fake().behave("ffmpeg", empty);
   ::testing::internal::CaptureStderr();
   const auto result =
-      matte_run_with_hwaccel(project(), clip, 0, 1, {}, media::matte_job_progress(log_.reporter()),
-                             core::CancelFlag(), media::HwAccel{"vaapi", "/dev/dri/renderD128"});
+      matte_run_with_hwaccel(project(), {.source = clip, .start = 0, .end = 1, .options = {}},
+                             media::matte_job_progress(log_.reporter()), core::CancelFlag(),
+                             media::HwAccel{"vaapi", "/dev/dri/renderD128"});
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(result) << result.error().message << " " << result.error().detail.value_or("");
   EXPECT_FALSE(result->hwaccel);

@@ -65,17 +65,23 @@ TEST(MatteSettingsTest, TheProviderOptionIsReadExactly) {
 }
 
 TEST(MatteSettingsTest, TheKeyTextPrintsNumbersInTheirShortestForm) {
-  const std::string text =
-      matte_key_text("0123456789abcdef0123456789abcdef", 12, 12.5, 29.97, 1080, 1920, 0.4f);
+  MatteKeyFields fields{.source_hash = "0123456789abcdef0123456789abcdef",
+                        .start = 12,
+                        .end = 12.5,
+                        .fps = 29.97,
+                        .width = 1080,
+                        .height = 1920,
+                        .downsample_ratio = 0.4f};
+  const std::string text = matte_key_text(fields);
   EXPECT_EQ(text,
             "v1|rvm_mobilenetv3|0123456789abcdef0123456789abcdef|12|12.5|30000/1001|1080x1920|"
             "0.4000");
   const std::string key = matte_key(text);
   EXPECT_EQ(key.size(), 24u);
   EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_NE(matte_key(matte_key_text("0123456789abcdef0123456789abcdef", 0.1, 12.5, 30, 1080, 1920,
-                                     0.4f)),
-            key);
+  fields.start = 0.1;
+  fields.fps = 30;
+  EXPECT_NE(matte_key(matte_key_text(fields)), key);
 }
 
 TEST(MatteSettingsTest, OptionsAreReadFromAnObjectOrAList) {

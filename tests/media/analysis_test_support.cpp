@@ -16,7 +16,8 @@ ImportedClip import_into(const fs::path& project, const fs::path& file) {
   const fs::path canonical = fs::canonical(project);
   ProgressLog log;
   const core::CancelFlag nobody_cancels;
-  auto entry = import_source(canonical, file.string(), 0, 1, nobody_cancels, log.reporter(), 1);
+  auto entry = import_source(canonical, file.string(), {log.reporter(), nobody_cancels},
+                             {.base = 0, .span = 1}, 1);
   if (!entry) {
     ADD_FAILURE() << "import failed: " << entry.error().message;
     return {canonical, "", {}};

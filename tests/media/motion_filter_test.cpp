@@ -9,6 +9,13 @@
 namespace zorvik::media {
 namespace {
 
+// The move over a segment of `frames` output frames; `still` for a single image.
+MotionParams with_segment(MotionParams motion, std::uint32_t frames, bool still) {
+  motion.frames = frames;
+  motion.still = still;
+  return motion;
+}
+
 const std::string kConversion = bt709_video_filter(std::nullopt);
 
 MotionParams move(MotionKind kind, std::optional<double> zoom = std::nullopt) {
@@ -29,15 +36,17 @@ std::string zoompan_z(const std::string& chain) {
 }
 
 TEST(MotionFilter, PlainVideoHasNoZoompan) {
-  EXPECT_EQ(motion_filter("[0:v:0]", "v", 1080, 1920, 30, MotionParams{}, 60, false, false,
-                          "eq=saturation=1.1"),
+  EXPECT_EQ(motion_filter("[0:v:0]", "v",
+                          {.width = 1080, .height = 1920, .fps = 30, .extra = "eq=saturation=1.1"},
+                          with_segment(MotionParams{}, 60, false)),
             "[0:v:0]fps=30:start_time=0,scale=1080:1920:force_original_aspect_ratio=increase,"
             "crop=1080:1920,setsar=1,eq=saturation=1.1,fps=30,setsar=1," +
                 kConversion + "[v]");
 }
 
 TEST(MotionFilter, StillWithoutMotionHoldsForItsFrames) {
-  EXPECT_EQ(motion_filter("[0:v:0]", "v", 1080, 1920, 30, MotionParams{}, 240, true, false, ""),
+  EXPECT_EQ(motion_filter("[0:v:0]", "v", {.width = 1080, .height = 1920, .fps = 30},
+                          with_segment(MotionParams{}, 240, true)),
             "[0:v:0]scale=1080:1920:force_original_aspect_ratio=increase,crop=1080:1920,setsar=1,"
             "zoompan=z='1':x='0':y='0':d=240:s=1080x1920:fps=30,fps=30,setsar=1," +
                 kConversion + "[v]");
@@ -50,7 +59,8 @@ TEST(MotionFilter, ZoomInWithFocusWorksAtTwiceTheSize) {
   motion.source_height = 1080;
   // Cover scale of 1920×1080 into 2160×3840: s = 3.5556, 6826.67 wide; the crop starts at
   // 0.25·6826.67 − 1080 = 626.67, so the focus sits at (1706.67 − 626.67) / 2160 = 0.5.
-  EXPECT_EQ(motion_filter("[0:v:0]", "v", 1080, 1920, 30, motion, 91, false, true, ""),
+  EXPECT_EQ(motion_filter("[0:v:0]", "v", {.width = 1080, .height = 1920, .fps = 30, .hdr = true},
+                          with_segment(motion, 91, false)),
             "[0:v:0]" + std::string(kToneMapChain) +
                 ",fps=30:start_time=0,scale=2160:3840:force_original_aspect_ratio=increase,"
                 "crop=2160:3840:'min(max(0.25*iw-2160/2,0),iw-2160)':'min(max(0.5*ih-3840/2,0),"
@@ -62,7 +72,8 @@ TEST(MotionFilter, ZoomInWithFocusWorksAtTwiceTheSize) {
 
 TEST(MotionFilter, ZoomFactorForms) {
   const auto z = [](MotionParams motion, std::uint32_t frames = 91) {
-    return zoompan_z(motion_filter("[0:v]", "v", 1080, 1920, 30, motion, frames, false, false, ""));
+    return zoompan_z(motion_filter("[0:v]", "v", {.width = 1080, .height = 1920, .fps = 30},
+                                   with_segment(motion, frames, false)));
   };
   EXPECT_EQ(z(move(MotionKind::zoom_in)), "1+0.12*(on/90)");
   EXPECT_EQ(z(move(MotionKind::zoom_in, 9)), "pow(8,(on/90))");
@@ -80,8 +91,8 @@ TEST(MotionFilter, ZoomFactorForms) {
 }
 
 TEST(MotionFilter, PansMoveOneAxis) {
-  const auto chain =
-      motion_filter("[0:v]", "v", 1080, 1920, 30, move(MotionKind::pan_up), 31, false, false, "");
+  const auto chain = motion_filter("[0:v]", "v", {.width = 1080, .height = 1920, .fps = 30},
+                                   with_segment(move(MotionKind::pan_up), 31, false));
   EXPECT_NE(chain.find("zoompan=z='1.12':x='min(max(0.5*iw-iw/zoom/2,0),iw-iw/zoom)':"
                        "y='(ih-ih/zoom)*(1-(on/30))':d=1:s=1080x1920:fps=30"),
             std::string::npos)

@@ -50,8 +50,9 @@ TEST_F(PreviewFramesTest, VideoGetsAPosterAndSixFrames) {
   info.format_name = "mov,mp4,m4a,3gp,3g2,mj2";  // as the probe names an MP4: an exact seek
   std::vector<std::size_t> frames_done;
   const core::CancelFlag flag;
-  const auto names = make_video_thumbs(clip, info, dir(), "", flag,
-                                       [&](std::size_t i) { frames_done.push_back(i); });
+  const auto names =
+      make_video_thumbs({.input = clip, .info = info, .source_folder = dir(), .suffix = ""}, flag,
+                        [&](std::size_t i) { frames_done.push_back(i); });
   ASSERT_TRUE(names) << names.error().message;
   EXPECT_EQ(names->poster, "poster.jpg");
   EXPECT_EQ(names->filmstrip,
@@ -78,7 +79,8 @@ TEST_F(PreviewFramesTest, AFrameThatCannotBeDecodedIsTakenAtZero) {
   // The record claims more than the file holds: seeks past its end yield no frame.
   info.duration = 2;
   const core::CancelFlag flag;
-  const auto names = make_video_thumbs(clip, info, dir(), "-v3", flag);
+  const auto names = make_video_thumbs(
+      {.input = clip, .info = info, .source_folder = dir(), .suffix = "-v3"}, flag);
   ASSERT_TRUE(names) << names.error().message;
   EXPECT_EQ(names->poster, "poster-v3.jpg");
   EXPECT_EQ(names->filmstrip.back(), "filmstrip-v3_5.jpg");
@@ -94,7 +96,8 @@ TEST_F(PreviewFramesTest, FailureAtZeroEndsTheSequence) {
   MediaInfo info;
   info.duration = 1;
   const core::CancelFlag flag;
-  const auto names = make_video_thumbs(clip, info, dir(), "", flag);
+  const auto names =
+      make_video_thumbs({.input = clip, .info = info, .source_folder = dir(), .suffix = ""}, flag);
   ASSERT_FALSE(names);
   EXPECT_STREQ(names.error().code, "ffmpeg_failed");
   EXPECT_EQ(names.error().reason, std::string_view("invalid_data"));
@@ -110,7 +113,8 @@ TEST_F(PreviewFramesTest, ImageGetsPosterAndOneFrameWithoutSeeking) {
   info.width = 1000;
   info.height = 800;
   const core::CancelFlag flag;
-  const auto names = make_image_thumbs(photo, info, dir(), "", flag);
+  const auto names =
+      make_image_thumbs({.input = photo, .info = info, .source_folder = dir(), .suffix = ""}, flag);
   ASSERT_TRUE(names) << names.error().message;
   EXPECT_EQ(names->poster, "poster.jpg");
   EXPECT_EQ(names->filmstrip, std::vector<std::string>{"filmstrip_0.jpg"});
@@ -125,7 +129,8 @@ TEST_F(PreviewFramesTest, ImageWithoutAFrameFails) {
   const auto photo = dir() / "photo.png";
   std::ofstream(photo) << "not a picture";
   const core::CancelFlag flag;
-  const auto names = make_image_thumbs(photo, MediaInfo{}, dir(), "", flag);
+  const auto names = make_image_thumbs(
+      {.input = photo, .info = MediaInfo{}, .source_folder = dir(), .suffix = ""}, flag);
   ASSERT_FALSE(names);
   EXPECT_STREQ(names.error().code, "ffmpeg_failed");
   EXPECT_NE(names.error().message.find("(อ่านรูป)"), std::string::npos);

@@ -14,7 +14,8 @@ using testing::zoom_key;
 using testing::zoom_of;
 
 std::string fit_into(std::string_view pad) {
-  return fit_video_chain("[0:v]", pad, 1080, 1920, 30, FitMode::crop_center, false, std::nullopt);
+  return fit_video_chain("[0:v]", pad, {.width = 1080, .height = 1920, .fps = 30},
+                         FitMode::crop_center);
 }
 
 TEST(FmtNum5, RoundsToFiveDecimals) {
@@ -27,19 +28,20 @@ TEST(FmtNum5, RoundsToFiveDecimals) {
 }
 
 TEST(RangeZoomChain, NoZoomGoesStraightToTheOutput) {
-  EXPECT_EQ(range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                             zoom_of({zoom_key(0, 1.0), zoom_key(2, 1.0)})),
+  EXPECT_EQ(range_zoom_chain("[0:v]", {.width = 1080, .height = 1920, .fps = 30},
+                             FitMode::crop_center, zoom_of({zoom_key(0, 1.0), zoom_key(2, 1.0)})),
             fit_into("v"));
-  EXPECT_EQ(
-      range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "", std::nullopt),
-      fit_into("v"));
-  EXPECT_EQ(range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "", zoom_of({})),
+  EXPECT_EQ(range_zoom_chain("[0:v]", {.width = 1080, .height = 1920, .fps = 30},
+                             FitMode::crop_center, std::nullopt),
+            fit_into("v"));
+  EXPECT_EQ(range_zoom_chain("[0:v]", {.width = 1080, .height = 1920, .fps = 30},
+                             FitMode::crop_center, zoom_of({})),
             fit_into("v"));
 }
 
 TEST(RangeZoomChain, StaticZoomWorkedExample) {
-  EXPECT_EQ(range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                             zoom_of({zoom_key(0, 1.3)})),
+  EXPECT_EQ(range_zoom_chain("[0:v]", {.width = 1080, .height = 1920, .fps = 30},
+                             FitMode::crop_center, zoom_of({zoom_key(0, 1.3)})),
             fit_into("vz") +
                 ";[vz]perspective=x0='0.5*W*(1-1/1.3)':y0='0.4*H*(1-1/1.3)':x1='0.5*W*(1-1/1.3)+"
                 "W/1.3':y1='0.4*H*(1-1/1.3)':x2='0.5*W*(1-1/1.3)':y2='0.4*H*(1-1/1.3)+H/1.3':"
@@ -55,30 +57,32 @@ TEST(RangeZoomChain, EasedZoomWorkedExample) {
   const std::string y0 = p + ";st(0," + e + ");0.4*H*(1-1/ld(0))";
   const std::string x1 = x0 + "+W/ld(0)";
   const std::string y1 = y0 + "+H/ld(0)";
-  EXPECT_EQ(range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                             zoom_of({zoom_key(0, 1.0), zoom_key(2, 1.5)})),
+  EXPECT_EQ(range_zoom_chain("[0:v]", {.width = 1080, .height = 1920, .fps = 30},
+                             FitMode::crop_center, zoom_of({zoom_key(0, 1.0), zoom_key(2, 1.5)})),
             fit_into("vz") + ";[vz]perspective=x0='" + x0 + "':y0='" + y0 + "':x1='" + x1 +
                 "':y1='" + y0 + "':x2='" + x0 + "':y2='" + y1 + "':x3='" + x1 + "':y3='" + y1 +
                 "':interpolation=cubic:eval=frame,setsar=1,format=yuv420p[v]");
 }
 
 TEST(RangeZoomChain, LinearAndCloseKeys) {
-  const auto chain = range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                                      zoom_of({zoom_key(1, 1.2), zoom_key(3, 1.6, true)}));
+  const auto chain =
+      range_zoom_chain("[0:v]", {.width = 1080, .height = 1920, .fps = 30}, FitMode::crop_center,
+                       zoom_of({zoom_key(1, 1.2), zoom_key(3, 1.6, true)}));
   EXPECT_NE(chain.find("st(0,if(lt(ld(2),1),1.2,if(lt(ld(2),3),1.2+0.4*(ld(2)-1)/2,1.6)));"),
             std::string::npos)
       << chain;
   // A pair 0.00005 s apart adds no step of its own.
-  const auto close = range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "",
-                                      zoom_of({zoom_key(0, 1.0), zoom_key(0.00005, 1.4)}));
+  const auto close =
+      range_zoom_chain("[0:v]", {.width = 1080, .height = 1920, .fps = 30}, FitMode::crop_center,
+                       zoom_of({zoom_key(0, 1.0), zoom_key(0.00005, 1.4)}));
   EXPECT_NE(close.find("st(0,if(lt(ld(2),0),1,1.4));"), std::string::npos) << close;
 }
 
 TEST(RangeZoomChain, MovingCentreJumpsAtTheKey) {
   auto zoom = zoom_of({zoom_key(0, 1.2), zoom_key(1.5, 1.2)});
   zoom.keys[1].x = 0.3;
-  const auto chain =
-      range_zoom_chain("[0:v]", 1080, 1920, 30, FitMode::crop_center, false, "", zoom);
+  const auto chain = range_zoom_chain("[0:v]", {.width = 1080, .height = 1920, .fps = 30},
+                                      FitMode::crop_center, zoom);
   EXPECT_NE(chain.find(";st(3,if(lt(ld(2),1.5),0.5,0.3));ld(3)*W*(1-1/ld(0))"), std::string::npos)
       << chain;
   EXPECT_NE(chain.find(";st(3,0.4);ld(3)*H*(1-1/ld(0))"), std::string::npos) << chain;

@@ -32,7 +32,8 @@ class SourceImportTest : public testing::MediaTest {
     fs::create_directories(project_);
   }
   core::Result<SourceEntry> import_one(const fs::path& file) {
-    return import_source(project_, file.string(), 0, 100, flag_, log_.reporter());
+    return import_source(project_, file.string(), {log_.reporter(), flag_},
+                         {.base = 0, .span = 100});
   }
   fs::path project_;
   core::CancelFlag flag_;
@@ -145,7 +146,8 @@ TEST_F(SourceImportTest, ReimportIsAnsweredFromTheRecordWithoutFfmpeg) {
   ASSERT_TRUE(first) << first.error().message;
   fake().reset();
   testing::ProgressLog second_log;
-  const auto again = import_source(project_, clip.string(), 0, 100, flag_, second_log.reporter());
+  const auto again = import_source(project_, clip.string(), {second_log.reporter(), flag_},
+                                   {.base = 0, .span = 100});
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->cached);
   EXPECT_EQ(again->poster, first->poster);
@@ -352,10 +354,12 @@ TEST_F(SourceImportTest, ConcurrentImportsOfOneFileShareTheWork) {
   testing::ProgressLog logs[2];
   {
     std::jthread a([&] {
-      results[0] = import_source(project_, clip.string(), 0, 100, flag_, logs[0].reporter());
+      results[0] = import_source(project_, clip.string(), {logs[0].reporter(), flag_},
+                                 {.base = 0, .span = 100});
     });
     std::jthread b([&] {
-      results[1] = import_source(project_, clip.string(), 0, 100, flag_, logs[1].reporter());
+      results[1] = import_source(project_, clip.string(), {logs[1].reporter(), flag_},
+                                 {.base = 0, .span = 100});
     });
   }
   ASSERT_TRUE(results[0]) << results[0].error().message;
@@ -377,7 +381,8 @@ class SideBySideImportTest : public SourceImportTest {
     fs::create_directories(project);
     testing::ProgressLog log;
     Imported out;
-    out.entry = import_source(project, file.string(), 0, 100, flag_, log.reporter(), max_children);
+    out.entry = import_source(project, file.string(), {log.reporter(), flag_},
+                              {.base = 0, .span = 100}, max_children);
     out.events = log.events();
     out.folder = project / "media" / *quick_file_hash(file);
     return out;

@@ -33,6 +33,13 @@ using media::range_zoom_chain;
 using media::testing::make_clip;
 using media::testing::run_real_ffmpeg;
 
+// The move over a segment of `frames` output frames; `still` for a single image.
+MotionParams with_segment(MotionParams motion, std::uint32_t frames, bool still) {
+  motion.frames = frames;
+  motion.still = still;
+  return motion;
+}
+
 class ChainsFfmpeg : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,7 +120,8 @@ TEST_F(ChainsFfmpeg, PortraitFromWideGivesTheExactFrameInEveryFitMode) {
   // smaller radius.
   for (const auto& [width, height] : {std::pair{288u, 512u}, {108u, 192u}, {16u, 16u}}) {
     for (const auto fit : {FitMode::crop_center, FitMode::fit, FitMode::blur_pad}) {
-      const auto graph = fit_video_chain("[0:v]", "v", width, height, 30, fit, false, std::nullopt);
+      const auto graph =
+          fit_video_chain("[0:v]", "v", {.width = width, .height = height, .fps = 30}, fit);
       const auto info = render(graph, "[v]", "portrait.mp4");
       EXPECT_EQ(info.width, width) << word(fit);
       EXPECT_EQ(info.height, height) << word(fit);
@@ -129,8 +137,9 @@ TEST_F(ChainsFfmpeg, MotionAndKeyframedZoomChainsRun) {
   motion.focus = Focus{0.3, 0.6};
   motion.source_width = 320;
   motion.source_height = 180;
-  auto info = render(motion_filter("[0:v]", "v", 108, 192, 30, motion, 30, false, false, ""), "[v]",
-                     "motion.mp4");
+  auto info = render(motion_filter("[0:v]", "v", {.width = 108, .height = 192, .fps = 30},
+                                   with_segment(motion, 30, false)),
+                     "[v]", "motion.mp4");
   EXPECT_EQ(info.width, 108u);
   EXPECT_EQ(info.height, 192u);
 
@@ -144,8 +153,9 @@ TEST_F(ChainsFfmpeg, MotionAndKeyframedZoomChainsRun) {
   zoom.keys[2].t = 1;
   zoom.keys[2].z = 1.2;
   zoom.keys[2].linear = true;
-  info = render(range_zoom_chain("[0:v]", 108, 192, 30, FitMode::blur_pad, false, "", zoom), "[v]",
-                "zoom.mp4");
+  info = render(
+      range_zoom_chain("[0:v]", {.width = 108, .height = 192, .fps = 30}, FitMode::blur_pad, zoom),
+      "[v]", "zoom.mp4");
   EXPECT_EQ(info.width, 108u);
   EXPECT_EQ(info.height, 192u);
 }
@@ -156,7 +166,8 @@ TEST_F(ChainsFfmpeg, StillImageMovesForItsFrames) {
       {"-f", "lavfi", "-i", "testsrc2=size=320x180", "-frames:v", "1", ffmpeg_file_arg(still)});
   MotionParams motion;
   motion.kind = MotionKind::zoom_in;
-  const auto info = render(motion_filter("[0:v]", "v", 108, 192, 30, motion, 24, true, false, ""),
+  const auto info = render(motion_filter("[0:v]", "v", {.width = 108, .height = 192, .fps = 30},
+                                         with_segment(motion, 24, true)),
                            "[v]", "still.mp4", still);
   EXPECT_EQ(info.width, 108u);
   EXPECT_EQ(info.height, 192u);
@@ -174,7 +185,8 @@ TEST_F(ChainsFfmpeg, HdrSourceIsToneMapped) {
                      transfer, "-color_primaries", "bt2020", "-colorspace", "bt2020nc",
                      ffmpeg_file_arg(source)});
     const auto chain = [](bool hdr) {
-      return motion_filter("[0:v]", "v", 108, 192, 30, MotionParams{}, 6, false, hdr, "");
+      return motion_filter("[0:v]", "v", {.width = 108, .height = 192, .fps = 30, .hdr = hdr},
+                           with_segment(MotionParams{}, 6, false));
     };
     const auto mapped = render(chain(true), "[v]", "mapped.mp4", source);
     EXPECT_EQ(mapped.width, 108u) << transfer;
@@ -227,9 +239,10 @@ TEST_F(ChainsFfmpeg, StabilisedSegmentCropsAndMoves) {
   motion.source_height = (*crop)->height;
   motion.focus = Focus{0.5, 0.5};
   motion.zoom = 1.2;
-  const auto info = render(
-      motion_filter("[0:v]" + (*crop)->prefix, "v", 108, 192, 30, motion, 30, false, false, ""),
-      "[v]", "stable.mp4");
+  const auto info =
+      render(motion_filter("[0:v]" + (*crop)->prefix, "v", {.width = 108, .height = 192, .fps = 30},
+                           with_segment(motion, 30, false)),
+             "[v]", "stable.mp4");
   EXPECT_EQ(info.width, 108u);
   EXPECT_EQ(info.height, 192u);
 }
@@ -241,8 +254,9 @@ TEST_F(ChainsFfmpeg, GradesParse) {
     grades += std::string(grades.empty() ? "" : ",") + std::string(*edl::grade_filter(name));
   }
   const auto info =
-      render(fit_video_chain("[0:v]", "v", 160, 96, 30, FitMode::crop_center, false, grades), "[v]",
-             "graded.mp4");
+      render(fit_video_chain("[0:v]", "v", {.width = 160, .height = 96, .fps = 30, .extra = grades},
+                             FitMode::crop_center),
+             "[v]", "graded.mp4");
   EXPECT_EQ(info.width, 160u);
 }
 
@@ -258,9 +272,11 @@ TEST_F(ChainsFfmpeg, KeyframedZoomMovesFromWholeToHalf) {
   zoom.keys[1].z = 2;
   zoom.keys[1].linear = true;
   const auto fit = [](std::string_view pad) {
-    return fit_video_chain("[0:v]", pad, 160, 96, 30, FitMode::crop_center, false, std::nullopt);
+    return fit_video_chain("[0:v]", pad, {.width = 160, .height = 96, .fps = 30},
+                           FitMode::crop_center);
   };
-  const auto zoomed = range_zoom_chain("[0:v]", 160, 96, 30, FitMode::crop_center, false, "", zoom);
+  const auto zoomed = range_zoom_chain("[0:v]", {.width = 160, .height = 96, .fps = 30},
+                                       FitMode::crop_center, zoom);
   const auto halved = fit("f") + ";[f]crop=80:48:40:24,scale=160:96:flags=bicubic[v]";
 
   const auto zoomed_first = frame_of(zoomed, 0, "zoomed_first");
@@ -281,7 +297,8 @@ TEST_F(ChainsFfmpeg, SegmentPassWritesExactFramesAndSamples) {
   // an endless pad keeps ffmpeg 5.1 running forever once the graph has a second output, even
   // after "-frames:v" has closed the picture file.
   const std::string graph =
-      fit_video_chain("[0:v:0]", "v", 108, 192, 30, FitMode::crop_center, false, std::nullopt) +
+      fit_video_chain("[0:v:0]", "v", {.width = 108, .height = 192, .fps = 30},
+                      FitMode::crop_center) +
       ";[v]tpad=stop_mode=clone:stop=-1,trim=end_frame=20[vp];" +
       segment_audio_chain("[0:a:0]", 32000, 30);
   std::vector<std::string> args = {"-i", ffmpeg_file_arg(clip_), "-filter_complex", graph};

@@ -31,6 +31,14 @@ ComposePlan plan_at(double fps) {
   return plan;
 }
 
+// The plan drawn on a picture of width×height, cut-out speakers cropped to it.
+ComposePlan sized(ComposePlan plan, std::uint32_t width, std::uint32_t height) {
+  plan.width = width;
+  plan.height = height;
+  plan.fit = media::FitMode::crop_center;
+  return plan;
+}
+
 OverlayLayer layer_of(const Overlay* overlay, std::size_t input,
                       std::optional<std::size_t> matte_input = std::nullopt) {
   OverlayLayer layer;
@@ -51,9 +59,7 @@ Overlay broll(double start, double duration) {
 }
 
 TEST(ComposeGraph, NothingOverTheBody) {
-  EXPECT_EQ(
-      compose_overlay_graph(160, 90, {}, plan_at(30), false, 0, media::FitMode::crop_center, ""),
-      "[0:v]format=yuv420p[vout]");
+  EXPECT_EQ(compose_overlay_graph({}, sized(plan_at(30), 160, 90)), "[0:v]format=yuv420p[vout]");
 }
 
 TEST(ComposeGraph, BrollPlacementZoomAndSpeed) {
@@ -62,8 +68,7 @@ TEST(ComposeGraph, BrollPlacementZoomAndSpeed) {
   placed.x = 20;
   placed.y = -10;
   const ComposePlan plan = plan_at(30);
-  const std::string graph = compose_overlay_graph(1080, 1920, {layer_of(&placed, 1)}, plan, false,
-                                                  0, media::FitMode::crop_center, "");
+  const std::string graph = compose_overlay_graph({layer_of(&placed, 1)}, sized(plan, 1080, 1920));
   // Which frames it covers is seen in the output (frame_exact_test.cpp).
   EXPECT_TRUE(contains(graph, ",scale=640:-2,setsar=1[b0];")) << graph;
   EXPECT_TRUE(contains(graph, "[0:v][b0]overlay=20:-10:")) << graph;
@@ -73,9 +78,11 @@ TEST(ComposeGraph, BrollPlacementZoomAndSpeed) {
   // speaker is laid on it; the same b-roll without `matteOf` is not zoomed.
   Overlay matted = broll(0, 2);
   matted.matte_of = MatteRef{.source = "s1", .start = 0, .end = 2};
-  const std::string with_matte =
-      compose_overlay_graph(1080, 1920, {layer_of(&matted, 1, 2)}, plan, false, 0,
-                            media::FitMode::fit, "eq=contrast=1.1");
+  ComposePlan fitted = sized(plan, 1080, 1920);
+  fitted.fit = media::FitMode::fit;
+  ComposePlan looked = fitted;
+  looked.speaker_look = "eq=contrast=1.1";
+  const std::string with_matte = compose_overlay_graph({layer_of(&matted, 1, 2)}, looked);
   EXPECT_TRUE(contains(with_matte, "[2:v:0]eq=contrast=1.1,setsar=1[cc0]")) << with_matte;
   EXPECT_TRUE(contains(with_matte,
                        "[2:v:1]extractplanes=y[ca0];[cc0][ca0]alphamerge,trim=duration=2,"
@@ -87,9 +94,7 @@ TEST(ComposeGraph, BrollPlacementZoomAndSpeed) {
                        "crop=1080:1920,"))
       << with_matte;
   const Overlay plain = broll(0, 2);
-  EXPECT_FALSE(contains(compose_overlay_graph(1080, 1920, {layer_of(&plain, 1)}, plan, false, 0,
-                                              media::FitMode::fit, ""),
-                        "scale=1242:2208"));
+  EXPECT_FALSE(contains(compose_overlay_graph({layer_of(&plain, 1)}, fitted), "scale=1242:2208"));
 
   EXPECT_EQ(speed_filter(2, OverlaySpeed::ramp, 30),
             "setpts=PTS-STARTPTS,setpts='if(lt(T,1.4),T/2,if(lt(T,1.6),0.7+(T-1.4),"
@@ -104,8 +109,7 @@ TEST(ComposeGraph, FaceBubbleGeometry) {
   ComposePlan plan = plan_at(30);
   plan.bubble_inputs = {{0, 2}};
   const auto graph = [&] {
-    return compose_overlay_graph(1080, 1920, {layer_of(&overlay, 1)}, plan, false, 0,
-                                 media::FitMode::crop_center, "");
+    return compose_overlay_graph({layer_of(&overlay, 1)}, sized(plan, 1080, 1920));
   };
   // Default size 0.34 on 1080×1920: a 368-pixel disc on a 420-pixel canvas at 637, 147.
   std::string text = graph();
@@ -130,11 +134,11 @@ TEST(ComposeGraph, FreezeHoldsItsFrame) {
   freeze.punch = false;
   freeze.flash = false;
   plan.freezes = {freeze};
-  EXPECT_EQ(compose_overlay_graph(160, 90, {}, plan, false, 0, media::FitMode::crop_center, ""),
+  EXPECT_EQ(compose_overlay_graph({}, sized(plan, 160, 90)),
             "[0:v]select='not(between(n,91,101))',fps=30[frz];[frz]format=yuv420p[vout]");
   // With the body's length known the held picture is cut to it, whatever end its input reports.
   plan.body_frames = 300;
-  EXPECT_EQ(compose_overlay_graph(160, 90, {}, plan, false, 0, media::FitMode::crop_center, ""),
+  EXPECT_EQ(compose_overlay_graph({}, sized(plan, 160, 90)),
             "[0:v]tpad=stop_mode=clone:stop=1,select='not(between(n,91,101))',fps=30,"
             "trim=end_frame=300[frz];[frz]format=yuv420p[vout]");
 }

@@ -147,8 +147,8 @@ TEST(MatteProgress, SharesTheBarFromOffset) {
   auto events = std::make_shared<std::vector<core::ProgressEvent>>();
   auto sink = std::make_shared<const core::JobProgress::Sink>(
       [events](const core::ProgressEvent& event) { events->push_back(event); });
-  const auto report =
-      matte_progress(core::JobProgress("job1", sink), 10, 20, std::string("ตัดพื้นหลัง"));
+  const auto report = matte_progress(core::JobProgress("job1", sink), {.base = 10, .span = 20},
+                                     std::string("ตัดพื้นหลัง"));
   report("frames", 0.5, std::string("ignored"));
   report("frames", 1.7, std::nullopt);
   ASSERT_EQ(events->size(), 2u);

@@ -153,7 +153,8 @@ const std::vector<Reader>& readers() {
          info->duration = start * 12;
          const fs::path folder = source.path.string() + fmt::format("-{:.3f}", start);
          fs::create_directories(folder);
-         auto plan = media::plan_video_thumbs(source.path, *info, folder, "");
+         auto plan = media::plan_video_thumbs(
+             {.input = source.path, .info = *info, .source_folder = folder, .suffix = ""});
          auto& first = plan.steps.at(1);
          if (!first.run(core::CancelFlag()) || !first.keep()) {
            throw std::runtime_error("grab failed");

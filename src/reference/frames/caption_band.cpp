@@ -68,9 +68,26 @@ bool row_changed(const RgbFrames& rgb, std::size_t fa, std::size_t fb, std::size
   return static_cast<double>(sum) / static_cast<double>(width) > kChangedRow;
 }
 
+// The lettering's colour and its outline's, as the edges across the band show them.
+struct BandColours {
+  Rgb text;
+  Rgb outline;
+};
+
+// What the outline style is decided on: the shares of the band near each colour, the median
+// luma of the edges' dark sides and that of the picture right around the band.
+struct OutlineEvidence {
+  double near_text = 0;
+  double near_outline = 0;
+  double dark_median = 0;
+  double surround_median = 0;
+};
+
 // The outline style of a found band, rules in order; the colours stay empty unless set.
-void decide_outline(CaptionStats& stats, Rgb text, Rgb outline, double near_text,
-                    double near_outline, double dark_median, double surround_median) {
+void decide_outline(CaptionStats& stats, const BandColours& colours,
+                    const OutlineEvidence& evidence) {
+  const auto [text, outline] = colours;
+  const auto [near_text, near_outline, dark_median, surround_median] = evidence;
   if (near_outline >= 0.55 && luma(outline) > 40) {
     stats.outline = "box";
     stats.box_color = hex_color(outline);
@@ -317,16 +334,25 @@ struct BandCoverage {
   std::vector<double> surround;
 };
 
+// The band's rectangle in the stack's pixels, every edge inclusive.
+struct Band {
+  std::size_t top = 0;
+  std::size_t bottom = 0;
+  std::size_t left = 0;
+  std::size_t right = 0;
+};
+
 BandCoverage band_coverage(const RgbFrames& rgb, const std::vector<std::size_t>& caption_frames,
-                           std::size_t top, std::size_t bottom, std::size_t xmin, std::size_t x_end,
-                           Rgb text, Rgb outline) {
+                           const Band& band, const BandColours& colours) {
+  const auto [top, bottom, left, right] = band;
+  const auto [text, outline] = colours;
   const std::size_t width = rgb.width;
   const std::size_t height = rgb.height;
   BandCoverage coverage;
   for (const std::size_t f : caption_frames) {
     const std::uint8_t* frame = rgb.frame(f);
     for (std::size_t y = top; y <= bottom; ++y) {
-      for (std::size_t x = xmin; x <= x_end; ++x) {
+      for (std::size_t x = left; x <= right; ++x) {
         const Rgb px = pixel_at(frame, width, x, y);
         ++coverage.total;
         if (colour_distance(px, text) < kNearColour) {
@@ -338,7 +364,7 @@ BandCoverage band_coverage(const RgbFrames& rgb, const std::vector<std::size_t>&
     }
     const auto add_rows = [&](std::size_t from, std::size_t to) {
       for (std::size_t y = from; y <= to && y < height; ++y) {
-        for (std::size_t x = xmin; x <= x_end; ++x) {
+        for (std::size_t x = left; x <= right; ++x) {
           coverage.surround.push_back(luma(pixel_at(frame, width, x, y)));
         }
       }
@@ -398,9 +424,12 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
     return none;
   }
 
-  const std::size_t x_end = std::min(width - 1, colours.xmax);
-  const BandCoverage coverage =
-      band_coverage(rgb, runs.caption_frames, top, bottom, colours.xmin, x_end, *text, *outline);
+  const Band band{.top = top,
+                  .bottom = bottom,
+                  .left = colours.xmin,
+                  .right = std::min(width - 1, colours.xmax)};
+  const BandColours found{.text = *text, .outline = *outline};
+  const BandCoverage coverage = band_coverage(rgb, runs.caption_frames, band, found);
   std::vector<double> dark_lumas;
   for (const Rgb& sample : colours.dark) {
     if (const double l = luma(sample); l < 150) {
@@ -412,9 +441,11 @@ CaptionStats detect_caption_band(const RgbFrames& rgb, std::uint32_t source_widt
   CaptionStats stats;
   stats.found = true;
   stats.text_color = hex_color(*text);
-  decide_outline(stats, *text, *outline, static_cast<double>(coverage.near_text) / denominator,
-                 static_cast<double>(coverage.near_outline) / denominator,
-                 percentile(dark_lumas, 0.5), percentile(coverage.surround, 0.5));
+  decide_outline(stats, found,
+                 {.near_text = static_cast<double>(coverage.near_text) / denominator,
+                  .near_outline = static_cast<double>(coverage.near_outline) / denominator,
+                  .dark_median = percentile(dark_lumas, 0.5),
+                  .surround_median = percentile(coverage.surround, 0.5)});
   const double centre = static_cast<double>(top + bottom + 1) * 0.5 / h;
   stats.center_y = round2(centre);
   stats.position = centre < 0.33 ? "top" : centre < 0.64 ? "middle" : "bottom";
