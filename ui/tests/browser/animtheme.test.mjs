@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 import { promisify } from "node:util";
 import { recordDialogs } from "./testhost_process.mjs";
-import { collectProblems } from "./harness/app.mjs";
+import { collectProblems, waitFor } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -23,17 +23,16 @@ const { folder, testhost, server, context } = await openApp("animtheme", {
 });
 
 /** The stored style of a channel, once `done` holds for it (the store saves shortly after). */
-async function storedStyle(channelId, done) {
-  let style;
-  for (let tries = 0; tries < 200; tries++) {
-    const envelope = await testhost.invoke("store_read_channels");
-    const data = envelope?.data;
-    const channels = Array.isArray(data) ? data : (data?.channels ?? []);
-    style = channels.find((c) => c.id === channelId)?.style;
-    if (style && done(style)) return style;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return style;
+function storedStyle(channelId, done) {
+  return waitFor(
+    async () => {
+      const envelope = await testhost.invoke("store_read_channels");
+      const data = envelope?.data;
+      const channels = Array.isArray(data) ? data : (data?.channels ?? []);
+      return channels.find((c) => c.id === channelId)?.style;
+    },
+    (style) => !!style && done(style),
+  );
 }
 
 async function openStyle() {

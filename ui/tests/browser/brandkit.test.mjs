@@ -14,7 +14,7 @@ import { fileURLToPath } from "node:url";
 import { crc32, deflateSync } from "node:zlib";
 import { openAiTextReply } from "./fake_provider.mjs";
 import { recordDialogs } from "./testhost_process.mjs";
-import { collectProblems } from "./harness/app.mjs";
+import { collectProblems, WORK } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -224,7 +224,7 @@ test("a dropped PDF brandbook is kept, read, reviewed with the AI's rules and co
 
   await panel().getByRole("button", { name: "ดึงสี ฟอนต์ และกฎจากไฟล์" }).click();
   const review = panel().getByRole("region", { name: "ตรวจสิ่งที่ดึงได้" });
-  await review.waitFor({ timeout: 30_000 });
+  await review.waitFor({ timeout: WORK });
   assert.equal(await review.getByRole("checkbox", { name: "ใช้สี #1E40AF" }).isChecked(), true);
   assert.equal(
     await review.getByRole("checkbox", { name: "ใช้ฟอนต์ Montserrat Bold" }).isChecked(),
@@ -248,7 +248,7 @@ test("a dropped PDF brandbook is kept, read, reviewed with the AI's rules and co
   await review.getByText(/ใช้โควต้าประมาณ ฿[\d.]+ \(≈ [\d,]+ โทเคน\)/).waitFor();
   await review.getByRole("button", { name: "ให้ AI อ่านกฎจากเอกสาร" }).click();
   const rule = review.getByRole("checkbox", { name: "ใช้กฎ เป็นกันเอง ไม่กดดัน" });
-  await rule.waitFor({ timeout: 30_000 });
+  await rule.waitFor({ timeout: WORK });
   assert.equal(await rule.isChecked(), true);
   assert.equal(await review.getByText("อ้างอิงจากเอกสาร").count(), 2);
   const sent = provider.requests.find((r) => r.url === "/v1/responses");
@@ -298,7 +298,7 @@ test("a brand web site is read through the guard and its declared logo kept in t
   await panel().getByRole("textbox", { name: "ลิงก์เว็บไซต์ของแบรนด์" }).fill(SITE_HOST);
   await panel().getByRole("button", { name: "ดึงจากเว็บ" }).click();
   const review = panel().getByRole("region", { name: "ตรวจสิ่งที่ดึงได้" });
-  await review.waitFor({ timeout: 30_000 });
+  await review.waitFor({ timeout: WORK });
   assert.match(await review.innerText(), /จากเว็บไซต์ https:\/\/brand\.example\/ · อ่านแล้ว/);
   assert.equal(await review.getByRole("checkbox", { name: "ใช้สี #0F766E" }).isChecked(), true);
   // The inline logo is offered as a picture only: no markup of it in the page, nothing of it ran.
@@ -311,7 +311,7 @@ test("a brand web site is read through the guard and its declared logo kept in t
   await review.getByRole("radio", { name: "โลโก้ที่เว็บประกาศไว้ (schema.org)" }).check();
   await review.getByRole("button", { name: "ยืนยันและใช้กับช่อง" }).click();
   // The review closes once the kit is applied; the toast alone may still be the last test's.
-  await review.waitFor({ state: "hidden", timeout: 30_000 });
+  await review.waitFor({ state: "hidden", timeout: WORK });
   await panel().getByRole("status").filter({ hasText: "ใช้ CI กับช่องแล้ว" }).waitFor();
 
   const channel = await storedChannel();
@@ -349,7 +349,7 @@ test("a Word guide picked in the file dialog is read by the back end: its theme 
 
   await panel().getByRole("button", { name: "ดึงจากไฟล์อีกครั้ง" }).click();
   const review = panel().getByRole("region", { name: "ตรวจสิ่งที่ดึงได้" });
-  await review.waitFor({ timeout: 30_000 });
+  await review.waitFor({ timeout: WORK });
   assert.equal(await review.getByRole("checkbox", { name: "ใช้สี #7C3AED" }).isChecked(), true);
   assert.equal(await review.getByRole("checkbox", { name: "ใช้สี #DB2777" }).isChecked(), true);
   await review.getByText("“Poppins” → Kanit 700").waitFor();
@@ -375,7 +375,7 @@ test("a Word brandbook's headings give its colours their roles", async () => {
 
   await panel().getByRole("button", { name: "ดึงจากไฟล์อีกครั้ง" }).click();
   const review = panel().getByRole("region", { name: "ตรวจสิ่งที่ดึงได้" });
-  await review.waitFor({ timeout: 30_000 });
+  await review.waitFor({ timeout: WORK });
   const role = (hex) => review.getByRole("combobox", { name: `บทบาทของสี ${hex}` }).inputValue();
   assert.equal(await role("#1E40AF"), "primary");
   assert.equal(await role("#F59E0B"), "secondary");

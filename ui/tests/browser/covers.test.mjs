@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { openPage } from "./harness/app.mjs";
+import { openPage, waitFor } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 import { probeMedia } from "./harness/media.mjs";
 
@@ -87,11 +87,10 @@ describe("a clip's cover set", () => {
     assert.ok(youtube.length <= 2_000_000);
     assert.notEqual(result.refused, "", "a path out of the project is refused");
     // The opener runs as its own process: give it a moment to note its argument.
-    for (let i = 0; i < 50; i++) {
-      const text = await readFile(opened, "utf8").catch(() => "");
-      if (text) break;
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await waitFor(
+      () => readFile(opened, "utf8").catch(() => ""),
+      (text) => text !== "",
+    );
     assert.equal(
       (await readFile(opened, "utf8")).trim(),
       join(projectDir, "render", "clip-1", "cover"),

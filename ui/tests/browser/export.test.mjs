@@ -14,7 +14,7 @@ import { dirname, join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { recordDialogs } from "./testhost_process.mjs";
-import { createFootageProject, openPage, waitFor } from "./harness/app.mjs";
+import { createFootageProject, LONG_WORK, openPage, waitFor, WORK } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 import { probeMedia } from "./harness/media.mjs";
 import { saidTranscript, scenePlan, transcribedFootage } from "./harness/records.mjs";
@@ -137,7 +137,7 @@ test("export: an XML for Premiere and DaVinci with its subtitles beside it", asy
   await page.getByRole("button", { name: "XML", exact: true }).click();
   // The export's own line, not the project bar's save indicator ("บันทึกแล้ว" alone).
   const result = page.getByRole("status").filter({ hasText: /^บันทึกแล้ว \+/ });
-  await result.waitFor({ timeout: 30_000 });
+  await result.waitFor({ timeout: WORK });
   assert.match(
     await result.innerText(),
     /^บันทึกแล้ว \+ ซับ ชิมกาแฟ\.srt \+ ไฟล์ประกอบ ชิมกาแฟ_assets \(30 fps\): .*ชิมกาแฟ\.xml$/,
@@ -403,7 +403,7 @@ test("export: a dub is voiced, mixed by the back end and rendered over the cut",
   await panel.getByRole("button", { name: "พากย์ + ตัดต่อ (9:16)" }).click();
   const done = panel.getByRole("button", { name: "พากย์ + ตัดต่อใหม่ (9:16)" });
   const failed = panel.locator("[role=alert]");
-  await done.or(failed).first().waitFor({ timeout: 240_000 });
+  await done.or(failed).first().waitFor({ timeout: LONG_WORK });
   if (await failed.isVisible()) assert.fail(`dub render failed: ${await failed.innerText()}`);
   await panel.getByRole("button", { name: "อังกฤษ ✓" }).waitFor();
   await panel.getByRole("button", { name: "FCPXML" }).waitFor();
@@ -494,7 +494,7 @@ test("export: the cover block bakes the cover still into the opening of a copy",
   await block.getByRole("button", { name: "ทำไฟล์" }).click();
   // The flash says how it went: the new file, or why not.
   const flash = page.locator(".export-step__flash");
-  await flash.waitFor({ timeout: 120_000 });
+  await flash.waitFor({ timeout: LONG_WORK });
   const text = await flash.innerText();
   const baked = join(projectDir, "render", "clip-a", "clip-a_9x16_cover.mp4");
   assert.equal(text, `ได้คลิปที่เฟรมแรกเป็นปกแล้ว: ${baked}`);
@@ -571,7 +571,7 @@ test("export: a footage clip's editor files carry its hook, logo, pop-up and cap
     await testhost.answerDialog("save", join(handed, file));
     await page.getByRole("button", { name: button, exact: true }).click();
     const result = page.getByRole("status").filter({ hasText: file });
-    await result.waitFor({ timeout: 60_000 });
+    await result.waitFor({ timeout: WORK });
     assert.match(await result.innerText(), /^บันทึกแล้ว/);
     return readFile(join(handed, file), "utf8");
   };
@@ -623,10 +623,7 @@ test("export: a footage clip's editor files carry its hook, logo, pop-up and cap
   await mkdir(drafts, { recursive: true });
   await testhost.answerDialog("open", drafts);
   await page.getByRole("button", { name: "ส่งไป CapCut" }).click();
-  await page
-    .getByRole("status")
-    .filter({ hasText: "ส่งไป CapCut แล้ว" })
-    .waitFor({ timeout: 60_000 });
+  await page.getByRole("status").filter({ hasText: "ส่งไป CapCut แล้ว" }).waitFor({ timeout: WORK });
   const [draftName] = await readdir(drafts);
   const draft = JSON.parse(await readFile(join(drafts, draftName, "draft_content.json"), "utf8"));
   const texts = draft.materials.texts.map((t) => JSON.parse(t.content));

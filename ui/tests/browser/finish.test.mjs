@@ -12,6 +12,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import {
+  LONG_WORK,
   newFootageProject,
   openPage,
   projectFile as projectFileIn,
@@ -76,7 +77,7 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
     `${appServer.url}/?testhost=/#/`,
     folder,
     "ร้านกาแฟเปิดใหม่",
-    { clean: true, wait: { tries: 600, every: 100 } },
+    { clean: true },
   );
 
   // The file imported into it, and a storyboarded clip over that file.
@@ -137,7 +138,7 @@ test("finish: ไปตัดต่อ opens the render step with the clip's ren
       return projectFile(id);
     },
     (found) => !!found?.envelope?.data?.clips?.[0]?.renders?.["9:16"],
-    { tries: 1200, every: 100 },
+    { within: LONG_WORK, every: 100 },
   );
   const calls = appServer.forwarded.slice(before).map((call) => call.path);
   assert.equal(calls.filter((path) => path === "/invoke/media_render").length, 1, calls.join(", "));
@@ -191,7 +192,6 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
     `${appServer.url}/?testhost=/#/`,
     folder,
     "กาแฟแต่งครบ",
-    { wait: { tries: 600, every: 100 } },
   );
 
   const clip = boardedClip();
@@ -319,7 +319,7 @@ test("finish: a decorated clip (captions, music, a sound, a transition, a look, 
       return projectFile(id);
     },
     (found) => !!found?.envelope?.data?.clips?.[0]?.renders?.["9:16"],
-    { tries: 1200, every: 100 },
+    { within: LONG_WORK, every: 100 },
   );
   const record = rendered?.envelope?.data?.clips?.[0]?.renders?.["9:16"];
   assert.ok(record, "the clip has no render record");

@@ -12,6 +12,7 @@ import {
   beginFootageProject,
   collectProblems,
   projectFile as projectFileIn,
+  WORK,
 } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
@@ -78,10 +79,10 @@ test("a dropped clip is imported once and transcribed by the local engine", asyn
   assert.equal(await page.getByText("ส่งขึ้น cloud แค่เสียงเพื่อถอดความ").count(), 0);
 
   await drop([clip]);
-  await page.getByText("ถอดโดย Whisper ในเครื่อง · test-model").waitFor({ timeout: 60_000 });
+  await page.getByText("ถอดโดย Whisper ในเครื่อง · test-model").waitFor({ timeout: WORK });
   // The same file again adds nothing.
   await drop([clip]);
-  await page.locator(".import-done").nth(1).waitFor({ timeout: 30_000 });
+  await page.locator(".import-done").nth(1).waitFor({ timeout: WORK });
   await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
   assert.equal(await cards(page).count(), 1);
   // The card shows the note, or the picture's description once the look at the footage has
@@ -114,7 +115,7 @@ test("no key pauses the whole queue; resuming goes on with the next clip, one at
   const { page, problems } = await newProject();
   await drop(clips);
 
-  await page.getByText("หยุดถอดเสียงชั่วคราว 0/3 คลิป").waitFor({ timeout: 60_000 });
+  await page.getByText("หยุดถอดเสียงชั่วคราว 0/3 คลิป").waitFor({ timeout: WORK });
   const notes = async () => (await cards(page).allInnerTexts()).map((text) => text.split("\n"));
   const first = await notes();
   assert.equal(first.length, 3);
@@ -136,7 +137,7 @@ test("no key pauses the whole queue; resuming goes on with the next clip, one at
     // Two clips transcribed and the first still failed: the pill says both.
     await page
       .getByText("ถอดเสียงแล้ว 2 คลิป · ถอดไม่สำเร็จ 1 คลิป", { exact: true })
-      .waitFor({ timeout: 60_000 });
+      .waitFor({ timeout: WORK });
   } finally {
     // A watch left running keeps the file's process from ever ending.
     clearInterval(watch);
@@ -159,10 +160,10 @@ test("a cancelled transcription ends cancelled, not failed; its late progress ch
     const { page, problems } = await newProject();
     await drop([clip]);
     const row = page.locator('.clip-panel [role="status"].job-row');
-    await row.waitFor({ timeout: 60_000 });
+    await row.waitFor({ timeout: WORK });
     const jobId = await row.getAttribute("data-job-id");
     await row.getByRole("button", { name: "ยกเลิก" }).click();
-    await page.getByText("ยกเลิกการถอดเสียงแล้ว").first().waitFor({ timeout: 30_000 });
+    await page.getByText("ยกเลิกการถอดเสียงแล้ว").first().waitFor({ timeout: WORK });
     assert.equal(await page.locator('.clip-panel [role="alert"]').count(), 0);
     await page.getByRole("button", { name: "ถอดเสียง", exact: true }).waitFor();
 
@@ -205,7 +206,7 @@ async function settledPictures(page, atLeast) {
       return images.length >= count && images.every((image) => image.complete);
     },
     atLeast,
-    { timeout: 30_000 },
+    { timeout: WORK },
   );
   return page.evaluate(() =>
     [...document.querySelectorAll("main img")].map((image) => ({
@@ -221,7 +222,7 @@ test("after a restart the first view of the footage step draws every picture", a
   const clip = await makeClip("reopen.mp4", 950);
   const { page, id } = await newProject();
   await drop([clip]);
-  await page.getByText("ถอดโดย Whisper ในเครื่อง · test-model").waitFor({ timeout: 60_000 });
+  await page.getByText("ถอดโดย Whisper ในเครื่อง · test-model").waitFor({ timeout: WORK });
   await page.locator(".clip-panel img").first().waitFor();
   const before = await settledPictures(page, 2);
   assert.deepEqual(

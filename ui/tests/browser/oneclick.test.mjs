@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply } from "./fake_provider.mjs";
-import { beginFootageProject, collectProblems } from "./harness/app.mjs";
+import { beginFootageProject, collectProblems, LONG_WORK } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 import { probeMedia } from "./harness/media.mjs";
 
@@ -200,7 +200,7 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   // The first attempt stops at the storyboard with the AI's failure and what came before it.
   const panel = page.locator(".magic-panel");
   const alert = panel.getByRole("alert");
-  await alert.waitFor({ timeout: 120_000 });
+  await alert.waitFor({ timeout: LONG_WORK });
   assert.match(await alert.innerText(), /ทำ Storyboard ไม่สำเร็จ/);
   await panel.getByText("Rorov Magic · หยุดที่ขั้นนี้").waitFor();
   const notes = await panel.locator(".magic-panel__note").allInnerTexts();
@@ -217,7 +217,7 @@ test("one click: a dropped clip becomes a rendered clip; a failed storyboard res
   // Going on from the storyboard asks for no stories again and ends on the clip's render step.
   boardFails = false;
   await panel.getByRole("button", { name: "ทำต่อจากขั้นนี้" }).click();
-  await page.waitForURL(/#\/project\/[^/]+\/render\?clip=/, { timeout: 240_000 });
+  await page.waitForURL(/#\/project\/[^/]+\/render\?clip=/, { timeout: LONG_WORK });
   const asked = tasksAsked().slice(askedBefore.length);
   assert.ok(asked.includes("storyboard"), asked.join(", "));
   assert.ok(!asked.includes("stories") && !asked.includes("footage"), asked.join(", "));

@@ -4,7 +4,13 @@ import assert from "node:assert/strict";
 import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { beginFootageProject, collectProblems, distDir, hasFocus } from "./harness/app.mjs";
+import {
+  beginFootageProject,
+  collectProblems,
+  distDir,
+  hasFocus,
+  waitFor,
+} from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const {
@@ -132,13 +138,11 @@ describe("projects saved through the page", () => {
     return null;
   }
 
-  async function savedTitle(id, title) {
-    for (let tries = 0; tries < 200; tries++) {
-      const saved = await projectFile(id);
-      if (saved?.data?.title === title) return saved;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    return projectFile(id);
+  function savedTitle(id, title) {
+    return waitFor(
+      () => projectFile(id),
+      (saved) => saved?.data?.title === title,
+    );
   }
 
   test("a new project's title reaches project.json by itself and at once before closing", async () => {

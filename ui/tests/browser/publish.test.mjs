@@ -15,8 +15,9 @@ import {
   collectProblems,
   newFootageProject,
   openPage,
-  waitFor,
   projectFile as projectFileIn,
+  waitFor,
+  WORK,
 } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
@@ -183,9 +184,9 @@ test("publishing: connect TikTok, the account's length limit, branded content an
   // The back end's sign-in through TikTok's consent page: the account is kept with the channel
   // and chosen, and its creator info says how long a post may be (600 s).
   const accounts = dialog.getByRole("combobox", { name: "บัญชีที่จะโพสต์" });
-  await accounts.waitFor({ timeout: 30_000 });
+  await accounts.waitFor({ timeout: WORK });
   assert.match(await accounts.innerText(), /ครีเอเตอร์ทดสอบ \(@zorvik\.creator\)/);
-  await dialog.getByText("คลิปยาว 700 วิ เกินที่บัญชีนี้โพสต์ได้ (600 วิ)").waitFor({ timeout: 30_000 });
+  await dialog.getByText("คลิปยาว 700 วิ เกินที่บัญชีนี้โพสต์ได้ (600 วิ)").waitFor({ timeout: WORK });
   assert.equal(await dialog.getByRole("button", { name: "โพสต์ไป TikTok" }).isDisabled(), true);
   await dialog.getByRole("button", { name: "ปิด" }).first().click();
 
@@ -230,7 +231,7 @@ test("publishing: connect TikTok, the account's length limit, branded content an
   await form.getByRole("button", { name: "โพสต์ไป TikTok" }).click();
   await form
     .getByText("โพสต์แล้ว · TikTok อาจใช้เวลาประมวลผลสักครู่ก่อนขึ้นในโปรไฟล์")
-    .waitFor({ timeout: 30_000 });
+    .waitFor({ timeout: WORK });
   await form.getByRole("button", { name: "ปิด", exact: true }).last().click();
   const entry = page.locator(".publish-section__post").first();
   assert.match(await entry.innerText(), /TikTok · ครีเอเตอร์ทดสอบ\s+โพสต์แล้ว/);
@@ -270,7 +271,7 @@ test("publishing: a post whose upload job the back end no longer knows fails wit
     "old",
   );
   const entry = page.locator(".publish-section__post").first();
-  await entry.getByText("ไม่สำเร็จ", { exact: true }).waitFor({ timeout: 10_000 });
+  await entry.getByText("ไม่สำเร็จ", { exact: true }).waitFor({ timeout: WORK });
   await entry
     .getByText("อัปโหลดหยุดกลางทาง (ปิดแอประหว่างอัปโหลด) · กดโพสต์อีกครั้ง", { exact: true })
     .waitFor();

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { collectProblems } from "./harness/app.mjs";
+import { collectProblems, WORK } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -106,10 +106,7 @@ test("a link is kept once, analysed again when added again, and a failed re-anal
   await field.fill("https://www.tiktok.com/@shop/video/7");
   await field.press("Enter");
   await dialog.getByText("เก็บลิงก์ไว้แล้ว", { exact: false }).waitFor();
-  await result.waitFor({ timeout: 20_000 }).catch(async (e) => {
-    console.log("DBG", await dialog.innerText());
-    throw e;
-  });
+  await result.waitFor({ timeout: WORK });
   await entries.getByText("ร้านกาแฟตัวอย่าง", { exact: true }).waitFor();
   await result.getByText("1 จุด", { exact: false }).waitFor();
   const clips = join(testhost.dataDir, "reference-clips", "footage");

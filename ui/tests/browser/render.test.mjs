@@ -13,6 +13,7 @@ import { test } from "node:test";
 import { promisify } from "node:util";
 import { writeTinyOnnxModel } from "./tiny_onnx.mjs";
 import {
+  LONG_WORK,
   newFootageProject,
   openPage,
   projectFile as projectFileIn,
@@ -44,7 +45,7 @@ const projectFile = (id) => projectFileIn(folder, id);
 async function renderedOrFailed(page, text) {
   const done = page.getByText(text);
   const failed = page.locator(".render-step__checklist [role=alert]");
-  await done.or(failed).first().waitFor({ timeout: 240_000 });
+  await done.or(failed).first().waitFor({ timeout: LONG_WORK });
   if (await failed.isVisible()) assert.fail(`render failed: ${await failed.innerText()}`);
 }
 

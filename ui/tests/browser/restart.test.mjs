@@ -10,10 +10,11 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import {
+  LONG_WORK,
   newFootageProject,
   openPage,
-  waitFor,
   projectFile as projectFileIn,
+  waitFor,
 } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
@@ -31,7 +32,7 @@ const HASH = "0a1b2c3d4e5f60718293a4b5c6d7e8f9";
 async function renderedOrFailed(page, text) {
   const done = page.getByText(text);
   const failed = page.locator(".render-step__checklist [role=alert]");
-  await done.or(failed).first().waitFor({ timeout: 240_000 });
+  await done.or(failed).first().waitFor({ timeout: LONG_WORK });
   if (await failed.isVisible()) assert.fail(`render failed: ${await failed.innerText()}`);
 }
 
@@ -174,13 +175,13 @@ async function renderUnderWay(id, projectDir) {
   const working = await waitFor(
     () => workFolders(projectDir),
     (names) => names.length === 1,
-    { tries: 2400 },
+    { within: LONG_WORK },
   );
   assert.equal(working.length, 1, "no render work folder appeared");
   const marked = await waitFor(
     () => projectFile(id),
     (found) => found?.envelope?.data?.renderJobs?.[0]?.pending?.outPath,
-    { tries: 2400 },
+    { within: LONG_WORK },
   );
   assert.ok(marked.envelope.data.renderJobs[0].pending, "the render's mark was not written");
 }

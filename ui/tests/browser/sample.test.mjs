@@ -12,7 +12,7 @@ import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { build, loadConfigFromFile } from "vite";
-import { collectProblems } from "./harness/app.mjs";
+import { collectProblems, WORK } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -128,17 +128,17 @@ test("the sample's render and picture are fetched, put in place, and a failure c
   await page.waitForFunction(() => document.body.innerText.includes("ตัวอย่าง"));
   await page.goto(`${app.server.url}/?testhost=/#/project/${PROJECT}/footage`);
   const strip = page.locator(".sample-strip");
-  await strip.getByText("กำลังโหลดตัวอย่าง").waitFor({ timeout: 30_000 });
+  await strip.getByText("กำลังโหลดตัวอย่าง").waitFor({ timeout: WORK });
   assert.match(await strip.innerText(), /0%/);
   releaseRender();
 
   // The picture's host fails: the strip says so and offers to try again.
   await page.getByText("โหลดไฟล์ตัวอย่างไม่ได้ · ตรวจอินเทอร์เน็ตแล้วลองอีกครั้ง").waitFor({
-    timeout: 30_000,
+    timeout: WORK,
   });
   picturesFail = false;
   await page.getByRole("button", { name: "ลองอีกครั้ง" }).click();
-  await strip.waitFor({ state: "detached", timeout: 30_000 });
+  await strip.waitFor({ state: "detached", timeout: WORK });
   await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
 
   const dir = join(app.testhost.dataDir, "projects", PROJECT);
@@ -198,7 +198,7 @@ test("after a restart the sample's storyboard draws the pictures it downloaded",
       );
     },
     null,
-    { timeout: 30_000 },
+    { timeout: WORK },
   );
   const images = await page.evaluate(() =>
     [...document.querySelectorAll("main img")].map((image) => ({

@@ -11,10 +11,12 @@ import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply } from "./fake_provider.mjs";
 import {
+  LONG_WORK,
   newFootageProject,
   openPage,
-  waitFor,
   projectFile as projectFileIn,
+  waitFor,
+  WORK,
 } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
@@ -172,7 +174,7 @@ test("score: the render's frames go to the AI as pictures from the project's fil
   const { page } = step;
   await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
   const failed = page.locator(".render-step__checklist [role=alert]");
-  await page.getByText("เวอร์ชัน 1 (ล่าสุด)").or(failed).first().waitFor({ timeout: 240_000 });
+  await page.getByText("เวอร์ชัน 1 (ล่าสุด)").or(failed).first().waitFor({ timeout: LONG_WORK });
   if (await failed.isVisible()) assert.fail(`render failed: ${await failed.innerText()}`);
 
   const score = page.getByRole("region", { name: "พร้อมลง TikTok / Reels หรือยัง?" });
@@ -181,7 +183,7 @@ test("score: the render's frames go to the AI as pictures from the project's fil
     await score.getByRole("button", { name: /^ให้(?: AI ให้)?คะแนน/ }).click();
     const saw = score.getByText("AI ดูภาพจากคลิป 3 ภาพด้วย");
     const error = score.getByRole("alert");
-    await saw.or(error).first().waitFor({ timeout: 60_000 });
+    await saw.or(error).first().waitFor({ timeout: WORK });
     if (await error.isVisible()) assert.fail(`score failed: ${await error.innerText()}`);
     const asked = provider.requests
       .slice(before)

@@ -9,16 +9,16 @@ import http from "node:http";
 import { join } from "node:path";
 import { before, test } from "node:test";
 import { openAiTextReply } from "./fake_provider.mjs";
-import { beginFootageProject, collectProblems, hasFocus } from "./harness/app.mjs";
+import { beginFootageProject, collectProblems, hasFocus, LONG_WORK, WORK } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const SITE_HOST = "shop.example";
 // A documentation address: it passes the back end's guard against local networks.
 const SITE_ADDRESS = "203.0.113.40";
 // Generous hang guards for work a real browser does (opening, recording, encoding).
-const SLOW = { timeout: 90_000 };
+const SLOW = { timeout: WORK };
 // A 1080p screencast encoded while every other browser test runs beside it.
-const RECORDING = { timeout: 240_000 };
+const RECORDING = { timeout: LONG_WORK };
 
 // A leave-request page whose save button posts to the site, and whose title and text carry
 // tags that would pass for the prompt's own.

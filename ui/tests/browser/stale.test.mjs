@@ -11,7 +11,7 @@ import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
-import { createFootageProject, openPage, waitFor } from "./harness/app.mjs";
+import { createFootageProject, LONG_WORK, openPage, waitFor, WORK } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 import { saidTranscript, scenePlan, transcribedFootage } from "./harness/records.mjs";
 
@@ -110,7 +110,7 @@ const stepUrl = (id, step) =>
  */
 async function renderStepSays(id, fileLine = "ไฟล์วิดีโอ: 1080×1920") {
   const { page, problems } = await open(stepUrl(id, "render"));
-  await page.getByText("เวอร์ชัน 1 (ล่าสุด)").waitFor({ timeout: 60_000 });
+  await page.getByText("เวอร์ชัน 1 (ล่าสุด)").waitFor({ timeout: WORK });
   await page.getByText(fileLine).waitFor();
   const stale = {
     chip: await page.getByText("ต้องตัดใหม่").count(),
@@ -148,7 +148,7 @@ test("stale: exports, a restart, an engine switch and a channel voice leave a fo
   await page.getByRole("button", { name: "เริ่มตัดต่อ" }).click();
   const done = page.getByText("เวอร์ชัน 1 (ล่าสุด)");
   const failed = page.locator(".render-step__checklist [role=alert]");
-  await done.or(failed).first().waitFor({ timeout: 240_000 });
+  await done.or(failed).first().waitFor({ timeout: LONG_WORK });
   if (await failed.isVisible()) assert.fail(`render failed: ${await failed.innerText()}`);
   await page.getByText("ไฟล์วิดีโอ: 1080×1920").waitFor();
   assert.equal(await page.getByText("ต้องตัดใหม่").count(), 0);
@@ -174,7 +174,7 @@ test("stale: exports, a restart, an engine switch and a channel voice leave a fo
   await exporting.page
     .getByRole("status")
     .filter({ hasText: /^บันทึกแล้ว \+ ซับ/ })
-    .waitFor({ timeout: 30_000 });
+    .waitFor({ timeout: WORK });
   await exporting.page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
   assert.deepEqual(exporting.problems, []);
   await exporting.page.close();

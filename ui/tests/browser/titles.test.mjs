@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { openPage } from "./harness/app.mjs";
+import { openPage, waitFor } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const CHANNEL = "sample-cafe";
@@ -26,22 +26,20 @@ async function findFile(dir, name) {
 }
 
 /** The channel as `channels.json` holds it once `done` says so (the store saves 600 ms later). */
-async function savedChannel(done) {
-  let channel;
-  for (let tries = 0; tries < 200; tries++) {
-    const file = await findFile(testhost.dataDir, "channels.json");
-    if (file) {
+function savedChannel(done) {
+  return waitFor(
+    async () => {
+      const file = await findFile(testhost.dataDir, "channels.json");
+      if (!file) return undefined;
       try {
         const envelope = JSON.parse(await readFile(file, "utf8"));
-        channel = envelope.data.channels.find((c) => c.id === CHANNEL);
-        if (channel && done(channel)) return channel;
+        return envelope.data.channels.find((c) => c.id === CHANNEL);
       } catch {
-        // Being written.
+        return undefined; // Being written.
       }
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return channel;
+    },
+    (channel) => !!channel && done(channel),
+  );
 }
 
 /** In the page: whether at least `least` pixels of the canvas named `label` are near `rgb`. */

@@ -9,7 +9,7 @@ import { access, chmod, mkdir, readdir, readFile, writeFile } from "node:fs/prom
 import { join } from "node:path";
 import { test } from "node:test";
 import { skipOnboarding } from "./first_start.mjs";
-import { collectProblems } from "./harness/app.mjs";
+import { collectProblems, waitFor } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 
 const OURS = "orphan-ours";
@@ -39,12 +39,11 @@ const app = await openApp("trash", {
 });
 
 /** The folders the stand-in opener was given, once it has been given `count` of them. */
-async function openedFolders(count) {
-  for (;;) {
-    const lines = (await readFile(opened, "utf8").catch(() => "")).split("\n").filter(Boolean);
-    if (lines.length >= count) return lines;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+function openedFolders(count) {
+  return waitFor(
+    async () => (await readFile(opened, "utf8").catch(() => "")).split("\n").filter(Boolean),
+    (lines) => lines.length >= count,
+  );
 }
 
 test("the trash offers only what the clean-up removes and names the folder it keeps", async () => {

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { collectProblems, launchBrowser } from "./harness/app.mjs";
+import { collectProblems, launchBrowser, STEP, WORK } from "./harness/app.mjs";
 import { fakeProvider, openApp } from "./harness/fixture.mjs";
 
 const run = promisify(execFile);
@@ -117,7 +117,7 @@ async function recordTake(page, dialog, n, sec) {
         b.textContent?.includes(text),
       ),
     mark,
-    { timeout: (sec + 30) * 1000 },
+    { timeout: sec * 1000 + STEP },
   );
   await stop.click();
   const row = dialog.locator(`.vc-take[data-take="${n}"]`);
@@ -159,7 +159,7 @@ test("two takes of a tone, a minute together, are sent as two samples", async ()
     await dialog.getByRole("textbox", { name: "ชื่อเสียง" }).fill("เสียงทดสอบ");
     await dialog.getByRole("checkbox").check();
     await dialog.getByRole("button", { name: "สร้างเสียง" }).click();
-    await dialog.getByText("สร้างเสียง เสียงทดสอบ แล้ว").waitFor({ timeout: 60_000 });
+    await dialog.getByText("สร้างเสียง เสียงทดสอบ แล้ว").waitFor({ timeout: WORK });
 
     const call = server.forwarded.find((f) => f.path === "/invoke/voice_clone");
     assert.ok(call, "the page called voice_clone");

@@ -16,7 +16,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 import { openAiTextReply, startFakeProvider } from "./fake_provider.mjs";
-import { openPage, startFootageProject } from "./harness/app.mjs";
+import { LONG_WORK, openPage, startFootageProject } from "./harness/app.mjs";
 import { openApp } from "./harness/fixture.mjs";
 import { probeMedia } from "./harness/media.mjs";
 
@@ -112,7 +112,8 @@ async function readProject(id) {
 
 /** Polls the saved project until `done` holds (each poll a file read, never a fixed wait). */
 async function savedWhen(page, id, done, what) {
-  for (let i = 0; i < 2400; i++) {
+  const until = performance.now() + LONG_WORK;
+  while (performance.now() < until) {
     await page.evaluate(() => window.__ZORVIK_BEFORE_CLOSE__());
     const data = await readProject(id);
     if (data && done(data)) return data;

@@ -33,6 +33,21 @@ export const CHROMIUM_FLAGS = [
 
 const executablePath = process.env.ZORVIK_CHROMIUM ?? "/usr/bin/chromium";
 
+// The browser tests' limits, sized for a machine under twice its processors' load (the suite runs
+// beside builds and a second run of itself), where a step that takes 3 s on a quiet machine may
+// take 30 s. A limit only stops a test that hangs: every wait ends as soon as its condition holds,
+// so a generous one costs nothing when the test passes. A file names one of these, never a number.
+
+/** Every action and wait on the page that names no limit: a click, a text showing, a load. */
+export const STEP = 90_000;
+/**
+ * A wait on one piece of the back end's work: an analysis, an import, a transcription, a
+ * download, an upload, an AI call, a short export.
+ */
+export const WORK = 180_000;
+/** A wait on a whole render, a recording or a run of several pieces of work in a row. */
+export const LONG_WORK = 600_000;
+
 /**
  * A browser with the shared flags and a file's own `extraFlags` after them. Every context it
  * opens has its test-host replies checked against their generated validators.
@@ -43,8 +58,11 @@ export async function launchBrowser(extraFlags = []) {
     headless: true,
     args: [...CHROMIUM_FLAGS, ...extraFlags],
   });
-  // A context closed before its route is set has sent nothing to check.
-  browser.on("context", (context) => checkReplies(context).catch(() => {}));
+  browser.on("context", (context) => {
+    context.setDefaultTimeout(STEP);
+    // A context closed before its route is set has sent nothing to check.
+    checkReplies(context).catch(() => {});
+  });
   return browser;
 }
 
@@ -59,6 +77,7 @@ export async function launchApp(folder, extraFlags = []) {
     headless: true,
     args: [...CHROMIUM_FLAGS, ...extraFlags],
   });
+  context.setDefaultTimeout(STEP);
   await checkReplies(context);
   return context;
 }
@@ -121,11 +140,12 @@ export async function projectFile(folder, id) {
 }
 
 /**
- * Reads until `done` holds, `tries` times `every` milliseconds apart, then once more for the
- * assertion to show: the back end writes what the page sent on its own time.
+ * Reads until `done` holds, `every` milliseconds apart, for at most `within` milliseconds, then
+ * once more for the assertion to show: the back end writes what the page sent on its own time.
  */
-export async function waitFor(read, done, { tries = 200, every = 50 } = {}) {
-  for (let i = 0; i < tries; i++) {
+export async function waitFor(read, done, { within = WORK, every = 50 } = {}) {
+  const until = performance.now() + within;
+  while (performance.now() < until) {
     const value = await read();
     if (done(value)) return value;
     await new Promise((resolve) => setTimeout(resolve, every));
