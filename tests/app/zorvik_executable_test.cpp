@@ -186,34 +186,39 @@ std::string xdotool(std::vector<std::string> args) {
   return result ? result->stdout_text : std::string();
 }
 
-TEST(ZorvikFileDialog, TheRealChooserReturnsTheTypedPath) {
-  ScopedTempFolder home;
-  const fs::path proposed = home.path() / "proposed.txt";
-  const fs::path typed = home.path() / "typed name.txt";
+// Runs the real chooser of `options` in the dialog child on a display of its own, with GTK's own
+// chooser rather than a portal and folders inside `home`; once its window shows, `select_all`
+// keys the field, `typed` is typed `delay_ms` apart and Enter pressed. The child's answer.
+PickRun choose_by_keyboard(const fs::path& home, const PickOptions& options,
+                           const std::string& select_all, const fs::path& typed, int delay_ms) {
   auto display = std::make_unique<XvfbDisplay>();
-  // The child inherits these: its own folders, and GTK's own chooser rather than a portal.
-  ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
   ::setenv("GTK_USE_PORTAL", "0", 1);
-  PickOptions options;
-  options.kind = "save";
-  options.title = "Zorvik chooser under test";
-  options.default_path = proposed.string();
   auto run = std::async(std::launch::async,
                         [&] { return run_dialog_child(ZORVIK_EXECUTABLE_PATH, options); });
 
-  std::string window =
-      xdotool({"search", "--sync", "--onlyvisible", "--name", "Zorvik chooser under test"});
+  std::string window = xdotool({"search", "--sync", "--onlyvisible", "--name", *options.title});
   window = window.substr(0, window.find('\n'));
   xdotool({"windowfocus", "--sync", window});
-  xdotool({"key", "--clearmodifiers", "ctrl+a"});
-  xdotool({"type", "--delay", "1", typed.string()});
+  xdotool({"key", "--clearmodifiers", select_all});
+  xdotool({"type", "--delay", std::to_string(delay_ms), typed.string()});
   xdotool({"key", "Return"});
   if (::testing::Test::HasFailure()) {
     display.reset();  // the child ends with its display
   }
+  return run.get();
+}
 
-  const PickRun picked = run.get();
+TEST(ZorvikFileDialog, TheRealChooserReturnsTheTypedPath) {
+  ScopedTempFolder home;
+  const fs::path typed = home.path() / "typed name.txt";
+  PickOptions options;
+  options.kind = "save";
+  options.title = "Zorvik chooser under test";
+  options.default_path = (home.path() / "proposed.txt").string();
+
+  const PickRun picked = choose_by_keyboard(home.path(), options, "ctrl+a", typed, 1);
   ASSERT_TRUE(picked.has_value()) << picked.error();
   EXPECT_EQ(*picked, std::vector<std::string>{typed.string()});
 }
@@ -227,32 +232,15 @@ TEST(ZorvikFileDialog, AFolderTypedIntoTheLocationBarIsChosenWithEnter) {
   const fs::path typed = home.path() / "Chosen drafts";
   fs::create_directories(start);
   fs::create_directories(typed);
-  auto display = std::make_unique<XvfbDisplay>();
-  ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
-  ::setenv("GTK_USE_PORTAL", "0", 1);
   PickOptions options;
   options.kind = "open";
   options.directory = true;
   options.title = "Zorvik folder chooser under test";
   options.default_path = start.string();
-  auto run = std::async(std::launch::async,
-                        [&] { return run_dialog_child(ZORVIK_EXECUTABLE_PATH, options); });
 
-  std::string window =
-      xdotool({"search", "--sync", "--onlyvisible", "--name", "Zorvik folder chooser under test"});
-  window = window.substr(0, window.find('\n'));
-  xdotool({"windowfocus", "--sync", window});
   // ctrl+L opens the location bar with the focus in it; the path is typed slowly enough for the
   // bar's completion to keep up with each key.
-  xdotool({"key", "--clearmodifiers", "ctrl+l"});
-  xdotool({"type", "--delay", "40", typed.string()});
-  xdotool({"key", "Return"});
-  if (::testing::Test::HasFailure()) {
-    display.reset();  // the child ends with its display
-  }
-
-  const PickRun picked = run.get();
+  const PickRun picked = choose_by_keyboard(home.path(), options, "ctrl+l", typed, 40);
   ASSERT_TRUE(picked.has_value()) << picked.error();
   EXPECT_EQ(*picked, std::vector<std::string>{typed.string()});
 }
